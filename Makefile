@@ -1,0 +1,38 @@
+# make run   set up, build, and play the demo animation in a window
+# make test  set up, build, and run every test
+JOBS ?= $(shell nproc)
+BUILD := build
+
+.PHONY: setup build test run asan fuzz clean
+
+setup:
+	@bash scripts/setup.sh
+
+build: setup
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j$(JOBS)
+
+run: build
+	$(BUILD)/kavrel $(BUILD)/demo.flc
+
+# Address and undefined-behaviour sanitizers over every suite without a display.
+asan: setup
+	cmake -S . -B $(BUILD)/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVREL_SANITIZE=ON -DKAVREL_QT=OFF
+	cmake --build $(BUILD)/asan -j$(JOBS)
+	ctest --test-dir $(BUILD)/asan --output-on-failure -j$(JOBS)
+
+# libFuzzer on the decoder for FUZZ_SECONDS, seeded with the samples.
+FUZZ_SECONDS ?= 60
+fuzz: setup
+	cmake -S . -B $(BUILD)/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVREL_FUZZ=ON -DKAVREL_QT=OFF \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(BUILD)/fuzz -j$(JOBS) --target fuzz_flic
+	bash fuzz/run.sh $(BUILD)/fuzz/fuzz_flic $(FUZZ_SECONDS)
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+	$(MAKE) asan
+	$(MAKE) fuzz
+
+clean:
+	rm -rf $(BUILD)

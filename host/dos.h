@@ -1,0 +1,24 @@
+// DOS file services on host files. A DOS file handle is a host file
+// descriptor and a DOS error code is a host errno value.
+#pragma once
+#include <cstdint>
+
+#define DOS_OPEN_READ 0x00  // read-only access, compatibility sharing mode
+
+// Function 3Dh: open. Returns 0 and the handle in *handle, or the error code.
+uint16_t DosOpen(const char *path, uint8_t mode, int16_t *handle);
+// Function 3Fh: read up to count bytes; *delivered is fewer at end of file,
+// down to 0. Returns 0 or the error code.
+uint16_t DosRead(int16_t handle, void *buf, uint16_t count, uint16_t *delivered);
+// Function 3Eh: close. Returns 0 or the error code.
+uint16_t DosClose(int16_t handle);
+// Function 42h: move the file pointer by the offset CX:DX from origin AL
+// (0 start, 1 current, 2 end). On success returns 0 and the new position,
+// counted from the start, in DX:AX; otherwise the error code.
+uint16_t DosMoveFilePointer(int16_t handle, uint8_t origin, uint16_t cx, uint16_t dx,
+                            uint16_t *newDx, uint16_t *newAx);
+
+namespace host {
+// Number of function 3Fh calls made so far: lets tests count DOS reads.
+unsigned long DosReadCalls();
+}  // namespace host

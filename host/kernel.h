@@ -1,0 +1,39 @@
+// KERNEL services: global and local memory, hmemcpy, the module file name and
+// the debug channel.
+#pragma once
+#include "types.h"
+
+#define GMEM_FIXED 0x0000
+#define GMEM_MOVEABLE 0x0002
+#define GMEM_ZEROINIT 0x0040
+#define LMEM_FIXED 0x0000
+
+// Largest global block handed out (64 MiB); larger requests return 0.
+#define GLOBAL_ALLOC_LIMIT (64u * 1024u * 1024u)
+
+// A block stays at one address for its whole life; Lock returns that address.
+HGLOBAL GlobalAlloc(UINT uFlags, DWORD dwBytes);
+void *GlobalLock(HGLOBAL hMem);
+BOOL GlobalUnlock(HGLOBAL hMem);
+HGLOBAL GlobalFree(HGLOBAL hMem);  // 0 on success, the handle on failure
+DWORD GlobalSize(HGLOBAL hMem);    // 0 for a handle that is not a live block
+
+void *LocalAlloc(UINT uFlags, UINT uBytes);  // nullptr on failure
+void *LocalFree(void *p);                    // nullptr on success
+
+// Plain byte copy of n bytes; the ranges never overlap.
+void hmemcpy(void *dst, const void *src, LONG n);
+
+// Full path of the program file; the module path is set at start-up by the
+// host (see host/module.h). Returns the number of bytes copied, without NUL.
+int16_t GetModuleFileName(HINSTANCE hInstance, LPSTR lpFilename, int16_t nSize);
+
+// Writes the text and a newline to standard error when KAVREL_DEBUG is set.
+void OutputDebugString(LPCSTR lpOutputString);
+
+namespace host {
+// Number of live global blocks: lets tests see that nothing leaks.
+unsigned GlobalBlocksInUse();
+// Makes the next n GlobalAlloc calls fail (n = 0 ends it): for tests.
+void FailNextGlobalAllocs(unsigned n);
+}  // namespace host

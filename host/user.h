@@ -1,0 +1,193 @@
+// USER services: window classes, windows, the message queue, timers, update
+// regions and painting, menus, dialogs, message boxes, wsprintf, geometry.
+#pragma once
+#include "types.h"
+
+// Messages
+#define WM_NULL 0x0000
+#define WM_CREATE 0x0001
+#define WM_DESTROY 0x0002
+#define WM_SIZE 0x0005
+#define WM_ACTIVATE 0x0006
+#define WM_PAINT 0x000F
+#define WM_CLOSE 0x0010
+#define WM_QUIT 0x0012
+#define WM_ERASEBKGND 0x0014
+#define WM_KEYDOWN 0x0100
+#define WM_CHAR 0x0102
+#define WM_INITDIALOG 0x0110
+#define WM_COMMAND 0x0111
+#define WM_SYSCOMMAND 0x0112
+#define WM_TIMER 0x0113
+#define WM_INITMENU 0x0116
+#define WM_QUERYNEWPALETTE 0x030F
+#define WM_PALETTECHANGED 0x0311
+
+// WM_ACTIVATE states
+#define WA_INACTIVE 0
+#define WA_ACTIVE 1
+#define WA_CLICKACTIVE 2
+
+// WM_SIZE types
+#define SIZE_RESTORED 0
+#define SIZE_MINIMIZED 1
+#define SIZE_MAXIMIZED 2
+
+// WM_SYSCOMMAND commands
+#define SC_SIZE 0xF000
+#define SC_MINIMIZE 0xF020
+#define SC_MAXIMIZE 0xF030
+#define SC_CLOSE 0xF060
+#define SC_RESTORE 0xF120
+
+// Window styles
+#define WS_OVERLAPPED 0x00000000L
+#define WS_POPUP 0x80000000L
+#define WS_CHILD 0x40000000L
+#define WS_MINIMIZE 0x20000000L
+#define WS_VISIBLE 0x10000000L
+#define WS_DISABLED 0x08000000L
+#define WS_MAXIMIZE 0x01000000L
+#define WS_CAPTION 0x00C00000L
+#define WS_BORDER 0x00800000L
+#define WS_DLGFRAME 0x00400000L
+#define WS_SYSMENU 0x00080000L
+#define WS_THICKFRAME 0x00040000L
+#define WS_GROUP 0x00020000L
+#define WS_TABSTOP 0x00010000L
+#define WS_MINIMIZEBOX 0x00020000L
+#define WS_MAXIMIZEBOX 0x00010000L
+#define WS_OVERLAPPEDWINDOW 0x00CF0000L
+#define DS_MODALFRAME 0x80L
+
+// Control styles
+#define BS_PUSHBUTTON 0x00L
+#define BS_DEFPUSHBUTTON 0x01L
+#define SS_LEFT 0x00L
+#define SS_ICON 0x03L
+
+#define CW_USEDEFAULT ((int16_t)0x8000)
+
+// ShowWindow
+#define SW_HIDE 0
+#define SW_SHOWNORMAL 1
+#define SW_SHOWMINIMIZED 2
+#define SW_SHOWMAXIMIZED 3
+#define SW_SHOW 5
+#define SW_MINIMIZE 6
+#define SW_RESTORE 9
+
+// SetWindowPos
+#define SWP_NOSIZE 0x0001
+#define SWP_NOMOVE 0x0002
+#define SWP_NOZORDER 0x0004
+
+// MessageBox
+#define MB_OK 0x0000
+#define MB_ICONHAND 0x0010
+#define MB_ICONSTOP MB_ICONHAND
+#define IDOK 1
+#define IDCANCEL 2
+
+// Menus
+#define MF_BYCOMMAND 0x0000
+#define MF_UNCHECKED 0x0000
+#define MF_CHECKED 0x0008
+
+// System colours and cursors
+#define COLOR_WINDOW 5
+#define IDC_ARROW MAKEINTRESOURCE(32512)
+
+typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef BOOL (*DLGPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef DLGPROC FARPROC;
+typedef void (*TIMERPROC)(HWND, UINT, UINT, DWORD);
+
+typedef struct tagMSG {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  DWORD time;
+  POINT pt;
+} MSG;
+
+typedef struct tagPAINTSTRUCT {
+  HDC hdc;
+  BOOL fErase;
+  RECT rcPaint;
+  BOOL fRestore;
+  BOOL fIncUpdate;
+  BYTE rgbReserved[16];
+} PAINTSTRUCT;
+
+typedef struct tagWNDCLASS {
+  UINT style;
+  WNDPROC lpfnWndProc;
+  int16_t cbClsExtra;
+  int16_t cbWndExtra;
+  HINSTANCE hInstance;
+  HICON hIcon;
+  HCURSOR hCursor;
+  HBRUSH hbrBackground;
+  LPCSTR lpszMenuName;
+  LPCSTR lpszClassName;
+} WNDCLASS;
+
+ATOM RegisterClass(const WNDCLASS *lpWndClass);
+HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpIconName);
+HCURSOR LoadCursor(HINSTANCE hInstance, LPCSTR lpCursorName);
+
+// WM_CREATE, and the size messages it causes, reach the window procedure
+// before CreateWindow returns.
+HWND CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int16_t x, int16_t y,
+                  int16_t nWidth, int16_t nHeight, HWND hWndParent, HMENU hMenu,
+                  HINSTANCE hInstance, void *lpParam);
+BOOL ShowWindow(HWND hWnd, int16_t nCmdShow);
+void UpdateWindow(HWND hWnd);
+BOOL DestroyWindow(HWND hWnd);
+BOOL IsWindow(HWND hWnd);
+
+// WM_TIMER and WM_PAINT are not queued: GetMessage makes them when nothing
+// else waits (posted messages first, then WM_PAINT, then WM_TIMER).
+BOOL GetMessage(MSG *lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
+BOOL TranslateMessage(const MSG *lpMsg);
+LRESULT DispatchMessage(const MSG *lpMsg);
+BOOL PostMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void PostQuitMessage(int16_t nExitCode);
+LRESULT DefWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+UINT SetTimer(HWND hWnd, UINT nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
+BOOL KillTimer(HWND hWnd, UINT uIDEvent);
+
+void InvalidateRect(HWND hWnd, const RECT *lpRect, BOOL bErase);
+HDC BeginPaint(HWND hWnd, PAINTSTRUCT *lpPaint);
+void EndPaint(HWND hWnd, const PAINTSTRUCT *lpPaint);
+void GetClientRect(HWND hWnd, RECT *lpRect);
+
+void AdjustWindowRect(RECT *lpRect, DWORD dwStyle, BOOL bMenu);
+BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int16_t X, int16_t Y, int16_t cx, int16_t cy,
+                  UINT uFlags);
+void SetWindowText(HWND hWnd, LPCSTR lpString);
+int16_t GetWindowText(HWND hWnd, LPSTR lpString, int16_t nMaxCount);
+
+// Modal: runs the layer's message loop until dismissed. Returns IDOK.
+int16_t MessageBox(HWND hWndParent, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
+
+// Formats into lpOut: %s and %ls (both a char string), %d, %u, %x, %c, %%,
+// with the usual flags and width. Writes at most WSPRINTF_LIMIT bytes, the
+// NUL included, as the platform's wsprintf does; returns the characters
+// stored without the NUL.
+#define WSPRINTF_LIMIT 1024
+int16_t wsprintf(LPSTR lpOut, LPCSTR lpFmt, ...);
+
+HMENU GetMenu(HWND hWnd);
+DWORD CheckMenuItem(HMENU hMenu, UINT uIDCheckItem, UINT uCheck);  // previous state, or -1
+
+FARPROC MakeProcInstance(FARPROC lpProc, HINSTANCE hInstance);
+void FreeProcInstance(FARPROC lpProc);
+// Template found by name through the resource name table (case-insensitive).
+// Modal: disables the owner, runs the layer's message loop until EndDialog.
+int16_t DialogBox(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc);
+void EndDialog(HWND hDlg, int16_t nResult);
