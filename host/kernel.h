@@ -1,6 +1,8 @@
 // KERNEL services: global and local memory, hmemcpy, the module file name and
 // the debug channel.
 #pragma once
+#include <functional>
+
 #include "types.h"
 
 #define GMEM_FIXED 0x0000
@@ -36,4 +38,7 @@ namespace host {
 unsigned GlobalBlocksInUse();
 // Makes the next n GlobalAlloc calls fail (n = 0 ends it): for tests.
 void FailNextGlobalAllocs(unsigned n);
+// Also hands every OutputDebugString text (without the newline) to f, whether
+// or not KAVREL_DEBUG is set; an empty f ends it. For the headless backend.
+void SetDebugObserver(std::function<void(const char *)> f);
 }  // namespace host

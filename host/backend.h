@@ -1,0 +1,148 @@
+// The backend below USER and GDI: what shows windows to a person (Qt) or to a
+// test (headless), and where user input comes from.
+//
+// The layer owns all window state: sizes and metrics, the menu's check marks,
+// the 32-bit client pixels, the timers. It pushes each change to the backend
+// through the notifications below; the backend only shows them. User input
+// comes back as Events, which the layer turns into window messages. Modal UI
+// (message box, dialog, file-open dialog) is opened by a non-blocking request
+// with a request id; its end comes back as an Event carrying that id, while the
+// layer runs its own message loop so that timers and paints go on.
+//
+// Everything runs on the one thread that called RunProgram.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "resource.h"
+#include "types.h"
+
+namespace host {
+
+// Milliseconds on the backend's clock.
+typedef uint64_t Millis;
+constexpr Millis kNoDeadline = UINT64_MAX;
+
+// A window's client pixels: 0x00RRGGBB, rows top-down, stride in pixels.
+struct ClientPixels {
+  const uint32_t *pixels;
+  int16_t width, height;
+  int stride;
+};
+
+struct WindowInfo {
+  HWND hwnd;
+  HWND owner;            // 0 for a top-level window
+  DWORD style;           // WS_* as created
+  std::string title;
+  const ICONRES *icon;   // the class icon, or nullptr
+  const MENURES *menu;   // the class menu (ids, texts with '&' mnemonics), or nullptr
+  int16_t outerWidth, outerHeight;
+  int16_t clientWidth, clientHeight;
+};
+
+struct MessageBoxRequest {
+  HWND owner;
+  std::string text, caption;
+  UINT style;  // MB_*
+};
+
+struct DialogRequest {
+  HWND owner;
+  HWND dialog;        // the dialog's own window handle
+  const DLGRES *tmpl;
+  // One entry per control of tmpl: the icon of an SS_ICON static, else nullptr.
+  std::vector<const ICONRES *> icons;
+};
+
+struct FileDialogRequest {
+  HWND owner;
+  // (description, patterns) pairs; patterns separated by ';', matched
+  // without regard to case (see host/shell/filter.h).
+  std::vector<std::pair<std::string, std::string>> filters;
+  unsigned filterIndex;  // 1-based selected filter; 0 when there is none
+  std::string initialFile;
+  std::string initialDir;  // empty: the current directory
+  std::string title;       // empty: the backend's default title
+  unsigned maxPath;        // longest path, NUL included, that the caller accepts
+};
+
+struct Event {
+  enum Kind {
+    kMenuEntered,       // hwnd: the user opened the menu bar (WM_INITMENU)
+    kMenuCommand,       // hwnd, id: a menu item was chosen (WM_COMMAND)
+    kCloseRequested,    // hwnd: Close in the system menu / the title bar
+    kResized,           // hwnd, width, height: user dragged the border to this client size
+    kMinimize,          // hwnd
+    kRestore,           // hwnd
+    kDeactivated,       // another program's window was activated
+    kActivated,         // hwnd was activated (id != 0: by a mouse click)
+    kExpose,            // hwnd, rect: show this part of the client area again
+    kDialogCommand,     // request, id: a dialog button (control id) was pressed
+    kDialogEscape,      // request: Esc in a dialog
+    kDialogClose,       // request: Close on a dialog's system menu
+    kMessageBoxClosed,  // request, id: a message box was dismissed with button id
+    kFileChosen,        // request, path: the file-open dialog was answered
+    kFileCancelled,     // request
+    kTerminate,         // end the run at once: modal loops end, GetMessage gives 0
+  };
+  Kind kind;
+  HWND hwnd = 0;
+  int request = 0;
+  UINT id = 0;
+  int16_t width = 0, height = 0;
+  RECT rect = {0, 0, 0, 0};
+  std::string path;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // --- clock and input
+  virtual Millis Now() = 0;
+  // Waits for the next input event until deadline (kNoDeadline: without
+  // limit; a deadline not after Now(): only looks). Returns true with *ev
+  // filled, false when the deadline came first. The layer calls it whenever
+  // no posted message or paint is waiting, with the next timer's due time.
+  virtual bool WaitEvent(Millis deadline, Event *ev) = 0;
+
+  // --- window state, pushed by the layer
+  virtual void WindowCreated(const WindowInfo &info) = 0;
+  virtual void WindowShown(HWND hwnd, bool visible) = 0;
+  virtual void WindowDestroyed(HWND hwnd) = 0;
+  virtual void TitleChanged(HWND hwnd, const std::string &title) = 0;
+  // Outer and client size changed (SetWindowPos, a user resize that the layer
+  // carried out, minimize: client 0 x 0, restore).
+  virtual void SizeChanged(HWND hwnd, int16_t outerWidth, int16_t outerHeight,
+                           int16_t clientWidth, int16_t clientHeight) = 0;
+  virtual void MinimizedChanged(HWND hwnd, bool minimized) = 0;
+  virtual void EnabledChanged(HWND hwnd, bool enabled) = 0;
+  virtual void MenuCheckChanged(HWND hwnd, UINT id, bool checked) = 0;
+  // The pixels inside rect (right/bottom exclusive) changed; copy that part.
+  // The buffer stays valid until the next call into the layer.
+  virtual void PixelsChanged(HWND hwnd, const RECT &rect, const ClientPixels &pixels) = 0;
+
+  // --- modal UI: open without blocking; the end comes as an Event with the
+  // same request id. CloseModal is called when the layer ends one itself
+  // (EndDialog, termination) or after its completion event was handled.
+  virtual void OpenMessageBox(int request, const MessageBoxRequest &req) = 0;
+  virtual void OpenDialog(int request, const DialogRequest &req) = 0;
+  virtual void OpenFileDialog(int request, const FileDialogRequest &req) = 0;
+  virtual void CloseModal(int request) = 0;
+
+  // The help viewer: show path (HELP_INDEX: its index). Not modal.
+  virtual void ShowHelp(HWND hwnd, const std::string &path, UINT command, DWORD data) = 0;
+
+  // Every message that reaches a window or dialog procedure, before the call:
+  // lets the headless backend count ticks and record messages. Keep it cheap.
+  virtual void MessageSeen(HWND, UINT, WPARAM, LPARAM) {}
+};
+
+// The backend in use, or nullptr outside RunProgram (then the layer runs on
+// an internal idle backend: no display, real clock).
+Backend *CurrentBackend();
+
+}  // namespace host

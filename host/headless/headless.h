@@ -1,0 +1,166 @@
+// Running a program headless, for tests: no display, a virtual clock that
+// jumps to the next due timer when nothing else waits, and a script of user
+// actions. Fully deterministic.
+//
+//   host::headless::Script s;
+//   s.AfterTicks(3).Menu(IDM_OPEN).OnFileDialog().AnswerFile("/x/a.fli").AfterTicks(10).Close();
+//   host::headless::Run r = host::headless::RunWinMain({"kavrel"}, &resources, WinMain, s);
+//   EXPECT_EQ(r.title, "Kavrel [a.fli]");
+//
+// Steps run one after another. A trigger (AfterTicks, OnDialog, ...) applies
+// to the next action only; an action without one runs at the next moment the
+// program is idle after the previous step (user input arrives only between
+// messages, never during one).
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/backend.h"
+#include "host/program.h"
+
+namespace host::headless {
+
+struct MessageBoxShown {
+  std::string text, caption;
+  UINT style;
+};
+
+struct HelpRequest {
+  std::string path;
+  UINT command;
+  DWORD data;
+};
+
+struct TimerInfo {
+  HWND hwnd;
+  UINT id;
+  UINT elapse;
+};
+
+struct MessageRecord {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+// What the "screen" shows for one window, as the layer pushed it.
+struct WindowView {
+  HWND hwnd = 0;
+  bool alive = false, visible = false, minimized = false, enabled = true;
+  std::string title;
+  int16_t outerWidth = 0, outerHeight = 0;
+  int16_t clientWidth = 0, clientHeight = 0;
+  std::map<UINT, bool> checks;  // menu check marks by command id
+  std::vector<uint32_t> pixels;  // clientWidth * clientHeight, 0x00RRGGBB, top-down
+  uint32_t Pixel(int x, int y) const { return pixels[size_t(y) * clientWidth + x]; }
+};
+
+// Everything observed in a run. Main-window fields describe the first
+// top-level window the program created, as it was when the run stopped
+// (after a close: as it was just before the window went away).
+struct Run {
+  int exitCode = 0;
+  bool stalled = false;    // waited for something that could not happen any more
+  bool timedOut = false;   // the virtual time limit ended the run
+  bool stepsLeft = false;  // script steps that never ran
+  unsigned ticks = 0;      // WM_TIMER messages delivered to any window
+  Millis virtualMs = 0;    // the virtual clock at the end
+
+  WindowView main;
+  std::vector<TimerInfo> timersAlive;  // when the run stopped (before any close)
+  std::vector<MessageBoxShown> messageBoxes;
+  std::vector<HelpRequest> helpRequests;
+  std::vector<FileDialogRequest> fileDialogs;  // requests as the layer made them
+  std::vector<std::string> dialogs;            // captions of the dialogs opened
+  std::vector<std::string> debugOutput;        // OutputDebugString texts, in order
+  std::vector<MessageRecord> messages;         // every message a window procedure saw
+
+  uint32_t Pixel(int x, int y) const { return main.Pixel(x, y); }
+  // Messages of one number seen by hwnd (0: by any window).
+  unsigned Count(UINT message, HWND hwnd = 0) const;
+  // Writes the main window's client pixels as an RGB PNG; false on failure.
+  bool SavePng(const std::string &path) const;
+};
+
+// Live view handed to Script::Call while the program runs.
+struct Live {
+  const WindowView &main;
+  unsigned ticks;
+  Millis now;
+  std::vector<TimerInfo> timersAlive;
+};
+
+class Script {
+ public:
+  // Triggers for the next action.
+  Script &AfterTicks(unsigned n);  // n WM_TIMER messages after the previous step
+  Script &OnDialog();              // once a dialog is open
+  Script &OnMessageBox();          // once a message box is open
+  Script &OnFileDialog();          // once a file-open dialog is open
+
+  // Actions on the main window.
+  Script &EnterMenu();
+  Script &Menu(UINT commandId);
+  Script &Minimize();
+  Script &Restore();
+  Script &ActivateOther();        // another program's window takes the activation
+  Script &Activate(bool click = false);
+  Script &Resize(int16_t clientWidth, int16_t clientHeight);  // drag the border
+  Script &Close();
+  Script &Expose(const RECT &rect);
+
+  // Actions on the open modal UI (the most recent one of its kind).
+  Script &AnswerFile(const std::string &path);
+  Script &CancelFile();
+  Script &DialogOk();     // presses the control with id IDOK
+  Script &DialogEsc();
+  Script &DialogClose();  // Close on the dialog's system menu
+  Script &DismissMessageBox();
+
+  // Calls f with the live state (a test may assert there).
+  Script &Call(std::function<void(const Live &)> f);
+
+  // Ends the run after n ticks in all: snapshot, then Close on the main window
+  // (or termination while modal UI is open).
+  Script &StopAfterTicks(unsigned n);
+
+  struct Step {
+    enum Trigger { kNow, kTicks, kDialog, kMessageBox, kFileDialog } trigger = kNow;
+    unsigned ticks = 0;
+    enum Action {
+      kEnterMenu, kMenu, kMinimize, kRestore, kActivateOther, kActivate, kResize, kClose,
+      kExpose, kAnswerFile, kCancelFile, kDialogOk, kDialogEsc, kDialogClose,
+      kDismissMessageBox, kCall
+    } action = kCall;
+    UINT id = 0;
+    int16_t width = 0, height = 0;
+    RECT rect = {0, 0, 0, 0};
+    std::string path;
+    std::function<void(const Live &)> call;
+  };
+  std::vector<Step> steps;
+  unsigned stopAfterTicks = 0;  // 0: no tick limit
+
+ private:
+  Script &Add(Step step);
+  Step next_;  // trigger of the next action
+};
+
+struct Options {
+  unsigned tickMs = 55;            // the timer tick (0: every GetMessage)
+  Millis maxVirtualMs = 600000;    // safety limit on the virtual clock
+};
+
+// Runs winMain through host::RunProgram on a headless backend with argv.
+Run RunWinMain(const std::vector<std::string> &argv, const RESMODULE *resources,
+               WINMAINPROC winMain, const Script &script, const Options &options = {});
+
+// The headless backend alone (what MakeDefaultBackend returns without Qt):
+// no script; when idle with nothing due it ends the run.
+std::unique_ptr<Backend> MakeBackend();
+
+}  // namespace host::headless
