@@ -1,0 +1,75 @@
+// The menu commands (About, Open, Index, Actual, Stretchable) and the About
+// box's dialog procedure.
+#include <cstring>
+
+#include "app/kavrel.h"
+
+static const char szFilter[] = "Flies (*.FLI)\0*.FLI\0Flics (*.FLC)\0*.FLC\0";
+
+static void About(HWND hWnd) {
+  AboutBoxOpen = 1;
+  FARPROC lpProcAbout = MakeProcInstance((FARPROC)ABOUT, hInst);
+  DialogBox(hInst, "AboutBox", hWnd, lpProcAbout);
+  FreeProcInstance(lpProcAbout);
+}
+
+static void Open(HWND hWnd) {
+  OPENFILENAME ofn;
+  std::memset(&ofn, 0, sizeof ofn);
+  achFileName[0] = '\0';
+  bNameTooLong = 0;
+  ofn.lStructSize = 72;
+  ofn.hwndOwner = hWnd;
+  ofn.lpstrFilter = szFilter;
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = achFileName;
+  ofn.nMaxFile = sizeof achFileName;
+  ofn.Flags = 0;
+  if (!GetOpenFileName(&ofn)) return;
+  achFileName[sizeof achFileName - 1] = '\0';
+  if (InitDIB(hWnd)) InvalidateRect(hWnd, NULL, FALSE);
+}
+
+static void SwitchSizeMode(HWND hWnd, WORD id) {
+  CheckMenuItem(GetMenu(hWnd), wOperation, MF_BYCOMMAND | MF_UNCHECKED);
+  wOperation = id;
+  CheckMenuItem(GetMenu(hWnd), wOperation, MF_BYCOMMAND | MF_CHECKED);
+  InvalidateRect(hWnd, NULL, FALSE);
+}
+
+LRESULT PROCESSMENUCMD(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (wParam) {
+    case IDM_ABOUT:
+      About(hWnd);
+      break;
+    case IDM_OPEN:
+      Open(hWnd);
+      break;
+    case IDM_HELPINDEX:
+      WinHelp(hWnd, PathToHelp, HELP_INDEX, 0);
+      break;
+    case IDM_ACTUAL:
+      // Fit first: the size message still finds the old mode.
+      if (bDIBLoaded) MyAdjustWindowSize(hWnd, fh->file_header.width, fh->file_header.height);
+      SwitchSizeMode(hWnd, IDM_ACTUAL);
+      break;
+    case IDM_STRETCH:
+      SwitchSizeMode(hWnd, IDM_STRETCH);
+      break;
+  }
+  return DefWindowProc(hWnd, message, wParam, lParam);
+}
+
+BOOL ABOUT(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      return TRUE;
+    case WM_COMMAND:
+      if (wParam == IDOK || wParam == IDCANCEL) {
+        EndDialog(hDlg, TRUE);
+        return TRUE;
+      }
+      return FALSE;
+  }
+  return FALSE;
+}

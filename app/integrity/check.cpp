@@ -1,0 +1,44 @@
+// Start-up integrity check: the program file must carry the checksum that
+// the stamp tool wrote into it after linking.
+#include <cstdio>
+#include <vector>
+
+#include "app/integrity/integrity.h"
+#include "app/kavrel.h"
+
+// The record in the program file. Volatile, so that reading it goes to the
+// bytes in the file's image and no copy of the marker appears anywhere else.
+extern const volatile uint8_t kavrelStamp[STAMP_MARKER_SIZE + STAMP_FIELD_SIZE];
+__attribute__((used)) const volatile uint8_t
+    kavrelStamp[STAMP_MARKER_SIZE + STAMP_FIELD_SIZE] = {STAMP_MARKER};
+
+static bool ReadWholeFile(const char *path, std::vector<uint8_t> *bytes) {
+  FILE *f = std::fopen(path, "rb");
+  if (f == NULL) return false;
+  uint8_t chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes->insert(bytes->end(), chunk, chunk + n);
+  bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+int16_t CheckProgramFile(HINSTANCE hInstance) {
+  char path[1024];
+  if (GetModuleFileName(hInstance, path, sizeof path) <= 0) return 0;
+  std::vector<uint8_t> file;
+  if (!ReadWholeFile(path, &file)) return 0;
+
+  uint8_t marker[STAMP_MARKER_SIZE];
+  for (int i = 0; i < STAMP_MARKER_SIZE; i++) marker[i] = kavrelStamp[i];
+  long at = FindStampField(file.data(), file.size(), marker);
+  if (at < 0) return 0;
+
+  uint8_t stored[STAMP_FIELD_SIZE], expected[STAMP_FIELD_SIZE];
+  std::memcpy(stored, file.data() + at, STAMP_FIELD_SIZE);
+  std::memset(file.data() + at, 0, STAMP_FIELD_SIZE);
+  static CRCTABLE table;
+  MakeCrcTable(table);
+  MakeStampField(table, file.data(), file.size(), expected);
+  return std::memcmp(stored, expected, STAMP_FIELD_SIZE) == 0;
+}

@@ -1,0 +1,61 @@
+// The program file's checksum record: a 16-byte marker followed by an 8-byte
+// field that holds the CRC-32 of the whole file (computed with the field
+// zeroed), little-endian, and then its complement, so that an unstamped,
+// all-zero field never passes. The stamp tool writes it after linking; start-
+// up recomputes it.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#define STAMP_MARKER_SIZE 16
+#define STAMP_FIELD_SIZE 8
+#define STAMP_MARKER \
+  'K', 'a', 'v', 'r', 'e', 'l', '-', 'c', 'r', 'c', '-', 'f', 'i', 'e', 'l', 'd'
+
+// CRC-32 (reflected, polynomial 0xEDB88320), eight bytes a step.
+typedef uint32_t CRCTABLE[8][256];
+
+inline void MakeCrcTable(CRCTABLE table) {
+  for (uint32_t i = 0; i < 256; i++) {
+    uint32_t c = i;
+    for (int k = 0; k < 8; k++) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[0][i] = c;
+  }
+  for (int t = 1; t < 8; t++)
+    for (int i = 0; i < 256; i++) table[t][i] = (table[t - 1][i] >> 8) ^ table[0][table[t - 1][i] & 0xFF];
+}
+
+inline uint32_t Crc32(const CRCTABLE table, const uint8_t *p, size_t n) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint32_t lo = crc ^ (p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24);
+    crc = table[7][lo & 0xFF] ^ table[6][(lo >> 8) & 0xFF] ^ table[5][(lo >> 16) & 0xFF] ^
+          table[4][lo >> 24] ^ table[3][p[4]] ^ table[2][p[5]] ^ table[1][p[6]] ^ table[0][p[7]];
+  }
+  for (; n > 0; p++, n--) crc = table[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+// The field for a file whose CRC-32, with the field zeroed, is crc.
+inline void MakeStampField(const CRCTABLE table, const uint8_t *file, size_t size,
+                           uint8_t field[STAMP_FIELD_SIZE]) {
+  uint32_t crc = Crc32(table, file, size), inv = ~crc;
+  for (int k = 0; k < 4; k++) {
+    field[k] = (uint8_t)(crc >> (8 * k));
+    field[4 + k] = (uint8_t)(inv >> (8 * k));
+  }
+}
+
+// Offset of the field after the one occurrence of marker in the file's
+// bytes, or -1 when the marker is missing, repeated, or has no room for it.
+inline long FindStampField(const uint8_t *file, size_t size, const uint8_t *marker) {
+  long found = -1;
+  if (size < STAMP_MARKER_SIZE + STAMP_FIELD_SIZE) return -1;
+  for (size_t i = 0; i + STAMP_MARKER_SIZE + STAMP_FIELD_SIZE <= size; i++) {
+    if (file[i] != marker[0] || std::memcmp(file + i, marker, STAMP_MARKER_SIZE) != 0) continue;
+    if (found >= 0) return -1;
+    found = (long)(i + STAMP_MARKER_SIZE);
+  }
+  return found;
+}

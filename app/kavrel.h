@@ -1,0 +1,68 @@
+// Kavrel: the player, the painter, start-up, the main window procedure and
+// the menu commands share these globals and ids.
+#pragma once
+#include <cstdint>
+
+#include "flic/fli.h"
+#include "host/windows.h"
+
+// Menu command ids; the two size ids are also the values of wOperation.
+#define IDM_ABOUT 100
+#define IDM_OPEN 101
+#define IDM_HELPINDEX 102
+#define IDM_ACTUAL 201
+#define IDM_STRETCH 202
+
+#define PLAY_TIMER 1  // the playback timer's id
+#define PLAY_PERIOD 1  // its period in ms
+
+#define FILE_NAME_SIZE 128
+#define HELP_PATH_SIZE 128
+
+// Player
+extern Fli_fptr fh;
+extern int16_t bDIBLoaded;
+extern HGLOBAL hDIBInfo;
+extern DWORD dwOffBits;
+extern int32_t frame;
+extern HPALETTE hPalette;
+extern HGLOBAL hPalHeader;
+extern char achFileName[FILE_NAME_SIZE];
+extern char str[255];
+// Set when the command line did not fit achFileName: the name is refused.
+extern int16_t bNameTooLong;
+
+int16_t InitDIB(HWND hWnd);
+int16_t ReadDIB(HWND hWnd);
+void CleanUp(HWND hWnd);
+void DeletePalette();
+void MyAdjustWindowSize(HWND hWnd, WORD Width, WORD Height);
+
+// Painting
+extern WORD wOperation;
+void PAINTDIB(HWND hWnd);
+HPALETTE MAKEDIBPALETTE(const BYTE *lpInfo);
+HGLOBAL MAKEINDEXHEADER(const BYTE *lpInfo);
+void OrderPairs();
+
+// Start-up
+extern HINSTANCE hInst;
+extern char PathToHelp[HELP_PATH_SIZE];
+int16_t WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int16_t nCmdShow);
+BOOL InitApplication(HINSTANCE hInstance);
+BOOL InitInstance(HINSTANCE hInstance, int16_t nCmdShow);
+void CopyCommandLine(LPCSTR lpCmdLine);
+void BuildHelpPath(HINSTANCE hInstance);
+
+// Program file integrity: 1 when the program file carries its own checksum.
+int16_t CheckProgramFile(HINSTANCE hInstance);
+
+// Window procedure, commands, About box
+extern int16_t AboutBoxOpen;
+LRESULT MAINWNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT PROCESSMENUCMD(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL ABOUT(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Resources
+extern const RESMODULE resources;
+extern const ICONRES icon1;

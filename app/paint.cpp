@@ -1,0 +1,139 @@
+// Painting: the frame surface through a logical palette built from its
+// colour table, at actual size within the update rectangle or stretched over
+// the client area.
+#include "app/kavrel.h"
+
+WORD wOperation = IDM_ACTUAL;
+
+HPALETTE MAKEDIBPALETTE(const BYTE *lpInfo) {
+  const BITMAPINFOHEADER *bi = (const BITMAPINFOHEADER *)lpInfo;
+  WORD n = (WORD)bi->biClrUsed;
+  LOGPALETTE *lpPal = (LOGPALETTE *)LocalAlloc(LMEM_FIXED, (UINT)(8 + 4 * n));
+  if (lpPal == NULL) return 0;
+  lpPal->palVersion = 0x300;
+  lpPal->palNumEntries = n;
+  const RGBQUAD *rgb = (const RGBQUAD *)(lpInfo + bi->biSize);
+  for (WORD i = 0; i < n; i++) {
+    lpPal->palPalEntry[i].peRed = rgb[i].rgbRed;
+    lpPal->palPalEntry[i].peGreen = rgb[i].rgbGreen;
+    lpPal->palPalEntry[i].peBlue = rgb[i].rgbBlue;
+    lpPal->palPalEntry[i].peFlags = 0;
+  }
+  HPALETTE hPal = CreatePalette(lpPal);
+  LocalFree(lpPal);
+  return hPal;
+}
+
+HGLOBAL MAKEINDEXHEADER(const BYTE *lpInfo) {
+  const BITMAPINFOHEADER *bi = (const BITMAPINFOHEADER *)lpInfo;
+  HGLOBAL hHeader = GlobalAlloc(GMEM_MOVEABLE, bi->biSize + 2 * bi->biClrUsed);
+  if (hHeader == 0) return 0;
+  BYTE *lpHeader = (BYTE *)GlobalLock(hHeader);
+  hmemcpy(lpHeader, lpInfo, sizeof(BITMAPINFOHEADER));
+  WORD *index = (WORD *)(lpHeader + ((const BITMAPINFOHEADER *)lpHeader)->biSize);
+  WORD n = (WORD)bi->biClrUsed;
+  for (WORD i = 0; i < n; i++) index[i] = i;
+  GlobalUnlock(hHeader);
+  return hHeader;
+}
+
+void OrderPairs() {
+  int16_t t;
+  if (Xmin > Xmax) {
+    t = Xmin;
+    Xmin = Xmax;
+    Xmax = t;
+  }
+  if (Ymin > Ymax) {
+    t = Ymin;
+    Ymin = Ymax;
+    Ymax = t;
+  }
+}
+
+// The box's own message loop goes on painting, and a paint that meets the
+// same failure would open box over box without end: while one is up, a
+// failed paint just draws nothing.
+static void ShowError(HWND hWnd, LPCSTR text) {
+  static int16_t bShowing = 0;
+  if (bShowing) return;
+  bShowing = 1;
+  MessageBox(hWnd, text, "Error", MB_ICONHAND);
+  bShowing = 0;
+}
+
+// The update rectangle at actual size, clamped to the animation's picture.
+// A rectangle that clamps to nothing (it lies right of or below the picture,
+// or the picture is empty) draws nothing.
+static void PaintActual(HDC hDC, const PAINTSTRUCT *ps, const BYTE *lpBits,
+                        const BITMAPINFO *lpHeader) {
+  WORD width = fh->file_header.width;
+  WORD height = fh->file_header.height;
+  const RECT &rc = ps->rcPaint;
+  Xmin = rc.left;
+  Ymin = rc.top;
+  Xmax = rc.right;
+  Ymax = rc.bottom;
+  if (rc.left == 0 && rc.top == 0 && rc.right == 0 && rc.bottom == 0) {
+    Xmax = (int16_t)(width - 1);
+    Ymax = (int16_t)(height - 1);
+  }
+  if (Xmin < 0) Xmin = 0;
+  if (Ymin < 0) Ymin = 0;
+  if ((WORD)Xmax >= width) Xmax = (int16_t)(width - 1);
+  if ((WORD)Ymax >= height) Ymax = (int16_t)(height - 1);
+  int w = Xmax - Xmin + 1;
+  int h = Ymax - Ymin + 1;
+  if (w <= 0 || h <= 0) return;
+  StretchDIBits(hDC, Xmin, Ymin, (int16_t)w, (int16_t)h, Xmin, (int16_t)(height - 1 - Ymax),
+                (int16_t)w, (int16_t)h, lpBits, lpHeader, DIB_PAL_COLORS, SRCCOPY);
+}
+
+// The whole surface, padding columns included, over the whole client area.
+static void PaintStretched(HWND hWnd, HDC hDC, const BITMAPINFOHEADER *bi, const BYTE *lpBits,
+                           const BITMAPINFO *lpHeader) {
+  RECT Rectangle;
+  GetClientRect(hWnd, &Rectangle);
+  if (Rectangle.right <= 0 || Rectangle.bottom <= 0 || bi->biWidth <= 0 || bi->biHeight <= 0)
+    return;
+  StretchDIBits(hDC, 0, 0, Rectangle.right, Rectangle.bottom, 0, 0, (int16_t)bi->biWidth,
+                (int16_t)bi->biHeight, lpBits, lpHeader, DIB_PAL_COLORS, SRCCOPY);
+}
+
+void PAINTDIB(HWND hWnd) {
+  PAINTSTRUCT ps;
+  HDC hDC = BeginPaint(hWnd, &ps);
+  BYTE *lpInfo = (BYTE *)GlobalLock(hDIBInfo);
+  if (lpInfo == NULL) {
+    EndPaint(hWnd, &ps);
+    return;
+  }
+  if (hPalette == 0) hPalette = MAKEDIBPALETTE(lpInfo);
+  if (hPalette == 0) {
+    ShowError(hWnd, "Can't create palette");
+    GlobalUnlock(hDIBInfo);
+    EndPaint(hWnd, &ps);
+    return;
+  }
+  HPALETTE hOldPal = SelectPalette(hDC, hPalette, FALSE);
+  RealizePalette(hDC);
+
+  if (hPalHeader == 0) hPalHeader = MAKEINDEXHEADER(lpInfo);
+  if (hPalHeader == 0) {
+    ShowError(hWnd, "Can't create Indexed color table");
+    SelectPalette(hDC, hOldPal, FALSE);
+    GlobalUnlock(hDIBInfo);
+    EndPaint(hWnd, &ps);
+    return;
+  }
+  const BITMAPINFO *lpHeader = (const BITMAPINFO *)GlobalLock(hPalHeader);
+  const BYTE *lpBits = lpInfo + dwOffBits;
+  if (wOperation == IDM_STRETCH)
+    PaintStretched(hWnd, hDC, (const BITMAPINFOHEADER *)lpInfo, lpBits, lpHeader);
+  else
+    PaintActual(hDC, &ps, lpBits, lpHeader);
+  SelectPalette(hDC, hOldPal, FALSE);
+  GlobalUnlock(hPalHeader);
+  GlobalUnlock(hDIBInfo);
+  EndPaint(hWnd, &ps);
+}

@@ -1,0 +1,138 @@
+// The player: loads the file named in achFileName, reads one frame a tick
+// into the frame surface, loops from the second frame, and releases it all.
+#include <cstring>
+
+#include "app/kavrel.h"
+
+Fli_fptr fh = NULL;
+int16_t bDIBLoaded = 0;
+HGLOBAL hDIBInfo = 0;
+DWORD dwOffBits = 0;
+// Frames read since the open or the last return to the second frame. Kept in
+// 32 bits: a 16-bit counter never exceeds a frame_count of 65535, and such a
+// file would never loop.
+int32_t frame = 0;
+HPALETTE hPalette = 0;
+HGLOBAL hPalHeader = 0;
+char achFileName[FILE_NAME_SIZE] = "";
+char str[255] = "";
+int16_t bNameTooLong = 0;
+
+#define SURFACE_HEADER_SIZE 1064  // BITMAPINFOHEADER + 256 RGBQUADs
+#define MAX_PICTURE_SIDE 32767
+
+static int16_t OpenFailed(HWND hWnd) {
+  wsprintf(str, "Can't open file '%ls'", achFileName);
+  MessageBox(hWnd, str, "Error", MB_ICONHAND);
+  return 0;
+}
+
+// Opens achFileName and builds the zero-filled surface with its header.
+// A surface that cannot be had is a file that cannot be opened: nothing
+// stays open.
+static int16_t OpenAnimation(HWND hWnd) {
+  fh = bNameTooLong ? NULL : Fli_open(achFileName);
+  if (fh == NULL) return OpenFailed(hWnd);
+  frame = 0;
+
+  WORD width = eight(fh->file_header.width);
+  WORD height = fh->file_header.height;
+  DWORD image = (DWORD)width * (DWORD)height;
+  // Window and paint coordinates are signed 16-bit, and eight() wraps above
+  // 65528: a larger picture gets no surface.
+  int16_t fits = fh->file_header.width <= MAX_PICTURE_SIDE && height <= MAX_PICTURE_SIDE;
+  hDIBInfo = fits ? GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, SURFACE_HEADER_SIZE + image) : 0;
+  BITMAPINFOHEADER *bi = hDIBInfo ? (BITMAPINFOHEADER *)GlobalLock(hDIBInfo) : NULL;
+  if (bi == NULL) {
+    if (hDIBInfo) GlobalFree(hDIBInfo);
+    hDIBInfo = 0;
+    Fli_close(fh);
+    fh = NULL;
+    return OpenFailed(hWnd);
+  }
+  bi->biSize = sizeof(BITMAPINFOHEADER);
+  bi->biWidth = width;
+  bi->biHeight = height;
+  bi->biPlanes = 1;
+  bi->biBitCount = 8;
+  bi->biCompression = BI_RGB;
+  bi->biSizeImage = image;
+  bi->biXPelsPerMeter = 1;
+  bi->biYPelsPerMeter = 1;
+  bi->biClrUsed = 256;
+  bi->biClrImportant = 256;
+  dwOffBits = bi->biSize + 1024;
+  GlobalUnlock(hDIBInfo);
+  return 1;
+}
+
+int16_t ReadDIB(HWND hWnd) {
+  if (fh == NULL && !OpenAnimation(hWnd)) return 0;
+
+  BYTE *biptr = (BYTE *)GlobalLock(hDIBInfo);
+  if (biptr == NULL) return 0;
+  if (frame > (int32_t)fh->file_header.frame_count) {
+    Fli_GotoSecondFrame(fh);
+    frame = 1;
+  }
+  if (Fli_read_next_frame(fh, biptr)) DeletePalette();
+  frame++;
+  GlobalUnlock(hDIBInfo);
+  return 1;
+}
+
+// The part of a path after its last '/' or '\'.
+static LPCSTR BaseName(LPCSTR path) {
+  LPCSTR base = path;
+  for (LPCSTR p = path; *p; p++)
+    if (*p == '/' || *p == '\\') base = p + 1;
+  return base;
+}
+
+int16_t InitDIB(HWND hWnd) {
+  if (bDIBLoaded) CleanUp(hWnd);
+  if (!ReadDIB(hWnd)) return 0;
+  bDIBLoaded = 1;
+
+  const BITMAPINFOHEADER *bi = (const BITMAPINFOHEADER *)GlobalLock(hDIBInfo);
+  MyAdjustWindowSize(hWnd, (WORD)bi->biWidth, (WORD)bi->biHeight);
+  GlobalUnlock(hDIBInfo);
+
+  char title[256];
+  wsprintf(title, "Kavrel [%s]", BaseName(achFileName));
+  SetWindowText(hWnd, title);
+  SetTimer(hWnd, PLAY_TIMER, PLAY_PERIOD, NULL);
+  return 1;
+}
+
+void CleanUp(HWND hWnd) {
+  if (bDIBLoaded) KillTimer(hWnd, PLAY_TIMER);
+  if (fh != NULL) {
+    Fli_close(fh);
+    fh = NULL;
+  }
+  bDIBLoaded = 0;
+  DeletePalette();
+  if (hDIBInfo != 0) {
+    GlobalFree(hDIBInfo);
+    hDIBInfo = 0;
+  }
+}
+
+void DeletePalette() {
+  if (hPalette != 0) {
+    DeleteObject(hPalette);
+    hPalette = 0;
+  }
+  if (hPalHeader != 0) {
+    GlobalFree(hPalHeader);
+    hPalHeader = 0;
+  }
+}
+
+void MyAdjustWindowSize(HWND hWnd, WORD Width, WORD Height) {
+  RECT Rectangle = {0, 0, (int16_t)Width, (int16_t)Height};
+  AdjustWindowRect(&Rectangle, WS_OVERLAPPEDWINDOW, TRUE);
+  SetWindowPos(hWnd, 0, 0, 0, (int16_t)(Rectangle.right - Rectangle.left),
+               (int16_t)(Rectangle.bottom - Rectangle.top + 1), SWP_NOMOVE | SWP_NOZORDER);
+}

@@ -1,0 +1,102 @@
+// The program's resources as data: the menu "KavrelMenu", the dialog
+// "AboutBox", the icon "ICON_1" and the name table that finds them by name.
+#include "app/kavrel.h"
+
+// --- menu
+static const MENUITEMRES fileItems[] = {{"&Open...", IDM_OPEN}};
+static const MENUITEMRES sizeItems[] = {{"&Actual", IDM_ACTUAL}, {"&Stretchable", IDM_STRETCH}};
+static const MENUITEMRES helpItems[] = {{"&Index", IDM_HELPINDEX}, {"&About Kavrel...", IDM_ABOUT}};
+static const POPUPRES popups[] = {
+    {"&File", fileItems, 1},
+    {"&Size", sizeItems, 2},
+    {"&Help", helpItems, 2},
+};
+static const MENURES kavrelMenu = {popups, 3};
+
+// --- the About box
+static const DLGITEMRES aboutItems[] = {
+    {"button", IDOK, WS_CHILD | WS_VISIBLE | WS_GROUP | BS_PUSHBUTTON, 125, 143, 32, 14, "OK"},
+    {"static", -1, WS_CHILD | WS_VISIBLE | SS_ICON, 10, 6, 16, 16, "ICON_1"},
+    {"static", -1, WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT, 80, 9, 38, 9, "Kavrel (TM)"},
+    {"static", -1, WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT, 79, 24, 39, 9, "Version 2.8"},
+};
+static const DLGRES aboutBox = {DS_MODALFRAME | WS_CAPTION | WS_SYSMENU, 47, 15, 198, 185,
+                                "About Kavrel", aboutItems, 4};
+
+// --- the icon: one letter per pixel, '.' transparent
+// k black  n navy  s silver  g grey  b blue  y yellow  w white
+static constexpr const char *iconArt[32] = {
+    ".......................kkbb.....",
+    "......................skbbbb....",
+    ".....................sg.bbbbb...",
+    "....................sg...bbbbb..",
+    "...................sg....nbbbbb.",
+    "................kksg......nbbbbb",
+    "................kkg........nbbbb",
+    "..................sg........nnnn",
+    "...................sg........yy.",
+    "....................sg..........",
+    ".....................sg.........",
+    "......................sg........",
+    ".......................sg.......",
+    ".....................sssssss....",
+    "....................ggggggggg...",
+    "...................kkkkkkkkkkk..",
+    "......kkkkk.....................",
+    "....kkkbbbkkk...................",
+    "...kkyyybbbykk..................",
+    "..kkbwwyybbbykk.................",
+    "..kybwbyyybbbyk.................",
+    ".kkyybbbyyybbbkk................",
+    ".kbyyybbbyyybbbk................",
+    ".kbbyyybbbyyybbk................",
+    ".kbbbyyybbbyyybk................",
+    ".kkbbbyyybbbyykk................",
+    "..kybbbyyybbbyk.................",
+    "..kkybbbyyybbkk.................",
+    "...kkybbbyyykk..................",
+    "....kkkbbbkkk...................",
+    "......kkkkk.....................",
+    "................................",
+};
+
+// The 16 colours, 0x00RRGGBB, in the order of the letters below.
+static const DWORD iconPalette[16] = {
+    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+    0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
+};
+static constexpr char iconLetters[] = "krGOnPTsgRLybMCw";  // letter of palette entry i
+
+struct IconBits {
+  BYTE pixels[32 * 32];
+  BYTE mask[32 * 32];  // 1: transparent
+};
+
+static constexpr IconBits MakeIcon() {
+  IconBits bits{};
+  for (int y = 0; y < 32; y++)
+    for (int x = 0; x < 32; x++) {
+      int index = -1;
+      for (int i = 0; i < 16; i++)
+        if (iconLetters[i] == iconArt[y][x]) index = i;
+      bits.pixels[y * 32 + x] = (BYTE)(index < 0 ? 0 : index);
+      bits.mask[y * 32 + x] = (BYTE)(index < 0);
+    }
+  return bits;
+}
+static constexpr IconBits iconBits = MakeIcon();
+
+const ICONRES icon1 = {32, 32, iconPalette, iconBits.pixels, iconBits.mask};
+
+// --- all resources carry id 1 and are found by name
+static const RESOURCERES table[] = {
+    {RT_MENU, 1, &kavrelMenu},
+    {RT_DIALOG, 1, &aboutBox},
+    {RT_GROUP_ICON, 1, &icon1},
+};
+static const NAMEENTRYRES names[] = {
+    {RT_MENU, 1, "KAVRELMENU"},
+    {RT_DIALOG, 1, "ABOUTBOX"},
+    {RT_GROUP_ICON, 1, "ICON_1"},
+};
+const RESMODULE resources = {table, 3, names, 3};

@@ -1,0 +1,77 @@
+// Start-up: the command line into achFileName, the window class and the main
+// window, the integrity check, the help path and the message loop.
+#include <cstring>
+
+#include "app/kavrel.h"
+
+HINSTANCE hInst = 0;
+char PathToHelp[HELP_PATH_SIZE] = "";
+
+static const char szHelpFile[] = "/kavrel.hlp";
+
+// The command line is the file name, unchanged. One that does not fit is
+// refused: its first 127 characters are kept for the open-failure message,
+// and the player opens nothing.
+void CopyCommandLine(LPCSTR lpCmdLine) {
+  size_t n = std::strlen(lpCmdLine);
+  bNameTooLong = n >= sizeof achFileName;
+  if (bNameTooLong) n = sizeof achFileName - 1;
+  std::memcpy(achFileName, lpCmdLine, n);
+  achFileName[n] = '\0';
+}
+
+// The program's directory followed by "/kavrel.hlp". A directory too long for
+// PathToHelp leaves it empty rather than naming a file somewhere else.
+void BuildHelpPath(HINSTANCE hInstance) {
+  char module[1024];
+  GetModuleFileName(hInstance, module, sizeof module);
+  module[sizeof module - 1] = '\0';
+  char *slash = NULL;
+  for (char *p = module; *p; p++)
+    if (*p == '/' || *p == '\\') slash = p;
+  size_t dir = slash ? (size_t)(slash - module) : 0;
+  PathToHelp[0] = '\0';
+  if (dir + sizeof szHelpFile > sizeof PathToHelp) return;
+  std::memcpy(PathToHelp, module, dir);
+  std::memcpy(PathToHelp + dir, szHelpFile, sizeof szHelpFile);
+}
+
+BOOL InitApplication(HINSTANCE hInstance) {
+  WNDCLASS wc;
+  wc.style = 0;
+  wc.lpfnWndProc = MAINWNDPROC;
+  wc.cbClsExtra = 0;
+  wc.cbWndExtra = 0;
+  wc.hInstance = hInstance;
+  wc.hIcon = LoadIcon(hInstance, "ICON_1");
+  wc.hCursor = LoadCursor(0, IDC_ARROW);
+  wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+  wc.lpszMenuName = "KavrelMenu";
+  wc.lpszClassName = "dibitWClass";
+  return RegisterClass(&wc) != 0;
+}
+
+BOOL InitInstance(HINSTANCE hInstance, int16_t nCmdShow) {
+  hInst = hInstance;
+  HWND hWnd = CreateWindow("dibitWClass", "Kavrel", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                           CW_USEDEFAULT, 328, 246, 0, 0, hInstance, NULL);
+  if (hWnd == 0) return 0;
+  ShowWindow(hWnd, nCmdShow);
+  UpdateWindow(hWnd);
+  return 1;
+}
+
+int16_t WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int16_t nCmdShow) {
+  CopyCommandLine(lpCmdLine ? lpCmdLine : "");
+  if (hPrevInstance == 0 && !InitApplication(hInstance)) return 0;
+  if (!InitInstance(hInstance, nCmdShow)) return 0;
+  if (!CheckProgramFile(hInstance)) return 0;
+  BuildHelpPath(hInstance);
+
+  MSG msg;
+  while (GetMessage(&msg, 0, 0, 0)) {
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  return (int16_t)msg.wParam;
+}

@@ -1,0 +1,91 @@
+// The main window procedure: loading at creation, the frame advance on each
+// tick, painting, the size and activation handling, palette changes.
+#include "app/kavrel.h"
+
+int16_t AboutBoxOpen = 0;
+
+// Advances one frame and asks for the repaint of what it changed: at actual
+// size the dirty rectangle with one more column on the left and one more row
+// on top, stretched the whole client area.
+// A tick with nothing loaded comes from a timer restarted on activation after
+// the file it was stopped for was given up (a failed Open while minimized):
+// it would open achFileName again on every tick, so it is stopped instead.
+static void AdvanceFrame(HWND hWnd) {
+  if (!bDIBLoaded) {
+    KillTimer(hWnd, PLAY_TIMER);
+    return;
+  }
+  ReadDIB(hWnd);
+  if (wOperation == IDM_STRETCH) {
+    InvalidateRect(hWnd, NULL, FALSE);
+    return;
+  }
+  OrderPairs();
+  RECT rc = {(int16_t)(Xmin - 1), (int16_t)(Ymin - 1), (int16_t)(Xmax + 1), (int16_t)(Ymax + 1)};
+  InvalidateRect(hWnd, &rc, FALSE);
+}
+
+static void SizeChanged(HWND hWnd, WPARAM sizeType) {
+  if (!bDIBLoaded) return;
+  if (wOperation == IDM_STRETCH) {
+    InvalidateRect(hWnd, NULL, FALSE);
+    return;
+  }
+  if (sizeType == SIZE_MINIMIZED) return;
+  MyAdjustWindowSize(hWnd, fh->file_header.width, fh->file_header.height);
+}
+
+static void Activated(HWND hWnd, WPARAM state, LPARAM lParam, int16_t *TimerStopped) {
+  if (state == WA_INACTIVE) {
+    WORD WindowMinimized = HIWORD(lParam);
+    if (bDIBLoaded && (WindowMinimized || AboutBoxOpen)) {
+      KillTimer(hWnd, PLAY_TIMER);
+      *TimerStopped = 1;
+    }
+  } else if (state == WA_ACTIVE || state == WA_CLICKACTIVE) {
+    if (*TimerStopped) {
+      SetTimer(hWnd, PLAY_TIMER, PLAY_PERIOD, NULL);
+      AboutBoxOpen = 0;
+      *TimerStopped = 0;
+    }
+  }
+}
+
+LRESULT MAINWNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  static int16_t TimerStopped = 0;
+
+  switch (message) {
+    case WM_CREATE:
+      if (achFileName[0] != '\0') {
+        OutputDebugString(achFileName);
+        InitDIB(hWnd);
+      }
+      return 0;
+    case WM_DESTROY:
+      CleanUp(hWnd);
+      PostQuitMessage(0);
+      return 0;
+    case WM_SIZE:
+      SizeChanged(hWnd, wParam);
+      return 0;
+    case WM_ACTIVATE:
+      Activated(hWnd, wParam, lParam, &TimerStopped);
+      return 0;
+    case WM_PAINT:
+      if (!bDIBLoaded) break;
+      PAINTDIB(hWnd);
+      return 0;
+    case WM_TIMER:
+      AdvanceFrame(hWnd);
+      return 0;
+    case WM_COMMAND:
+      return PROCESSMENUCMD(hWnd, message, wParam, lParam);
+    case WM_INITMENU:
+      CheckMenuItem((HMENU)wParam, wOperation, MF_BYCOMMAND | MF_CHECKED);
+      return 0;
+    case WM_PALETTECHANGED:
+      if ((HWND)wParam != hWnd && bDIBLoaded) InvalidateRect(hWnd, NULL, FALSE);
+      return 0;
+  }
+  return DefWindowProc(hWnd, message, wParam, lParam);
+}
