@@ -1,0 +1,56 @@
+// The decoder fed arbitrary bytes: they are written to a file, opened and
+// played as the player plays them.
+//
+// The decoder ends the process only when a file cannot be opened or read (or
+// when its small fixed allocations fail). The input goes to a regular file
+// that this harness has just written and holds open, so none of that can
+// happen: an exit here is a real fault, and libFuzzer reports it as one.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "playback.h"
+
+namespace {
+
+// Bounds on one input's work, for speed only: surfaces above 4 Mi pixels and
+// more than 300 calls add time but reach no other code.
+constexpr uint32_t kMaxPixels = 1u << 22;
+constexpr unsigned kMaxCalls = 300;
+
+// One unlinked temporary file for the whole run, reached by its descriptor.
+int InputFile() {
+  static int fd = -1;
+  if (fd < 0) {
+    const char *dir = std::getenv("TMPDIR");
+    std::string name = std::string(dir && *dir ? dir : "/tmp") + "/kavrel-fuzz-XXXXXX";
+    fd = ::mkstemp(name.data());
+    if (fd < 0) std::abort();
+    ::unlink(name.c_str());
+  }
+  return fd;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (size >= 12) {
+    uint16_t width = static_cast<uint16_t>(data[8] | data[9] << 8);
+    uint16_t height = static_cast<uint16_t>(data[10] | data[11] << 8);
+    if (static_cast<uint32_t>(eight(width)) * height > kMaxPixels) return 0;
+  }
+  int fd = InputFile();
+  if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))
+    std::abort();
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  Playback p;
+  if (PlaybackOpen(p, path.c_str()) != OpenResult::ok) return 0;
+  unsigned calls = p.file->file_header.frame_count + 5u;
+  if (calls > kMaxCalls) calls = kMaxCalls;
+  for (unsigned n = 0; n < calls; ++n) PlaybackStep(p);
+  PlaybackClose(p);
+  return 0;
+}

@@ -1,0 +1,48 @@
+// fuzz_flic_replay FILE|DIR...: runs the fuzz harness once on each file (the
+// files of a directory, recursively), without libFuzzer. A crash ends it.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+
+namespace {
+
+int Replay(const std::filesystem::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "fuzz_flic_replay: cannot read %s\n", path.c_str());
+    return 1;
+  }
+  std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+  std::printf("ok %s\n", path.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: fuzz_flic_replay FILE|DIR...\n");
+    return 2;
+  }
+  int rc = 0;
+  for (int i = 1; i < argc; ++i) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(argv[i], ec)) {
+      std::vector<std::filesystem::path> files;
+      for (const auto &e : std::filesystem::recursive_directory_iterator(argv[i]))
+        if (e.is_regular_file()) files.push_back(e.path());
+      std::sort(files.begin(), files.end());
+      for (const auto &f : files) rc |= Replay(f);
+    } else {
+      rc |= Replay(argv[i]);
+    }
+  }
+  return rc;
+}

@@ -1,0 +1,76 @@
+#include "run_process.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+// An unlinked temporary file that collects one output stream.
+struct Capture {
+  int fd = -1;
+  Capture() {
+    char name[] = "/tmp/kavrel-capture-XXXXXX";
+    fd = ::mkstemp(name);
+    if (fd >= 0) ::unlink(name);
+  }
+  ~Capture() {
+    if (fd >= 0) ::close(fd);
+  }
+  std::string Text() const {
+    std::string s;
+    char buf[4096];
+    ssize_t n;
+    off_t at = 0;
+    while ((n = ::pread(fd, buf, sizeof buf, at)) > 0) {
+      s.append(buf, static_cast<size_t>(n));
+      at += n;
+    }
+    return s;
+  }
+};
+
+}  // namespace
+
+ProcessResult RunProcess(const std::vector<std::string> &argv) {
+  ProcessResult r;
+  Capture out, err;
+  std::vector<char *> args;
+  for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&fa, out.fd, 1);
+  posix_spawn_file_actions_adddup2(&fa, err.fd, 2);
+  pid_t pid;
+  int rc = posix_spawn(&pid, args[0], &fa, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) {
+    r.err = "cannot start " + argv[0];
+    return r;
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
+  r.out = out.Text();
+  r.err = err.Text();
+  return r;
+}
+
+std::string ReadFileText(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}

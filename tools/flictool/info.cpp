@@ -1,0 +1,118 @@
+// flictool info: the file header, then every frame found by walking the
+// frame headers from the first frame to the end of the file.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "commands.h"
+#include "playback.h"
+
+namespace {
+
+const char *ChunkName(int16_t type) {
+  switch (type) {
+    case 4: return "COLOR_256";
+    case 7: return "DELTA_FLC";
+    case 11: return "COLOR_64";
+    case 12: return "DELTA_FLI";
+    case 13: return "BLACK";
+    case 15: return "BYTE_RUN";
+    case 16: return "FLI_COPY";
+    case 18: return "PSTAMP";
+    default: return "unknown";
+  }
+}
+
+bool ReadAt(int fd, void *buf, size_t n, int64_t at) {
+  auto *p = static_cast<char *>(buf);
+  while (n > 0) {
+    ssize_t got = ::pread(fd, p, n, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    p += got;
+    n -= static_cast<size_t>(got);
+    at += got;
+  }
+  return true;
+}
+
+// The chunks of the body [start, end) as "NAME(type) size, ...", stopping at
+// a chunk header that does not fit or a size below 6, as the decoder does.
+std::string ChunkList(int fd, int64_t start, int64_t end, int16_t count) {
+  std::string out;
+  int64_t at = start;
+  int found = 0;
+  for (; found < count && at + 6 <= end; ++found) {
+    Fli_chunk c;
+    if (!ReadAt(fd, &c, sizeof c, at)) break;
+    char item[64];
+    std::snprintf(item, sizeof item, "%s%s(%d) %ld", found ? ", " : ": ", ChunkName(c.type),
+                  c.type, static_cast<long>(c.size));
+    out += item;
+    if (c.size < 6) {
+      ++found;
+      break;
+    }
+    at += c.size;
+  }
+  if (found < count) out += " (" + std::to_string(count - found) + " more not in the body)";
+  return out;
+}
+
+}  // namespace
+
+int CmdInfo(int argc, char **argv) {
+  if (argc != 1) return UsageError("info takes one FILE");
+  const char *name = argv[0];
+  if (const char *why = CheckAnimationFile(name)) {
+    std::fprintf(stderr, "flictool: %s: %s\n", name, why);
+    return 1;
+  }
+  int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    std::fprintf(stderr, "flictool: %s: %s\n", name, std::strerror(errno));
+    if (fd >= 0) ::close(fd);
+    return 1;
+  }
+  const int64_t file_size = st.st_size;
+  Fli_head h{};  // a header cut short by the end of the file reads as zeros
+  ReadAt(fd, &h, static_cast<size_t>(file_size < 128 ? file_size : 128), 0);
+  bool flc = h.type == FLC_TYPE;
+  std::printf("type 0x%04x %s\nframes %u\nwidth %u\nheight %u\nspeed %ld\noframe1 %ld\n", h.type,
+              flc ? "FLC" : "FLI", h.frame_count, h.width, h.height, static_cast<long>(h.speed),
+              static_cast<long>(h.oframe1));
+
+  if (flc && h.oframe1 > 128)
+    std::printf("prefix offset 128 size %ld (not read)\n", static_cast<long>(h.oframe1) - 128);
+
+  // Every step moves on by at least a frame header, so the walk ends.
+  int64_t at = flc ? static_cast<int64_t>(h.oframe1) : 128;
+  long n = 0;
+  while (at >= 0 && at + 16 <= file_size) {
+    Fli_frame f;
+    if (!ReadAt(fd, &f, sizeof f, at)) break;
+    ++n;
+    std::string chunks;
+    if (f.size >= 16) {
+      int64_t end = at + f.size;
+      chunks = ChunkList(fd, at + 16, end < file_size ? end : file_size, f.chunks);
+      if (end > file_size) chunks += " (frame runs past the end of the file)";
+    } else {
+      chunks = " (size below 16: an empty frame)";
+    }
+    std::printf("frame %ld offset %lld size %ld type 0x%04x chunks %d%s\n", n,
+                static_cast<long long>(at), static_cast<long>(f.size), f.type, f.chunks,
+                chunks.c_str());
+    at += f.size > 16 ? f.size : 16;
+  }
+  int64_t rest = at >= 0 && at < file_size ? file_size - at : 0;
+  std::printf("%ld frames in the file, %lld bytes after the last\n", n,
+              static_cast<long long>(rest));
+  ::close(fd);
+  return 0;
+}

@@ -1,0 +1,45 @@
+// flictool: looks into FLI and FLC animations and plays them without a window.
+#include <cstdio>
+#include <cstring>
+
+#include "commands.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: flictool COMMAND ARGS...\n"
+    "  info FILE                the header, then each frame: offset, size, chunks\n"
+    "  sums FILE [COUNT]        one line of sums per frame in playback order\n"
+    "                           (COUNT frames, default frame_count + 1)\n"
+    "  frames FILE DIR [COUNT]  writes DIR/frame-0001.png and on, one per frame\n"
+    "  bench FILE [COUNT]       decodes COUNT frames (default: 0.3 s worth) and\n"
+    "                           prints '<frames> frames <us> us/frame'\n"
+    "  --help                   this text\n";
+
+}  // namespace
+
+int UsageError(const char *why) {
+  if (why != nullptr) std::fprintf(stderr, "flictool: %s\n", why);
+  std::fputs(kUsage, stderr);
+  return 2;
+}
+
+int main(int argc, char **argv) {
+  if (argc < 2) return UsageError(nullptr);
+  const char *cmd = argv[1];
+  if (std::strcmp(cmd, "--help") == 0 || std::strcmp(cmd, "-h") == 0) {
+    if (argc != 2) return UsageError("--help takes no arguments");
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  static const struct {
+    const char *name;
+    int (*run)(int, char **);
+  } kCommands[] = {{"info", CmdInfo}, {"sums", CmdSums}, {"frames", CmdFrames}, {"bench", CmdBench}};
+  for (const auto &c : kCommands) {
+    if (std::strcmp(cmd, c.name) == 0) return c.run(argc - 2, argv + 2);
+  }
+  std::fprintf(stderr, "flictool: unknown command '%s'\n", cmd);
+  std::fputs(kUsage, stderr);
+  return 2;
+}

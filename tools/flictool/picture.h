@@ -1,0 +1,22 @@
+// What a frame surface shows: its visible indices, its colour table, and both
+// as CRC-32 sums or an indexed-colour PNG.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "playback.h"
+
+// The colour table as 256 (red, green, blue) triples.
+std::vector<uint8_t> SurfacePalette(const Playback &p);
+
+// Visible row y (0 at the top), `width` bytes; columns the surface lacks read 0.
+void SurfaceRow(const Playback &p, uint16_t y, uint8_t *out);
+
+// CRC-32 (zlib's) of the visible picture, top row first, `width` bytes a row.
+uint32_t IndicesCrc(const Playback &p);
+uint32_t PaletteCrc(const Playback &p);
+
+// Writes the visible picture with the colour table as an 8-bit indexed PNG.
+// Returns an empty string, or what went wrong.
+std::string WritePng(const Playback &p, const char *path);

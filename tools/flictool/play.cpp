@@ -1,0 +1,116 @@
+// flictool sums, frames and bench: play the file in the player's order.
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+#include "commands.h"
+#include "picture.h"
+#include "playback.h"
+
+namespace {
+
+// COUNT: a decimal number of frames.
+bool ParseCount(const char *s, unsigned long *out) {
+  if (*s < '0' || *s > '9') return false;
+  errno = 0;
+  char *end = nullptr;
+  unsigned long v = std::strtoul(s, &end, 10);
+  if (*end != '\0' || errno != 0 || v > 0xFFFFFFFFul) return false;
+  *out = v;
+  return true;
+}
+
+// Checks and opens the file; prints why not and returns false on failure.
+bool Open(const char *name, Playback &p) {
+  const char *why = CheckAnimationFile(name);
+  if (why == nullptr) {
+    switch (PlaybackOpen(p, name)) {
+      case OpenResult::ok: return true;
+      case OpenResult::not_animation: why = "not an FLI or FLC animation"; break;
+      case OpenResult::no_surface: why = "the frame surface is too large to allocate"; break;
+    }
+  }
+  std::fprintf(stderr, "flictool: %s: %s\n", name, why);
+  return false;
+}
+
+}  // namespace
+
+int CmdSums(int argc, char **argv) {
+  unsigned long count = 0;
+  if (argc < 1 || argc > 2) return UsageError("sums takes FILE [COUNT]");
+  if (argc == 2 && !ParseCount(argv[1], &count)) return UsageError("COUNT must be a number");
+  Playback p;
+  if (!Open(argv[0], p)) return 1;
+  if (argc == 1) count = p.file->file_header.frame_count + 1ul;
+  for (unsigned long n = 1; n <= count; ++n) {
+    int16_t changed = PlaybackStep(p);
+    std::printf("%lu %08x %08x %d %d %d %d %d\n", n, IndicesCrc(p), PaletteCrc(p), Xmin, Ymin,
+                Xmax, Ymax, changed);
+  }
+  PlaybackClose(p);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int CmdFrames(int argc, char **argv) {
+  unsigned long count = 0;
+  if (argc < 2 || argc > 3) return UsageError("frames takes FILE DIR [COUNT]");
+  if (argc == 3 && !ParseCount(argv[2], &count)) return UsageError("COUNT must be a number");
+  const char *dir = argv[1];
+  Playback p;
+  if (!Open(argv[0], p)) return 1;
+  if (argc == 2) count = p.file->file_header.frame_count + 1ul;
+  int rc = 0;
+  if (p.stride < p.width) {
+    std::fprintf(stderr, "flictool: %s: width %u leaves the frame surface no columns\n", argv[0],
+                 p.width);
+    rc = 1;
+  } else if (::mkdir(dir, 0777) != 0 && errno != EEXIST) {
+    std::fprintf(stderr, "flictool: %s: %s\n", dir, std::strerror(errno));
+    rc = 1;
+  }
+  for (unsigned long n = 1; rc == 0 && n <= count; ++n) {
+    PlaybackStep(p);
+    char leaf[32];
+    std::snprintf(leaf, sizeof leaf, "/frame-%04lu.png", n);
+    std::string path = std::string(dir) + leaf;
+    std::string err = WritePng(p, path.c_str());
+    if (!err.empty()) {
+      std::fprintf(stderr, "flictool: %s: %s\n", path.c_str(), err.c_str());
+      rc = 1;
+    }
+  }
+  PlaybackClose(p);
+  return rc;
+}
+
+int CmdBench(int argc, char **argv) {
+  unsigned long count = 0;
+  if (argc < 1 || argc > 2) return UsageError("bench takes FILE [COUNT]");
+  if (argc == 2 && !ParseCount(argv[1], &count)) return UsageError("COUNT must be a number");
+  Playback p;
+  if (!Open(argv[0], p)) return 1;
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  unsigned long done = 0;
+  if (argc == 2) {
+    for (; done < count; ++done) PlaybackStep(p);
+  } else {
+    // Batches of frames until at least 0.3 s have passed.
+    const auto least = std::chrono::milliseconds(300);
+    while (Clock::now() - start < least) {
+      for (int i = 0; i < 16; ++i) PlaybackStep(p);
+      done += 16;
+    }
+  }
+  const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+  std::printf("%s: %ux%u, %u frames + ring frame\n", argv[0], p.width, p.height,
+              p.file->file_header.frame_count);
+  std::printf("%lu frames %.2f us/frame\n", done, done ? us / static_cast<double>(done) : 0.0);
+  PlaybackClose(p);
+  return 0;
+}
