@@ -1,0 +1,22 @@
+// host::MakeDefaultBackend for a build with Qt: the program shows a real window.
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/program.h"
+#include "qt_backend.h"
+
+namespace host {
+
+std::unique_ptr<Backend> MakeDefaultBackend(int &argc, char **argv) {
+  // Without a display Qt would abort; say what is missing instead.
+  const char *platform = std::getenv("QT_QPA_PLATFORM");
+  const char *x = std::getenv("DISPLAY"), *wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((!platform || !*platform) && (!x || !*x) && (!wayland || !*wayland)) {
+    std::fprintf(stderr, "%s: no display (set DISPLAY, or run it under xvfb-run)\n",
+                 argc > 0 ? argv[0] : "kavrel");
+    std::exit(1);
+  }
+  return std::make_unique<qt::QtBackend>(argc, argv);
+}
+
+}  // namespace host

@@ -1,0 +1,155 @@
+#include "qt_backend.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
+#include <climits>
+
+#include "dialogs.h"
+#include "help_viewer.h"
+#include "host/user.h"
+
+namespace host::qt {
+
+QtBackend::QtBackend(int &argc, char **argv) : start_(std::chrono::steady_clock::now()) {
+  if (!QApplication::instance()) app_ = std::make_unique<QApplication>(argc, argv);
+  sink_ = [this](const Event &ev) { Post(ev); };
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp,
+                   [this] { Post(MakeEvent(Event::kTerminate)); });
+  // Another program took the activation (our own dialogs do not count: the
+  // layer handles those itself).
+  QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp,
+                   [this](Qt::ApplicationState state) {
+                     if (state != Qt::ApplicationActive) Post(MakeEvent(Event::kDeactivated));
+                   });
+}
+
+QtBackend::~QtBackend() {
+  for (auto &m : modals_) delete m.second.data();
+  modals_.clear();
+  help_.reset();
+  for (auto &w : windows_) w.second->Release();
+  windows_.clear();
+  QObject::disconnect(qApp, nullptr, qApp, nullptr);
+}
+
+Millis QtBackend::Now() {
+  return Millis(std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - start_)
+                    .count());
+}
+
+bool QtBackend::WaitEvent(Millis deadline, Event *ev) {
+  if (events_.empty()) {
+    Millis now = Now();
+    if (deadline <= now) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+    } else {
+      // Sleep in Qt's loop; a single-shot timer ends the wait at the deadline.
+      bool due = false;
+      QTimer timer;
+      timer.setSingleShot(true);
+      timer.setTimerType(Qt::PreciseTimer);
+      QObject::connect(&timer, &QTimer::timeout, [&due] { due = true; });
+      if (deadline != kNoDeadline) timer.start(int(std::min<Millis>(deadline - now, INT_MAX)));
+      while (events_.empty() && !due)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  if (events_.empty()) return false;
+  *ev = events_.front();
+  events_.pop_front();
+  return true;
+}
+
+void QtBackend::WindowCreated(const WindowInfo &info) {
+  // Only top-level windows are shown as Qt windows; dialogs come through
+  // OpenDialog, child windows are drawn by their owner.
+  if (info.owner != 0 || (info.style & WS_CHILD)) return;
+  windows_[info.hwnd] = std::make_unique<TopWindow>(info, sink_);
+}
+
+TopWindow *QtBackend::Window(HWND hwnd) const {
+  auto it = windows_.find(hwnd);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+QWidget *QtBackend::Modal(int request) const {
+  auto it = modals_.find(request);
+  return it == modals_.end() ? nullptr : it->second.data();
+}
+
+void QtBackend::WindowShown(HWND hwnd, bool visible) {
+  if (TopWindow *w = Window(hwnd)) w->setVisible(visible);
+}
+
+void QtBackend::WindowDestroyed(HWND hwnd) {
+  auto it = windows_.find(hwnd);
+  if (it == windows_.end()) return;
+  it->second->Release();
+  windows_.erase(it);
+}
+
+void QtBackend::TitleChanged(HWND hwnd, const std::string &title) {
+  if (TopWindow *w = Window(hwnd)) w->SetTitle(title);
+}
+
+void QtBackend::SizeChanged(HWND hwnd, int16_t, int16_t, int16_t clientWidth,
+                            int16_t clientHeight) {
+  if (TopWindow *w = Window(hwnd)) w->SetClientSize(clientWidth, clientHeight);
+}
+
+void QtBackend::MinimizedChanged(HWND hwnd, bool minimized) {
+  if (TopWindow *w = Window(hwnd)) w->SetMinimized(minimized);
+}
+
+void QtBackend::EnabledChanged(HWND hwnd, bool enabled) {
+  if (TopWindow *w = Window(hwnd)) w->SetLayerEnabled(enabled);
+}
+
+void QtBackend::MenuCheckChanged(HWND hwnd, UINT id, bool checked) {
+  if (TopWindow *w = Window(hwnd)) w->SetCheck(id, checked);
+}
+
+void QtBackend::PixelsChanged(HWND hwnd, const RECT &rect, const ClientPixels &pixels) {
+  if (TopWindow *w = Window(hwnd)) w->client()->CopyPixels(rect, pixels);
+}
+
+void QtBackend::OpenMessageBox(int request, const MessageBoxRequest &req) {
+  QMessageBox *box = MakeMessageBox(request, req, Window(req.owner), sink_);
+  modals_[request] = box;
+  box->show();
+}
+
+void QtBackend::OpenDialog(int request, const DialogRequest &req) {
+  TopWindow *owner = Window(req.owner);
+  auto *dlg = new TemplateDialog(request, req, owner ? owner->client() : nullptr, sink_);
+  modals_[request] = dlg;
+  dlg->show();
+}
+
+void QtBackend::OpenFileDialog(int request, const FileDialogRequest &req) {
+  QFileDialog *dlg = MakeFileDialog(request, req, Window(req.owner), sink_);
+  modals_[request] = dlg;
+  dlg->show();
+}
+
+void QtBackend::CloseModal(int request) {
+  auto it = modals_.find(request);
+  if (it == modals_.end()) return;
+  QPointer<QWidget> w = it->second;
+  modals_.erase(it);
+  if (w) {
+    w->hide();
+    delete w.data();
+  }
+}
+
+void QtBackend::ShowHelp(HWND, const std::string &path, UINT command, DWORD) {
+  if (!help_) help_ = std::make_unique<HelpViewer>();
+  help_->Open(path, command);
+}
+
+}  // namespace host::qt

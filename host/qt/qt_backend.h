@@ -1,0 +1,63 @@
+// The Qt 6 backend: each top-level layer window is a real window, modal UIs
+// are Qt dialogs shown without blocking, and WaitEvent sleeps in Qt's event
+// loop until input arrives or the deadline passes.
+#pragma once
+#include <QPointer>
+#include <chrono>
+#include <deque>
+#include <map>
+#include <memory>
+
+#include "host/backend.h"
+#include "top_window.h"
+
+class QApplication;
+
+namespace host::qt {
+
+class HelpViewer;
+
+class QtBackend : public Backend {
+ public:
+  // Makes the QApplication from argc/argv (taking Qt's own arguments out of
+  // them), unless one exists already.
+  QtBackend(int &argc, char **argv);
+  ~QtBackend() override;
+
+  Millis Now() override;
+  bool WaitEvent(Millis deadline, Event *ev) override;
+
+  void WindowCreated(const WindowInfo &info) override;
+  void WindowShown(HWND hwnd, bool visible) override;
+  void WindowDestroyed(HWND hwnd) override;
+  void TitleChanged(HWND hwnd, const std::string &title) override;
+  void SizeChanged(HWND hwnd, int16_t outerWidth, int16_t outerHeight, int16_t clientWidth,
+                   int16_t clientHeight) override;
+  void MinimizedChanged(HWND hwnd, bool minimized) override;
+  void EnabledChanged(HWND hwnd, bool enabled) override;
+  void MenuCheckChanged(HWND hwnd, UINT id, bool checked) override;
+  void PixelsChanged(HWND hwnd, const RECT &rect, const ClientPixels &pixels) override;
+
+  void OpenMessageBox(int request, const MessageBoxRequest &req) override;
+  void OpenDialog(int request, const DialogRequest &req) override;
+  void OpenFileDialog(int request, const FileDialogRequest &req) override;
+  void CloseModal(int request) override;
+  void ShowHelp(HWND hwnd, const std::string &path, UINT command, DWORD data) override;
+
+  // For tests: the Qt window of a layer window, the open modal widgets.
+  TopWindow *Window(HWND hwnd) const;
+  QWidget *Modal(int request) const;
+  HelpViewer *Help() const { return help_.get(); }
+  void Post(const Event &ev) { events_.push_back(ev); }
+
+ private:
+  std::unique_ptr<QApplication> app_;
+  std::chrono::steady_clock::time_point start_;
+  std::deque<Event> events_;
+  std::map<HWND, std::unique_ptr<TopWindow>> windows_;
+  std::map<int, QPointer<QWidget>> modals_;
+  std::unique_ptr<HelpViewer> help_;
+  EventSink sink_;
+};
+
+}  // namespace host::qt

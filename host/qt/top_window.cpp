@@ -1,0 +1,193 @@
+#include "top_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "icon.h"
+
+namespace host::qt {
+
+QString TitleText(const std::string &title) {
+  return QString::fromLocal8Bit(title.data(), qsizetype(title.size()))
+      .replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+}
+
+ClientView::ClientView(HWND hwnd, const EventSink &sink, QWidget *parent)
+    : QWidget(parent), hwnd_(hwnd), sink_(sink) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  setMinimumSize(1, 1);
+}
+
+void ClientView::SetLayerSize(int16_t width, int16_t height) {
+  QSize size(std::max<int>(width, 0), std::max<int>(height, 0));
+  if (size == image_.size()) return;
+  QImage next(size, QImage::Format_RGB32);
+  next.fill(Qt::white);
+  if (!image_.isNull() && !size.isEmpty()) {
+    QPainter p(&next);
+    p.drawImage(0, 0, image_);
+  }
+  image_ = next;
+  update();
+}
+
+void ClientView::CopyPixels(const RECT &rect, const ClientPixels &pixels) {
+  if (pixels.width != image_.width() || pixels.height != image_.height())
+    SetLayerSize(pixels.width, pixels.height);
+  int left = std::max<int>(rect.left, 0), top = std::max<int>(rect.top, 0);
+  int right = std::min<int>(rect.right, pixels.width);
+  int bottom = std::min<int>(rect.bottom, pixels.height);
+  if (left >= right || top >= bottom) return;
+  for (int y = top; y < bottom; ++y) {
+    const uint32_t *src = pixels.pixels + size_t(y) * pixels.stride;
+    auto *dst = reinterpret_cast<uint32_t *>(image_.scanLine(y));
+    for (int x = left; x < right; ++x) dst[x] = src[x] | 0xFF000000u;
+  }
+  update(left, top, right - left, bottom - top);
+}
+
+void ClientView::paintEvent(QPaintEvent *event) {
+  QPainter p(this);
+  const QRect r = event->rect();
+  p.drawImage(r.topLeft(), image_, r);
+  // Outside the layer's pixels (the window is larger until the layer has
+  // answered a resize): the window background.
+  QRegion rest = QRegion(r) - QRegion(image_.rect());
+  for (const QRect &part : rest) p.fillRect(part, Qt::white);
+}
+
+void ClientView::resizeEvent(QResizeEvent *) {
+  // Sizes that the layer set come back here too; so does a size the window
+  // manager insists on, which is reported once, not again after every answer.
+  if (size() == image_.size()) {
+    lastReported_ = QSize();
+    return;
+  }
+  if (window()->isMinimized() || size() == lastReported_) return;
+  lastReported_ = size();
+  Event ev = MakeEvent(Event::kResized);
+  ev.hwnd = hwnd_;
+  ev.width = int16_t(std::min(width(), 32767));
+  ev.height = int16_t(std::min(height(), 32767));
+  sink_(ev);
+}
+
+TopWindow::TopWindow(const WindowInfo &info, const EventSink &sink)
+    : QWidget(nullptr), hwnd_(info.hwnd), sink_(sink) {
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  if (info.menu) {
+    menuBar_ = new QMenuBar(this);
+    layout->setMenuBar(menuBar_);
+    BuildMenu(*info.menu);
+  }
+  client_ = new ClientView(hwnd_, sink_, this);
+  layout->addWidget(client_);
+  setWindowIcon(IconFromResource(info.icon));
+  SetTitle(info.title);
+  client_->SetLayerSize(info.clientWidth, info.clientHeight);
+  SetClientSize(info.clientWidth, info.clientHeight);
+}
+
+void TopWindow::BuildMenu(const MENURES &menu) {
+  for (UINT p = 0; p < menu.count; ++p) {
+    const POPUPRES &popup = menu.popups[p];
+    QMenu *m = menuBar_->addMenu(QString::fromLocal8Bit(popup.text));
+    // The layer hears once that the bar was entered, before any choice.
+    QObject::connect(m, &QMenu::aboutToShow, this, [this] {
+      if (inMenu_ || !layerEnabled_) return;
+      inMenu_ = true;
+      Event ev = MakeEvent(Event::kMenuEntered);
+      ev.hwnd = hwnd_;
+      sink_(ev);
+    });
+    QObject::connect(m, &QMenu::aboutToHide, this, [this] {
+      QTimer::singleShot(0, this, [this] {
+        if (!QApplication::activePopupWidget()) inMenu_ = false;
+      });
+    });
+    for (UINT i = 0; i < popup.count; ++i) {
+      const MENUITEMRES &item = popup.items[i];
+      QAction *a = m->addAction(QString::fromLocal8Bit(item.text));
+      UINT id = item.id;
+      actions_[id] = a;
+      QObject::connect(a, &QAction::triggered, this, [this, id] {
+        SetCheck(id, checks_[id]);  // the layer owns the check marks
+        if (!layerEnabled_) return;
+        Event ev = MakeEvent(Event::kMenuCommand);
+        ev.hwnd = hwnd_;
+        ev.id = id;
+        sink_(ev);
+      });
+    }
+  }
+}
+
+void TopWindow::SetTitle(const std::string &title) { setWindowTitle(TitleText(title)); }
+
+void TopWindow::SetClientSize(int16_t width, int16_t height) {
+  if (width <= 0 || height <= 0) return;  // minimized: Qt keeps the restore size
+  client_->SetLayerSize(width, height);
+  if (client_->size() == QSize(width, height) && isVisible()) return;
+  int extra;  // what the menu bar takes above the client view
+  if (isVisible()) {
+    extra = this->height() - client_->height();
+  } else {
+    extra = menuBar_ ? menuBar_->heightForWidth(width) : 0;
+    if (menuBar_ && extra < 0) extra = menuBar_->sizeHint().height();
+  }
+  resize(width, height + extra);
+}
+
+void TopWindow::SetMinimized(bool minimized) {
+  if (minimized == minimized_) return;
+  minimized_ = minimized;
+  if (minimized) showMinimized();
+  else showNormal();
+}
+
+void TopWindow::SetCheck(UINT id, bool checked) {
+  checks_[id] = checked;
+  auto it = actions_.find(id);
+  if (it == actions_.end()) return;
+  it->second->setCheckable(checked);
+  it->second->setChecked(checked);
+}
+
+void TopWindow::closeEvent(QCloseEvent *event) {
+  if (released_) return;
+  event->ignore();  // the layer decides; DestroyWindow removes the window
+  if (!layerEnabled_) return;
+  Event ev = MakeEvent(Event::kCloseRequested);
+  ev.hwnd = hwnd_;
+  sink_(ev);
+}
+
+void TopWindow::changeEvent(QEvent *event) {
+  if (event->type() == QEvent::WindowStateChange) {
+    bool now = isMinimized();
+    if (now != minimized_) {
+      minimized_ = now;
+      Event ev = MakeEvent(now ? Event::kMinimize : Event::kRestore);
+      ev.hwnd = hwnd_;
+      sink_(ev);
+    }
+  } else if (event->type() == QEvent::ActivationChange && isActiveWindow() && layerEnabled_) {
+    Event ev = MakeEvent(Event::kActivated);
+    ev.hwnd = hwnd_;
+    sink_(ev);
+  }
+  QWidget::changeEvent(event);
+}
+
+}  // namespace host::qt

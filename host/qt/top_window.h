@@ -1,0 +1,84 @@
+// A layer window shown as a top-level Qt window: the class menu as a menu
+// bar above a client view of the layer's client pixels.
+#pragma once
+#include <QImage>
+#include <QWidget>
+#include <functional>
+#include <map>
+
+#include "host/backend.h"
+
+class QAction;
+class QMenuBar;
+
+namespace host::qt {
+
+typedef std::function<void(const Event &)> EventSink;
+
+inline Event MakeEvent(Event::Kind kind, HWND hwnd = 0) {
+  Event ev;
+  ev.kind = kind;
+  ev.hwnd = hwnd;
+  return ev;
+}
+
+// Shows the client pixels that the layer pushed; reports user resizes.
+class ClientView : public QWidget {
+ public:
+  ClientView(HWND hwnd, const EventSink &sink, QWidget *parent);
+  void SetLayerSize(int16_t width, int16_t height);
+  void CopyPixels(const RECT &rect, const ClientPixels &pixels);
+  QSize LayerSize() const { return image_.size(); }
+
+ protected:
+  void paintEvent(QPaintEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+
+ private:
+  friend class TopWindow;
+  HWND hwnd_;
+  EventSink sink_;
+  QImage image_;            // the layer's client pixels as last pushed
+  QSize lastReported_;      // the last user size sent, until the layer agrees
+};
+
+class TopWindow : public QWidget {
+ public:
+  TopWindow(const WindowInfo &info, const EventSink &sink);
+  HWND hwnd() const { return hwnd_; }
+  ClientView *client() const { return client_; }
+
+  void SetTitle(const std::string &title);
+  // Sets the window so that the client view has the layer's client size.
+  void SetClientSize(int16_t width, int16_t height);
+  void SetMinimized(bool minimized);
+  void SetCheck(UINT id, bool checked);
+  // Input is refused while a modal UI of the layer is open for it.
+  void SetLayerEnabled(bool enabled) { layerEnabled_ = enabled; }
+  bool LayerEnabled() const { return layerEnabled_; }
+  // The layer destroyed the window: closing is no longer reported.
+  void Release() { released_ = true; }
+
+ protected:
+  void closeEvent(QCloseEvent *event) override;
+  void changeEvent(QEvent *event) override;
+
+ private:
+  void BuildMenu(const MENURES &menu);
+
+  HWND hwnd_;
+  EventSink sink_;
+  QMenuBar *menuBar_ = nullptr;
+  ClientView *client_ = nullptr;
+  std::map<UINT, QAction *> actions_;
+  std::map<UINT, bool> checks_;  // check marks as the layer set them
+  bool minimized_ = false;
+  bool layerEnabled_ = true;
+  bool released_ = false;
+  bool inMenu_ = false;  // between entering the menu bar and leaving it
+};
+
+// Qt treats "[*]" in a title as a placeholder; this keeps it literal.
+QString TitleText(const std::string &title);
+
+}  // namespace host::qt
