@@ -84,7 +84,7 @@ struct Event {
     kDialogEscape,      // request: Esc in a dialog
     kDialogClose,       // request: Close on a dialog's system menu
     kMessageBoxClosed,  // request, id: a message box was dismissed with button id
-    kFileChosen,        // request, path: the file-open dialog was answered
+    kFileChosen,        // request, path (id: the filter then chosen, 0: unchanged)
     kFileCancelled,     // request
     kTerminate,         // end the run at once: modal loops end, GetMessage gives 0
   };
@@ -108,6 +108,8 @@ class Backend {
   // filled, false when the deadline came first. The layer calls it whenever
   // no posted message or paint is waiting, with the next timer's due time.
   virtual bool WaitEvent(Millis deadline, Event *ev) = 0;
+  // The timer tick to use, given the one from KAVREL_TICK_MS (55 ms unset).
+  virtual unsigned TimerTick(unsigned fromEnvironment) { return fromEnvironment; }
 
   // --- window state, pushed by the layer
   virtual void WindowCreated(const WindowInfo &info) = 0;
@@ -139,6 +141,9 @@ class Backend {
   // Every message that reaches a window or dialog procedure, before the call:
   // lets the headless backend count ticks and record messages. Keep it cheap.
   virtual void MessageSeen(HWND, UINT, WPARAM, LPARAM) {}
+
+  // WinMain has returned with exitCode; the layer still holds its state.
+  virtual void RunEnded(int exitCode) { (void)exitCode; }
 };
 
 // The backend in use, or nullptr outside RunProgram (then the layer runs on

@@ -22,6 +22,7 @@ std::vector<HGLOBAL> freeSlots;
 unsigned liveBlocks = 0;
 unsigned failCount = 0;
 std::string modulePath;
+std::function<void(const char *)> debugObserver;
 
 Block *Find(HGLOBAL h) {
   if (h == 0 || h >= blocks.size() || blocks[h].mem == nullptr) return nullptr;
@@ -103,7 +104,9 @@ int16_t GetModuleFileName(HINSTANCE, LPSTR lpFilename, int16_t nSize) {
 }
 
 void OutputDebugString(LPCSTR lpOutputString) {
-  if (std::getenv("KAVREL_DEBUG") == nullptr || lpOutputString == nullptr) return;
+  if (lpOutputString == nullptr) return;
+  if (debugObserver) debugObserver(lpOutputString);
+  if (std::getenv("KAVREL_DEBUG") == nullptr) return;
   std::fprintf(stderr, "%s\n", lpOutputString);
 }
 
@@ -114,5 +117,7 @@ unsigned GlobalBlocksInUse() { return liveBlocks; }
 void FailNextGlobalAllocs(unsigned n) { failCount = n; }
 
 void SetModuleFileName(const std::string &path) { modulePath = path; }
+
+void SetDebugObserver(std::function<void(const char *)> f) { debugObserver = std::move(f); }
 
 }  // namespace host

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
@@ -151,7 +152,9 @@ QFileDialog *MakeFileDialog(int request, const FileDialogRequest &req, QWidget *
     if (req.filterIndex >= 1 && req.filterIndex <= unsigned(filters.size()))
       dlg->selectNameFilter(filters[int(req.filterIndex) - 1]);
   }
+  // Names match without regard to case; the others are left out, not greyed.
   dlg->setFilter(dlg->filter() & ~QDir::CaseSensitive);
+  if (auto *model = dlg->findChild<QFileSystemModel *>()) model->setNameFilterDisables(false);
   if (!req.initialFile.empty()) dlg->selectFile(QString::fromLocal8Bit(req.initialFile.c_str()));
 
   unsigned maxPath = req.maxPath;
@@ -171,6 +174,7 @@ QFileDialog *MakeFileDialog(int request, const FileDialogRequest &req, QWidget *
     Event ev = MakeEvent(Event::kFileChosen);
     ev.request = request;
     ev.path = path.toStdString();
+    ev.id = UINT(dlg->nameFilters().indexOf(dlg->selectedNameFilter()) + 1);
     sink(ev);
   });
   QObject::connect(dlg, &QFileDialog::rejected, dlg, [request, sink] {

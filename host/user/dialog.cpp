@@ -1,0 +1,111 @@
+// Modal UI: dialog boxes from templates and message boxes. Each runs the
+// layer's own message loop until it ends, so the owner keeps receiving its
+// messages (timers, paints) meanwhile.
+#include <algorithm>
+#include <string_view>
+
+#include "state.h"
+
+namespace host::detail {
+
+void ModalBegin(HWND owner, HWND newActive) {
+  if (Window *o = Find(owner)) {
+    o->enabled = false;
+    B().EnabledChanged(owner, false);
+  }
+  SetActive(newActive, WA_ACTIVE);
+}
+
+void ModalEnd(HWND owner) {
+  if (Window *o = Find(owner)) {
+    o->enabled = true;
+    B().EnabledChanged(owner, true);
+    SetActive(owner, WA_ACTIVE);
+  }
+}
+
+bool AwaitCompletion(int request, Event *ev) {
+  Layer &l = L();
+  ModalLoop([&] { return l.completed.count(request) != 0; });
+  auto it = l.completed.find(request);
+  if (it == l.completed.end()) return false;
+  *ev = it->second;
+  l.completed.erase(it);
+  return true;
+}
+
+}  // namespace host::detail
+
+using namespace host::detail;
+
+int16_t MessageBox(HWND hWndParent, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
+  Layer &l = L();
+  int request = ++l.nextRequest;
+  host::MessageBoxRequest req{hWndParent, lpText ? lpText : "", lpCaption ? lpCaption : "Error", uType};
+  ModalBegin(hWndParent, 0);
+  B().OpenMessageBox(request, req);
+  host::Event ev;
+  bool answered = AwaitCompletion(request, &ev);
+  B().CloseModal(request);
+  ModalEnd(hWndParent);
+  return (answered && ev.id != 0) ? static_cast<int16_t>(ev.id) : IDOK;
+}
+
+FARPROC MakeProcInstance(FARPROC lpProc, HINSTANCE) { return lpProc; }
+
+void FreeProcInstance(FARPROC) {}
+
+int16_t DialogBox(HINSTANCE, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc) {
+  Layer &l = L();
+  auto *tmpl = static_cast<const DLGRES *>(FindResourceData(RT_DIALOG, lpTemplateName));
+  if (tmpl == nullptr || lpDialogFunc == nullptr || l.nextHwnd == 0xFFFF) return -1;
+
+  auto w = std::make_unique<Window>();
+  HWND dlg = w->hwnd = l.nextHwnd++;
+  w->owner = hWndParent;
+  w->dlgProc = lpDialogFunc;
+  w->style = tmpl->style;
+  w->title = tmpl->caption ? tmpl->caption : "";
+  w->visible = true;
+  l.windows[dlg] = std::move(w);
+  l.order.push_back(dlg);
+
+  host::DialogRequest req{hWndParent, dlg, tmpl, {}};
+  for (UINT i = 0; i < tmpl->count; ++i) {
+    const DLGITEMRES &item = tmpl->items[i];
+    bool icon = (item.style & 0x0F) == SS_ICON && item.className != nullptr &&
+                std::string_view(item.className) == "static";
+    req.icons.push_back(icon ? static_cast<const ICONRES *>(
+                                   FindResourceData(RT_GROUP_ICON, item.text))
+                             : nullptr);
+  }
+  int request = ++l.nextRequest;
+  CallProc(dlg, WM_INITDIALOG, 0, 0);
+  bool shown = Find(dlg) != nullptr && !Find(dlg)->dialogEnded;
+  if (shown) {
+    B().OpenDialog(request, req);
+    ModalBegin(hWndParent, dlg);
+    ModalLoop([dlg] {
+      Window *d = Find(dlg);
+      return d == nullptr || d->dialogEnded;
+    });
+    B().CloseModal(request);
+  }
+  Window *d = Find(dlg);
+  int16_t result = (d && d->dialogEnded) ? d->dialogResult : -1;
+  if (d != nullptr) {
+    if (l.active == dlg) l.active = 0;  // the owner takes it back below
+    l.windows.erase(dlg);
+    l.order.erase(std::find(l.order.begin(), l.order.end(), dlg));
+    std::erase_if(l.posted, [dlg](const MSG &m) { return m.hwnd == dlg; });
+  }
+  if (shown) ModalEnd(hWndParent);
+  return result;
+}
+
+void EndDialog(HWND hDlg, int16_t nResult) {
+  Window *d = Find(hDlg);
+  if (d == nullptr || d->dlgProc == nullptr) return;
+  d->dialogEnded = true;
+  d->dialogResult = nResult;
+}

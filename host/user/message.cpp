@@ -1,0 +1,273 @@
+// The message queue: posted and sent messages, WM_PAINT and WM_TIMER made
+// by GetMessage when nothing else waits, the backend's input events, and the
+// default window procedure.
+#include <algorithm>
+
+#include "host/inspect.h"
+#include "state.h"
+
+namespace host::detail {
+
+LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Window *w = Find(hwnd);
+  if (w == nullptr) return 0;
+  B().MessageSeen(hwnd, msg, wParam, lParam);
+  if (w->dlgProc != nullptr) return w->dlgProc(hwnd, msg, wParam, lParam);
+  return w->proc(hwnd, msg, wParam, lParam);
+}
+
+namespace {
+
+Millis Period(UINT elapse) {
+  unsigned tick = L().tickMs;
+  if (tick == 0) return elapse;
+  Millis n = (Millis(elapse) + tick - 1) / tick;
+  return std::max<Millis>(n, 1) * tick;
+}
+
+// The timer due first (ties: in the order of the windows and timers).
+Timer *NextTimer(HWND *owner) {
+  Layer &l = L();
+  Timer *best = nullptr;
+  for (HWND h : l.order)
+    for (Timer &t : Find(h)->timers)
+      if (best == nullptr || t.due < best->due) best = &t, *owner = h;
+  return best;
+}
+
+// A user action on hwnd: ignored while the window is disabled by modal UI.
+Window *InputTarget(HWND hwnd) {
+  Window *w = Find(hwnd);
+  return (w != nullptr && w->enabled) ? w : nullptr;
+}
+
+void HandleEvent(const Event &ev) {
+  Layer &l = L();
+  switch (ev.kind) {
+    case Event::kMenuEntered:
+      if (Window *w = InputTarget(ev.hwnd); w && w->menu) CallProc(ev.hwnd, WM_INITMENU, w->menu, 0);
+      break;
+    case Event::kMenuCommand:
+      if (InputTarget(ev.hwnd)) PostMessage(ev.hwnd, WM_COMMAND, static_cast<WPARAM>(ev.id), 0);
+      break;
+    case Event::kCloseRequested:
+      if (InputTarget(ev.hwnd)) PostMessage(ev.hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      break;
+    case Event::kMinimize:
+      if (InputTarget(ev.hwnd)) PostMessage(ev.hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+      break;
+    case Event::kRestore:
+      if (InputTarget(ev.hwnd)) PostMessage(ev.hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+      break;
+    case Event::kResized:
+      if (Window *w = InputTarget(ev.hwnd); w && !w->minimized) {
+        int16_t frame, top;
+        NonClient(w->style, w->menu != 0, &frame, &top);
+        int16_t cw = std::max<int16_t>(ev.width, 0), ch = std::max<int16_t>(ev.height, 0);
+        w->outerWidth = static_cast<int16_t>(cw + 2 * frame);
+        w->outerHeight = static_cast<int16_t>(ch + top + frame);
+        SetClientSize(ev.hwnd, cw, ch, SIZE_RESTORED, false);
+      }
+      break;
+    case Event::kDeactivated:
+      SetActive(0, WA_INACTIVE);
+      break;
+    case Event::kActivated: {
+      HWND target = ev.hwnd;
+      if (Window *w = Find(target); w && !w->enabled) {  // its modal dialog takes it
+        target = 0;
+        for (HWND h : l.order)
+          if (Find(h)->owner == ev.hwnd && Find(h)->dlgProc) target = h;
+      }
+      if (Find(target)) SetActive(target, ev.id ? WA_CLICKACTIVE : WA_ACTIVE);
+      break;
+    }
+    case Event::kExpose:
+      if (Window *w = Find(ev.hwnd)) AddDirty(w, ev.rect);
+      break;
+    case Event::kDialogCommand:
+    case Event::kDialogEscape:
+    case Event::kDialogClose:
+      if (Find(ev.hwnd) && Find(ev.hwnd)->dlgProc) {
+        // Esc and Close on the system menu both mean Cancel.
+        UINT id = ev.kind == Event::kDialogCommand ? ev.id : IDCANCEL;
+        PostMessage(ev.hwnd, WM_COMMAND, static_cast<WPARAM>(id), 0);
+      }
+      break;
+    case Event::kMessageBoxClosed:
+    case Event::kFileChosen:
+    case Event::kFileCancelled:
+      l.completed[ev.request] = ev;
+      break;
+    case Event::kTerminate:
+      l.terminating = true;
+      break;
+  }
+}
+
+}  // namespace
+
+Next NextMessage(MSG *msg, const std::function<bool()> &stop) {
+  Layer &l = L();
+  for (;;) {
+    if (stop && stop()) return Next::kStopped;
+    *msg = MSG{};
+    msg->time = static_cast<DWORD>(B().Now());
+    if (l.terminating) {
+      msg->message = WM_QUIT;
+      return Next::kQuit;
+    }
+    if (!l.posted.empty()) {
+      *msg = l.posted.front();
+      l.posted.pop_front();
+      return Next::kMessage;
+    }
+    if (l.quit) {
+      msg->message = WM_QUIT;
+      msg->wParam = static_cast<WPARAM>(l.quitCode);
+      return Next::kQuit;
+    }
+    for (HWND h : l.order) {
+      Window *w = Find(h);
+      if (w->hasUpdate && w->visible && !w->minimized) {
+        msg->hwnd = h;
+        msg->message = WM_PAINT;
+        return Next::kMessage;
+      }
+    }
+    FlushPixels();
+    HWND owner = 0;
+    Timer *t = NextTimer(&owner);
+    Event ev;
+    if (B().WaitEvent(t ? t->due : kNoDeadline, &ev)) {
+      HandleEvent(ev);
+      continue;
+    }
+    t = NextTimer(&owner);
+    Millis now = B().Now();
+    if (t != nullptr && t->due <= now) {
+      // One message however late: the next one is a full period away.
+      t->due = now + Period(t->elapse);
+      msg->hwnd = owner;
+      msg->message = WM_TIMER;
+      msg->wParam = static_cast<WPARAM>(t->id);
+      msg->lParam = static_cast<LPARAM>(reinterpret_cast<uintptr_t>(t->proc));
+      msg->time = static_cast<DWORD>(now);
+      return Next::kMessage;
+    }
+  }
+}
+
+void ModalLoop(const std::function<bool()> &stop) {
+  MSG msg;
+  while (NextMessage(&msg, stop) == Next::kMessage) {
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+}
+
+}  // namespace host::detail
+
+using namespace host::detail;
+
+BOOL GetMessage(MSG *lpMsg, HWND, UINT, UINT) {
+  MSG m;
+  Next n = NextMessage(&m, nullptr);
+  if (lpMsg != nullptr) *lpMsg = m;
+  return n == Next::kMessage ? TRUE : FALSE;
+}
+
+BOOL TranslateMessage(const MSG *) { return FALSE; }
+
+LRESULT DispatchMessage(const MSG *m) {
+  if (m == nullptr) return 0;
+  if (m->message == WM_TIMER && m->lParam != 0) {
+    Window *w = Find(m->hwnd);
+    if (w == nullptr) return 0;
+    B().MessageSeen(m->hwnd, m->message, m->wParam, m->lParam);
+    reinterpret_cast<TIMERPROC>(static_cast<uintptr_t>(m->lParam))(m->hwnd, WM_TIMER, m->wParam,
+                                                                   m->time);
+    return 0;
+  }
+  return CallProc(m->hwnd, m->message, m->wParam, m->lParam);
+}
+
+BOOL PostMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (hWnd != 0 && Find(hWnd) == nullptr) return FALSE;
+  MSG m{hWnd, msg, wParam, lParam, static_cast<DWORD>(B().Now()), {0, 0}};
+  L().posted.push_back(m);
+  return TRUE;
+}
+
+LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return CallProc(hWnd, msg, wParam, lParam);
+}
+
+void PostQuitMessage(int16_t nExitCode) {
+  L().quit = true;
+  L().quitCode = nExitCode;
+}
+
+LRESULT DefWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM) {
+  Window *w = Find(hWnd);
+  if (w == nullptr) return 0;
+  switch (msg) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(hWnd, &ps);
+      w = Find(hWnd);
+      if (w && w->background != 0) {
+        uint32_t c = SysColor(w->background - 1);
+        const RECT &r = ps.rcPaint;
+        for (int y = r.top; y < r.bottom; ++y)
+          std::fill_n(&w->pixels[size_t(y) * w->clientWidth + r.left], r.right - r.left, c);
+        AddDirty(w, r);
+      }
+      EndPaint(hWnd, &ps);
+      return 0;
+    }
+    case WM_CLOSE:
+      DestroyWindow(hWnd);
+      return 0;
+    case WM_SYSCOMMAND:
+      switch (wParam & 0xFFF0) {
+        case SC_MINIMIZE: Minimize(hWnd); break;
+        case SC_RESTORE: Restore(hWnd); break;
+        case SC_CLOSE: SendMessage(hWnd, WM_CLOSE, 0, 0); break;
+      }
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+UINT SetTimer(HWND hWnd, UINT nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc) {
+  Window *w = Find(hWnd);
+  if (w == nullptr) return 0;
+  host::Millis due = B().Now() + Period(uElapse);
+  for (Timer &t : w->timers)
+    if (t.id == nIDEvent) {
+      t = Timer{nIDEvent, uElapse, lpTimerFunc, due};
+      return nIDEvent ? nIDEvent : 1;
+    }
+  w->timers.push_back(Timer{nIDEvent, uElapse, lpTimerFunc, due});
+  return nIDEvent ? nIDEvent : 1;
+}
+
+BOOL KillTimer(HWND hWnd, UINT uIDEvent) {
+  Window *w = Find(hWnd);
+  if (w == nullptr) return FALSE;
+  return std::erase_if(w->timers, [uIDEvent](const Timer &t) { return t.id == uIDEvent; }) ? TRUE
+                                                                                          : FALSE;
+}
+
+namespace host {
+
+std::vector<LiveTimer> LiveTimers() {
+  std::vector<LiveTimer> v;
+  for (HWND h : L().order)
+    for (const Timer &t : Find(h)->timers) v.push_back(LiveTimer{h, t.id, t.elapse});
+  return v;
+}
+
+}  // namespace host

@@ -1,0 +1,100 @@
+// Update areas and painting: InvalidateRect, BeginPaint and EndPaint, and
+// the changed client pixels pushed to the backend.
+#include <algorithm>
+
+#include "state.h"
+
+namespace host::detail {
+
+namespace {
+
+bool Clip(const Window *w, RECT *r) {
+  r->left = std::max<int16_t>(r->left, 0);
+  r->top = std::max<int16_t>(r->top, 0);
+  r->right = std::min(r->right, w->clientWidth);
+  r->bottom = std::min(r->bottom, w->clientHeight);
+  return r->left < r->right && r->top < r->bottom;
+}
+
+void Union(RECT *a, const RECT &b) {
+  a->left = std::min(a->left, b.left);
+  a->top = std::min(a->top, b.top);
+  a->right = std::max(a->right, b.right);
+  a->bottom = std::max(a->bottom, b.bottom);
+}
+
+}  // namespace
+
+void Invalidate(Window *w, const RECT *r) {
+  RECT c = r ? *r : RECT{0, 0, w->clientWidth, w->clientHeight};
+  if (!Clip(w, &c)) return;
+  if (w->hasUpdate) {
+    Union(&w->update, c);
+  } else {
+    w->update = c;
+    w->hasUpdate = true;
+  }
+}
+
+void AddDirty(Window *w, const RECT &r) {
+  RECT c = r;
+  if (!Clip(w, &c)) return;
+  if (w->hasDirty) {
+    Union(&w->dirty, c);
+  } else {
+    w->dirty = c;
+    w->hasDirty = true;
+  }
+}
+
+void FlushPixels() {
+  Layer &l = L();
+  for (HWND h : l.order) {
+    Window *w = Find(h);
+    if (!w->hasDirty) continue;
+    w->hasDirty = false;
+    ClientPixels px{w->pixels.data(), w->clientWidth, w->clientHeight, w->clientWidth};
+    B().PixelsChanged(h, w->dirty, px);
+  }
+}
+
+// The classic system colours, by COLOR_* index.
+uint32_t SysColor(int index) {
+  static const uint32_t colors[] = {
+      0xC0C0C0,  // scroll bar
+      0x008080,  // desktop
+      0x000080,  // active caption
+      0xFFFFFF,  // inactive caption
+      0xC0C0C0,  // menu
+      0xFFFFFF,  // window
+      0x000000,  // window frame
+      0x000000,  // menu text
+      0x000000,  // window text
+      0xFFFFFF,  // caption text
+  };
+  return (index >= 0 && index < int(std::size(colors))) ? colors[index] : 0xFFFFFF;
+}
+
+}  // namespace host::detail
+
+using namespace host::detail;
+
+void InvalidateRect(HWND hWnd, const RECT *lpRect, BOOL) {
+  if (Window *w = Find(hWnd)) Invalidate(w, lpRect);
+}
+
+HDC BeginPaint(HWND hWnd, PAINTSTRUCT *lpPaint) {
+  Window *w = Find(hWnd);
+  if (w == nullptr || lpPaint == nullptr) return 0;
+  *lpPaint = PAINTSTRUCT{};
+  if (w->hasUpdate && !w->minimized) lpPaint->rcPaint = w->update;
+  w->hasUpdate = false;
+  lpPaint->fErase = FALSE;
+  lpPaint->hdc = CreatePaintDC(hWnd, lpPaint->rcPaint);
+  return lpPaint->hdc;
+}
+
+void EndPaint(HWND, const PAINTSTRUCT *lpPaint) {
+  if (lpPaint != nullptr) ReleasePaintDC(lpPaint->hdc);
+  FlushPixels();
+}

@@ -1,0 +1,125 @@
+// The layer's internal state: classes, windows, the queue, timers, menus and
+// the modal requests. Shared by the files of host/user, host/gdi, host/shell.
+#pragma once
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/backend.h"
+#include "host/resource.h"
+#include "host/user.h"
+
+namespace host::detail {
+
+struct Timer {
+  UINT id;
+  UINT elapse;
+  TIMERPROC proc;
+  Millis due;
+};
+
+struct Window {
+  HWND hwnd = 0;
+  HWND owner = 0;
+  WNDPROC proc = nullptr;
+  DLGPROC dlgProc = nullptr;  // set for a dialog
+  HBRUSH background = 0;
+  HMENU menu = 0;
+  DWORD style = 0;
+  std::string title;
+  int16_t x = 0, y = 0;
+  int16_t outerWidth = 0, outerHeight = 0;
+  int16_t clientWidth = 0, clientHeight = 0;
+  bool visible = false, minimized = false, enabled = true, sizeSent = false;
+  std::vector<uint32_t> pixels;  // clientWidth * clientHeight
+  bool hasUpdate = false;
+  RECT update = {0, 0, 0, 0};
+  bool hasDirty = false;  // pixels changed since last pushed to the backend
+  RECT dirty = {0, 0, 0, 0};
+  std::vector<Timer> timers;
+  bool dialogEnded = false;
+  int16_t dialogResult = 0;
+};
+
+struct Menu {
+  const MENURES *res = nullptr;
+  HWND hwnd = 0;
+  std::map<UINT, bool> checks;
+};
+
+struct WndClassRec {
+  std::string name;
+  WNDCLASS wc;
+  std::string menuName;  // empty with menuId 0: no menu
+  WORD menuId = 0;
+};
+
+struct Layer {
+  std::unique_ptr<Backend> backend;
+  const RESMODULE *resources = nullptr;
+  std::vector<WndClassRec> classes;
+  std::map<HWND, std::unique_ptr<Window>> windows;
+  std::vector<HWND> order;  // creation order of the live windows
+  HWND nextHwnd = 0x100;
+  std::deque<MSG> posted;
+  bool quit = false;
+  int16_t quitCode = 0;
+  bool terminating = false;
+  HWND active = 0;
+  std::map<HMENU, Menu> menus;
+  HMENU nextMenu = 0x10;
+  unsigned tickMs = 55;
+  int nextRequest = 0;
+  std::map<int, Event> completed;  // modal completions not yet taken
+};
+
+Layer &L();
+Window *Find(HWND hwnd);
+Backend &B();
+
+// Calls the window (or dialog) procedure; 0 for a window that is gone.
+LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Pushes the changed pixels of every window to the backend.
+void FlushPixels();
+void AddDirty(Window *w, const RECT &r);
+// Union into the update area, clipped to the client area.
+void Invalidate(Window *w, const RECT *r);
+// Changes the client size: buffer, newly exposed strips invalid, backend
+// told, WM_SIZE sent when it changed (or, with force, when the window has
+// had none yet).
+void SetClientSize(HWND hwnd, int16_t cw, int16_t ch, WPARAM sizeType, bool force);
+void NonClient(DWORD style, bool menu, int16_t *frame, int16_t *top);
+void SetActive(HWND hwnd, WPARAM state);
+void Minimize(HWND hwnd);
+void Restore(HWND hwnd);
+uint32_t SysColor(int index);
+
+// Gets the next message; with stop, returns false as soon as stop() holds.
+// Returns false also for WM_QUIT (msg filled).
+enum class Next { kMessage, kQuit, kStopped };
+Next NextMessage(MSG *msg, const std::function<bool()> &stop);
+// Runs the message loop until stop() holds or the quit message arrives.
+void ModalLoop(const std::function<bool()> &stop);
+// Owner disabled and deactivated (activation to newActive), and back.
+void ModalBegin(HWND owner, HWND newActive);
+void ModalEnd(HWND owner);
+// Blocks in ModalLoop until the completion event of request; false when the
+// run quits or terminates first.
+bool AwaitCompletion(int request, Event *ev);
+
+// Resources by name (case-insensitive through the name table) or by ordinal.
+const void *FindResourceData(WORD type, LPCSTR name);
+const ICONRES *IconFromHandle(HICON h);
+const MENURES *MenuRes(HMENU h);
+
+// Device contexts, made by BeginPaint for one window and clipped to rect.
+HDC CreatePaintDC(HWND hwnd, const RECT &clip);
+void ReleasePaintDC(HDC hdc);
+
+void ResetGdi();
+void ResetResources();
+
+}  // namespace host::detail

@@ -1,0 +1,285 @@
+// Window classes and windows: creation, showing, destruction, titles,
+// geometry (frame, caption and menu-bar metrics), minimize and restore.
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+#include "host/inspect.h"
+#include "state.h"
+
+namespace host::detail {
+
+// Frame 4, caption 18 and a menu bar of 20 pixels, of which AdjustWindowRect
+// counts 19: the 328 x 246 window has a 320 x 200 client area.
+constexpr int16_t kFrame = 4, kBorder = 1, kCaption = 18, kMenuBar = 20;
+
+void NonClient(DWORD style, bool menu, int16_t *frame, int16_t *top) {
+  *frame = (style & (WS_THICKFRAME | WS_DLGFRAME)) ? kFrame : (style & WS_BORDER) ? kBorder : 0;
+  *top = *frame;
+  if ((style & WS_CAPTION) == WS_CAPTION) *top += kCaption;
+  if (menu) *top += kMenuBar;
+}
+
+static void ClientFromOuter(Window *w) {
+  int16_t frame, top;
+  NonClient(w->style, w->menu != 0, &frame, &top);
+  w->clientWidth = static_cast<int16_t>(std::max(0, w->outerWidth - 2 * frame));
+  w->clientHeight = static_cast<int16_t>(std::max(0, w->outerHeight - top - frame));
+}
+
+void SetClientSize(HWND hwnd, int16_t cw, int16_t ch, WPARAM sizeType, bool force) {
+  Window *w = Find(hwnd);
+  if (w == nullptr) return;
+  int16_t oldW = w->clientWidth, oldH = w->clientHeight;
+  if (cw != oldW || ch != oldH) {
+    std::vector<uint32_t> px(size_t(cw) * ch, 0);
+    for (int y = 0; y < std::min(ch, oldH); ++y)
+      std::copy_n(&w->pixels[size_t(y) * oldW], std::min(cw, oldW), &px[size_t(y) * cw]);
+    w->pixels.swap(px);
+    w->clientWidth = cw;
+    w->clientHeight = ch;
+    if (w->hasUpdate) {  // clip the update area to the new size
+      RECT u = w->update;
+      w->hasUpdate = false;
+      Invalidate(w, &u);
+    }
+    // No class style asks for a full redraw: only the newly exposed strips.
+    RECT right = {oldW, 0, cw, ch}, bottom = {0, oldH, cw, ch};
+    Invalidate(w, &right);
+    Invalidate(w, &bottom);
+    w->hasDirty = false;
+    AddDirty(w, RECT{0, 0, cw, ch});
+  }
+  B().SizeChanged(hwnd, w->outerWidth, w->outerHeight, cw, ch);
+  if (cw != oldW || ch != oldH || (force && !w->sizeSent)) {
+    w->sizeSent = true;
+    CallProc(hwnd, WM_SIZE, sizeType, MAKELONG(cw, ch));
+  }
+}
+
+void SetActive(HWND hwnd, WPARAM state) {
+  Layer &l = L();
+  HWND old = l.active;
+  if (old == hwnd) return;
+  l.active = hwnd;
+  Window *o = Find(old);
+  if (o != nullptr) CallProc(old, WM_ACTIVATE, WA_INACTIVE, MAKELONG(hwnd, o->minimized ? 1 : 0));
+  Window *n = Find(hwnd);
+  if (n != nullptr && l.active == hwnd)
+    CallProc(hwnd, WM_ACTIVATE, state, MAKELONG(old, n->minimized ? 1 : 0));
+}
+
+void Minimize(HWND hwnd) {
+  Window *w = Find(hwnd);
+  if (w == nullptr || w->minimized) return;
+  w->minimized = true;
+  B().MinimizedChanged(hwnd, true);
+  CallProc(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
+  if (L().active == hwnd) SetActive(0, WA_INACTIVE);
+}
+
+void Restore(HWND hwnd) {
+  Window *w = Find(hwnd);
+  if (w == nullptr || !w->minimized) return;
+  w->minimized = false;
+  B().MinimizedChanged(hwnd, false);
+  Invalidate(w, nullptr);
+  CallProc(hwnd, WM_SIZE, SIZE_RESTORED, MAKELONG(w->clientWidth, w->clientHeight));
+  SetActive(hwnd, WA_ACTIVE);
+}
+
+}  // namespace host::detail
+
+using namespace host::detail;
+
+ATOM RegisterClass(const WNDCLASS *wc) {
+  if (wc == nullptr || wc->lpszClassName == nullptr || wc->lpfnWndProc == nullptr) return 0;
+  Layer &l = L();
+  for (const WndClassRec &c : l.classes)
+    if (strcasecmp(c.name.c_str(), wc->lpszClassName) == 0) return 0;
+  WndClassRec rec;
+  rec.name = wc->lpszClassName;
+  rec.wc = *wc;
+  if (wc->lpszMenuName != nullptr) {
+    if (IS_INTRESOURCE(wc->lpszMenuName))
+      rec.menuId = LOWORD(reinterpret_cast<uintptr_t>(wc->lpszMenuName));
+    else
+      rec.menuName = wc->lpszMenuName;
+  }
+  rec.wc.lpszClassName = nullptr;
+  rec.wc.lpszMenuName = nullptr;
+  l.classes.push_back(rec);
+  return static_cast<ATOM>(0xC000 + l.classes.size());
+}
+
+HWND CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int16_t x, int16_t y,
+                  int16_t nWidth, int16_t nHeight, HWND hWndParent, HMENU hMenu,
+                  HINSTANCE, void *) {
+  Layer &l = L();
+  if (lpClassName == nullptr) return 0;
+  const WndClassRec *cls = nullptr;
+  for (const WndClassRec &c : l.classes)
+    if (strcasecmp(c.name.c_str(), lpClassName) == 0) cls = &c;
+  if (cls == nullptr || l.nextHwnd == 0xFFFF) return 0;
+
+  auto w = std::make_unique<Window>();
+  HWND hwnd = w->hwnd = l.nextHwnd++;
+  w->owner = hWndParent;
+  w->proc = cls->wc.lpfnWndProc;
+  w->background = cls->wc.hbrBackground;
+  w->style = dwStyle & ~WS_VISIBLE;
+  w->title = lpWindowName ? lpWindowName : "";
+  w->x = x == CW_USEDEFAULT ? 40 : x;
+  w->y = x == CW_USEDEFAULT ? 40 : y;
+  w->outerWidth = nWidth == CW_USEDEFAULT ? 400 : std::max<int16_t>(nWidth, 0);
+  w->outerHeight = nWidth == CW_USEDEFAULT ? 300 : std::max<int16_t>(nHeight, 0);
+  const MENURES *menuRes = nullptr;
+  if (hMenu != 0) {
+    w->menu = hMenu;
+  } else if (!cls->menuName.empty() || cls->menuId != 0) {
+    LPCSTR name = cls->menuName.empty() ? MAKEINTRESOURCE(cls->menuId) : cls->menuName.c_str();
+    menuRes = static_cast<const MENURES *>(FindResourceData(RT_MENU, name));
+    if (menuRes != nullptr) {
+      w->menu = l.nextMenu++;
+      l.menus[w->menu].res = menuRes;
+    }
+  }
+  if (w->menu != 0 && l.menus.count(w->menu)) {
+    l.menus[w->menu].hwnd = hwnd;
+    menuRes = l.menus[w->menu].res;
+  }
+  ClientFromOuter(w.get());
+  w->pixels.assign(size_t(w->clientWidth) * w->clientHeight, 0);
+  host::WindowInfo info{hwnd,          w->owner,         w->style,          w->title,
+                  IconFromHandle(cls->wc.hIcon), menuRes, w->outerWidth, w->outerHeight,
+                  w->clientWidth, w->clientHeight};
+  l.windows[hwnd] = std::move(w);
+  l.order.push_back(hwnd);
+  B().WindowCreated(info);
+  if (CallProc(hwnd, WM_CREATE, 0, 0) == -1) {
+    DestroyWindow(hwnd);
+    return 0;
+  }
+  if (!IsWindow(hwnd)) return 0;
+  if (dwStyle & WS_VISIBLE) ShowWindow(hwnd, SW_SHOWNORMAL);
+  return hwnd;
+}
+
+BOOL ShowWindow(HWND hWnd, int16_t nCmdShow) {
+  Window *w = Find(hWnd);
+  if (w == nullptr) return FALSE;
+  BOOL was = w->visible;
+  if (nCmdShow == SW_HIDE) {
+    if (was) w->visible = false, B().WindowShown(hWnd, false);
+    if (L().active == hWnd) SetActive(0, WA_INACTIVE);
+    return was;
+  }
+  if (!was) {
+    w->visible = true;
+    B().WindowShown(hWnd, true);
+    Invalidate(w, nullptr);
+    if (!w->sizeSent) SetClientSize(hWnd, w->clientWidth, w->clientHeight, SIZE_RESTORED, true);
+  }
+  if (nCmdShow == SW_SHOWMINIMIZED || nCmdShow == SW_MINIMIZE) {
+    Minimize(hWnd);
+  } else if (Find(hWnd) != nullptr) {
+    if (Find(hWnd)->minimized && nCmdShow == SW_RESTORE) Restore(hWnd);
+    if (Find(hWnd) && Find(hWnd)->enabled) SetActive(hWnd, WA_ACTIVE);
+  }
+  return was;
+}
+
+void UpdateWindow(HWND hWnd) {
+  Window *w = Find(hWnd);
+  if (w != nullptr && w->visible && w->hasUpdate) CallProc(hWnd, WM_PAINT, 0, 0);
+}
+
+BOOL DestroyWindow(HWND hWnd) {
+  Layer &l = L();
+  if (Find(hWnd) == nullptr) return FALSE;
+  // Owned windows go first.
+  std::vector<HWND> owned;
+  for (HWND h : l.order)
+    if (Find(h)->owner == hWnd) owned.push_back(h);
+  for (HWND h : owned) DestroyWindow(h);
+  if (l.active == hWnd) SetActive(0, WA_INACTIVE);
+  CallProc(hWnd, WM_DESTROY, 0, 0);
+  if (Find(hWnd) == nullptr) return TRUE;  // destroyed meanwhile
+  FlushPixels();
+  HMENU menu = Find(hWnd)->menu;
+  if (menu != 0 && l.menus.count(menu) && l.menus[menu].hwnd == hWnd) l.menus.erase(menu);
+  l.windows.erase(hWnd);
+  l.order.erase(std::find(l.order.begin(), l.order.end(), hWnd));
+  std::erase_if(l.posted, [hWnd](const MSG &m) { return m.hwnd == hWnd; });
+  B().WindowDestroyed(hWnd);
+  return TRUE;
+}
+
+BOOL IsWindow(HWND hWnd) { return Find(hWnd) != nullptr; }
+
+void SetWindowText(HWND hWnd, LPCSTR lpString) {
+  Window *w = Find(hWnd);
+  if (w == nullptr) return;
+  w->title = lpString ? lpString : "";
+  B().TitleChanged(hWnd, w->title);
+}
+
+int16_t GetWindowText(HWND hWnd, LPSTR lpString, int16_t nMaxCount) {
+  Window *w = Find(hWnd);
+  if (w == nullptr || lpString == nullptr || nMaxCount <= 0) return 0;
+  size_t n = std::min(w->title.size(), size_t(nMaxCount - 1));
+  std::memcpy(lpString, w->title.data(), n);
+  lpString[n] = '\0';
+  return static_cast<int16_t>(n);
+}
+
+void GetClientRect(HWND hWnd, RECT *lpRect) {
+  if (lpRect == nullptr) return;
+  *lpRect = RECT{0, 0, 0, 0};
+  Window *w = Find(hWnd);
+  if (w != nullptr && !w->minimized) lpRect->right = w->clientWidth, lpRect->bottom = w->clientHeight;
+}
+
+void AdjustWindowRect(RECT *lpRect, DWORD dwStyle, BOOL bMenu) {
+  if (lpRect == nullptr) return;
+  int16_t frame, top;
+  NonClient(dwStyle, false, &frame, &top);
+  if (bMenu) top += kMenuBar - 1;
+  lpRect->left -= frame;
+  lpRect->right += frame;
+  lpRect->top -= top;
+  lpRect->bottom += frame;
+}
+
+BOOL SetWindowPos(HWND hWnd, HWND, int16_t X, int16_t Y, int16_t cx, int16_t cy, UINT uFlags) {
+  Window *w = Find(hWnd);
+  if (w == nullptr) return FALSE;
+  if (!(uFlags & SWP_NOMOVE)) w->x = X, w->y = Y;
+  if (uFlags & SWP_NOSIZE) return TRUE;
+  w->outerWidth = std::max<int16_t>(cx, 0);
+  w->outerHeight = std::max<int16_t>(cy, 0);
+  int16_t oldW = w->clientWidth, oldH = w->clientHeight;
+  ClientFromOuter(w);
+  int16_t cw = w->clientWidth, ch = w->clientHeight;
+  w->clientWidth = oldW, w->clientHeight = oldH;
+  if (w->minimized) {  // takes effect on restore
+    w->clientWidth = cw, w->clientHeight = ch;
+    w->pixels.assign(size_t(cw) * ch, 0);
+    w->hasUpdate = false, w->hasDirty = false;
+    B().SizeChanged(hWnd, w->outerWidth, w->outerHeight, cw, ch);
+    return TRUE;
+  }
+  SetClientSize(hWnd, cw, ch, SIZE_RESTORED, false);
+  return TRUE;
+}
+
+namespace host {
+
+HWND ActiveWindow() { return L().active; }
+
+BOOL IsWindowEnabled(HWND hwnd) {
+  Window *w = Find(hwnd);
+  return w != nullptr && w->enabled;
+}
+
+}  // namespace host

@@ -1,0 +1,126 @@
+// wsprintf: the platform's small formatter. %d, %u and %x take 16-bit
+// values, with 'l' 32-bit ones; %s and %ls both take a char string.
+#include <cstdarg>
+#include <cstring>
+
+#include "host/user.h"
+
+namespace {
+
+class Out {
+ public:
+  explicit Out(char *p) : p_(p) {}
+  void Put(char c) {
+    if (n_ < WSPRINTF_LIMIT - 1) p_[n_++] = c;
+  }
+  void Pad(int count, char c) {
+    for (; count > 0; --count) Put(c);
+  }
+  int16_t End() {
+    p_[n_] = '\0';
+    return static_cast<int16_t>(n_);
+  }
+
+ private:
+  char *p_;
+  unsigned n_ = 0;
+};
+
+// Writes s (len chars) into width, left-aligned or padded with pad.
+void Field(Out &out, const char *s, int len, int width, bool left, char pad, const char *sign) {
+  int signLen = static_cast<int>(std::strlen(sign));
+  int fill = width - len - signLen;
+  if (!left && pad == ' ') out.Pad(fill, ' ');
+  for (const char *q = sign; *q; ++q) out.Put(*q);
+  if (!left && pad == '0') out.Pad(fill, '0');
+  for (int i = 0; i < len; ++i) out.Put(s[i]);
+  if (left) out.Pad(fill, ' ');
+}
+
+}  // namespace
+
+int16_t wsprintf(LPSTR lpOut, LPCSTR lpFmt, ...) {
+  if (lpOut == nullptr) return 0;
+  Out out(lpOut);
+  if (lpFmt == nullptr) return out.End();
+  va_list ap;
+  va_start(ap, lpFmt);
+  for (const char *f = lpFmt; *f; ++f) {
+    if (*f != '%') {
+      out.Put(*f);
+      continue;
+    }
+    const char *start = f++;
+    bool left = false, hash = false;
+    char pad = ' ';
+    for (;; ++f) {
+      if (*f == '-') left = true;
+      else if (*f == '0') pad = '0';
+      else if (*f == '#') hash = true;
+      else break;
+    }
+    int width = 0, prec = -1;
+    while (*f >= '0' && *f <= '9' && width < 1000) width = width * 10 + (*f++ - '0');
+    while (*f >= '0' && *f <= '9') ++f;
+    if (*f == '.') {
+      prec = 0;
+      for (++f; *f >= '0' && *f <= '9'; ++f)
+        if (prec < 10000) prec = prec * 10 + (*f - '0');
+    }
+    bool isLong = false;
+    if (*f == 'l') isLong = true, ++f;
+    char buf[16];
+    const char *sign = "";
+    switch (*f) {
+      case 's': {
+        const char *s = va_arg(ap, const char *);
+        if (s == nullptr) s = "(null)";
+        int len = static_cast<int>(prec >= 0 ? strnlen(s, prec) : std::strlen(s));
+        Field(out, s, len, width, left, ' ', "");
+        break;
+      }
+      case 'c':
+        buf[0] = static_cast<char>(va_arg(ap, int));
+        Field(out, buf, 1, width, left, ' ', "");
+        break;
+      case 'd':
+      case 'i': {
+        long v = isLong ? static_cast<int32_t>(va_arg(ap, int32_t))
+                        : static_cast<int16_t>(va_arg(ap, int));
+        unsigned long u = v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+        if (v < 0) sign = "-";
+        int len = 0;
+        char tmp[16];
+        do tmp[len++] = static_cast<char>('0' + u % 10), u /= 10; while (u);
+        for (int i = 0; i < len; ++i) buf[i] = tmp[len - 1 - i];
+        Field(out, buf, len, width, left, pad, sign);
+        break;
+      }
+      case 'u':
+      case 'x':
+      case 'X': {
+        unsigned long u = isLong ? static_cast<uint32_t>(va_arg(ap, uint32_t))
+                                 : static_cast<uint16_t>(va_arg(ap, unsigned));
+        unsigned base = *f == 'u' ? 10 : 16;
+        const char *digits = *f == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+        if (hash && base == 16 && u != 0) sign = *f == 'X' ? "0X" : "0x";
+        int len = 0;
+        char tmp[16];
+        do tmp[len++] = digits[u % base], u /= base; while (u);
+        for (int i = 0; i < len; ++i) buf[i] = tmp[len - 1 - i];
+        Field(out, buf, len, width, left, pad, sign);
+        break;
+      }
+      case '%':
+        out.Put('%');
+        break;
+      default:  // not a conversion: copied as it stands
+        for (const char *q = start; q < f; ++q) out.Put(*q);
+        if (*f == '\0') --f;
+        else out.Put(*f);
+        break;
+    }
+  }
+  va_end(ap);
+  return out.End();
+}
