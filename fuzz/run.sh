@@ -24,7 +24,7 @@ set +e
   -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/corpus" "$seeds" >"$log" 2>&1
 rc=$?
 set -e
-tail -n 15 "$log"
+tail -n 15 "$log"; echo
 found=$(find "$work/artifacts" -type f | wc -l)
 if [ "$rc" -ne 0 ] || [ "$found" -ne 0 ]; then
   echo "fuzz: FAILED (exit $rc, $found artifact(s) in $work/artifacts; log $log)" >&2

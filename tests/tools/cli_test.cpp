@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -142,10 +142,14 @@ TEST(FlictoolInfo, HeaderAndFrameWalkOfSamples) {
     ProcessResult r = RunProcess({FLICTOOL, "info", kSamples + c.file});
     ASSERT_EQ(r.exit_code, 0) << c.file << ": " << r.err;
     for (const std::string &s : c.has) EXPECT_NE(r.out.find(s), std::string::npos) << c.file << ": " << s;
-    std::regex frame_line("^frame [0-9]+ offset");
     int frames = 0;
     std::istringstream in(r.out);
-    for (std::string line; std::getline(in, line);) frames += std::regex_search(line, frame_line);
+    for (std::string line; std::getline(in, line);) {
+      long n = 0;
+      char word[8] = {};
+      frames += std::sscanf(line.c_str(), "frame %ld %7s", &n, word) == 2 &&
+                std::string(word) == "offset";
+    }
     EXPECT_EQ(frames, c.frame_lines) << c.file;
   }
 }
@@ -165,20 +169,26 @@ TEST(FlictoolInfo, BadFilesEndCleanly) {
 }
 
 TEST(FlictoolBench, LastLineReportsFramesAndMicroseconds) {
-  const std::regex last(".*\n([0-9]+) frames ([0-9]+\\.[0-9]+) us/frame\n$");
   for (const char *count : {static_cast<const char *>("40"), static_cast<const char *>(nullptr)}) {
     std::vector<std::string> argv = {FLICTOOL, "bench", kSamples + "2422.flc"};
     if (count) argv.push_back(count);
     ProcessResult r = RunProcess(argv);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(r.out, m, last)) << r.out;
+    ASSERT_GE(r.out.size(), 2u);
+    size_t start = r.out.rfind('\n', r.out.size() - 2);
+    std::string last = r.out.substr(start == std::string::npos ? 0 : start + 1);
+    unsigned long frames = 0;
+    double us = 0;
+    char tail[16] = {};
+    ASSERT_EQ(std::sscanf(last.c_str(), "%lu frames %lf %15s", &frames, &us, tail), 3) << last;
+    EXPECT_STREQ(tail, "us/frame");
+    EXPECT_EQ(last.back(), '\n');
     if (count) {
-      EXPECT_EQ(m[1].str(), count);
+      EXPECT_EQ(frames, std::stoul(count));
     } else {
-      EXPECT_GE(std::stoul(m[1].str()), 16u);
+      EXPECT_GE(frames, 16u);
     }
-    EXPECT_GT(std::stod(m[2].str()), 0.0);
+    EXPECT_GT(us, 0.0);
   }
 }
 
