@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "picture.h"
 #include "playback.h"
 
 namespace {
@@ -51,6 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   unsigned calls = p.file->file_header.frame_count + 5u;
   if (calls > kMaxCalls) calls = kMaxCalls;
   for (unsigned n = 0; n < calls; ++n) PlaybackStep(p);
+  // The picture as flictool sums reads it, once, to reach its row handling.
+  volatile uint32_t crc = IndicesCrc(p) ^ PaletteCrc(p);
+  (void)crc;
   PlaybackClose(p);
   return 0;
 }

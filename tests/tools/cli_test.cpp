@@ -160,10 +160,8 @@ TEST(FlictoolInfo, BadFilesEndCleanly) {
     auto t0 = std::chrono::steady_clock::now();
     ProcessResult r = RunProcess({FLICTOOL, "info", e.path().string()});
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 1) << e.path() << " signal " << r.signal;
-    if (r.exit_code == 0) {
-      EXPECT_NE(r.out.find(" frames in the file, "), std::string::npos) << e.path();
-    }
+    EXPECT_EQ(r.exit_code, 0) << e.path() << " signal " << r.signal << ": " << r.err;
+    EXPECT_NE(r.out.find(" frames in the file, "), std::string::npos) << e.path();
     EXPECT_LT(s, 5.0) << e.path();
   }
 }
