@@ -1,0 +1,313 @@
+// The Qt backend's widgets on Qt's offscreen platform: windows, menus,
+// client pixels, the template dialog, the file-open dialog, the help viewer,
+// and the wait for events.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QKeyEvent>
+
+#include "host/qt/dialogs.h"
+#include "host/qt/help_viewer.h"
+#include "host/qt/qt_backend.h"
+#include "host/shell.h"
+#include "host/user.h"
+
+namespace {
+
+using host::Event;
+using host::qt::QtBackend;
+
+const MENUITEMRES kFile[] = {{"&Open...", 101}};
+const MENUITEMRES kSize[] = {{"&Actual", 201}, {"&Stretchable", 202}};
+const POPUPRES kPopups[] = {{"&File", kFile, 1}, {"&Size", kSize, 2}};
+const MENURES kMenu = {kPopups, 2};
+
+const DWORD kIconPalette[16] = {0, 0x0000FF, 0xFFFF00};
+BYTE kIconPixels[32 * 32], kIconMask[32 * 32];
+const ICONRES kIcon = {32, 32, kIconPalette, kIconPixels, kIconMask};
+
+const DLGITEMRES kAboutItems[] = {
+    {"button", IDOK, 0x50020000, 125, 143, 32, 14, "OK"},
+    {"static", -1, 0x50000003, 10, 6, 16, 16, "ICON_1"},
+    {"static", -1, 0x50020000, 80, 9, 38, 9, "Kavrel (TM)"},
+    {"static", -1, 0x50020000, 79, 24, 39, 9, "Version 2.8"},
+};
+const DLGRES kAbout = {0x00C80080, 47, 15, 198, 185, "About Kavrel", kAboutItems, 4};
+
+// One backend for the whole program: it holds the QApplication.
+QtBackend *backend;
+
+// Takes the events waiting now (the backend only looks, it does not wait).
+std::vector<Event> Drain() {
+  std::vector<Event> out;
+  Event ev;
+  while (backend->WaitEvent(0, &ev)) out.push_back(ev);
+  return out;
+}
+
+host::WindowInfo MainInfo(HWND hwnd) {
+  host::WindowInfo info{};
+  info.hwnd = hwnd;
+  info.style = WS_OVERLAPPEDWINDOW;
+  info.title = "Kavrel";
+  info.icon = &kIcon;
+  info.menu = &kMenu;
+  info.clientWidth = 320;
+  info.clientHeight = 200;
+  return info;
+}
+
+TEST(QtWindow, ShowsTitleClientSizeAndOnlyTheChangedPixels) {
+  backend->WindowCreated(MainInfo(1));
+  backend->WindowShown(1, true);
+  host::qt::TopWindow *w = backend->Window(1);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->client()->size(), QSize(320, 200));
+  backend->TitleChanged(1, "Kavrel [a[*].fli]");
+  EXPECT_EQ(w->windowTitle(), "Kavrel [a[*][*].fli]");  // shown literally
+  EXPECT_FALSE(w->windowIcon().isNull());
+
+  backend->SizeChanged(1, 0, 0, 321, 201);
+  Drain();
+  EXPECT_EQ(w->client()->size(), QSize(321, 201));
+  EXPECT_EQ(w->client()->LayerSize(), QSize(321, 201));
+
+  std::vector<uint32_t> pixels(321 * 201, 0x123456);
+  backend->PixelsChanged(1, RECT{0, 0, 321, 201}, {pixels.data(), 321, 201, 321});
+  std::fill(pixels.begin(), pixels.end(), 0xABCDEF);
+  backend->PixelsChanged(1, RECT{10, 20, 30, 40}, {pixels.data(), 321, 201, 321});
+  QImage shown = w->client()->grab().toImage();
+  EXPECT_EQ(shown.pixel(10, 20) & 0xFFFFFF, 0xABCDEFu);
+  EXPECT_EQ(shown.pixel(29, 39) & 0xFFFFFF, 0xABCDEFu);
+  EXPECT_EQ(shown.pixel(30, 39) & 0xFFFFFF, 0x123456u);
+  EXPECT_EQ(shown.pixel(29, 40) & 0xFFFFFF, 0x123456u);
+  EXPECT_EQ(shown.pixel(9, 20) & 0xFFFFFF, 0x123456u);
+  backend->WindowDestroyed(1);
+  EXPECT_FALSE(backend->Window(1));
+}
+
+TEST(QtWindow, MenuReportsEntryCommandsAndKeepsTheLayersCheckMarks) {
+  backend->WindowCreated(MainInfo(2));
+  backend->WindowShown(2, true);
+  host::qt::TopWindow *w = backend->Window(2);
+  QMenuBar *bar = w->findChild<QMenuBar *>();
+  ASSERT_TRUE(bar);
+  ASSERT_EQ(bar->actions().size(), 2);
+  EXPECT_EQ(bar->actions()[1]->text(), "&Size");
+  QMenu *size = bar->actions()[1]->menu();
+  QAction *actual = size->actions()[0], *stretch = size->actions()[1];
+
+  backend->MenuCheckChanged(2, 201, true);
+  EXPECT_TRUE(actual->isChecked());
+  Drain();
+  emit size->aboutToShow();
+  stretch->trigger();
+  std::vector<Event> evs = Drain();
+  ASSERT_EQ(evs.size(), 2u);
+  EXPECT_EQ(evs[0].kind, Event::kMenuEntered);
+  EXPECT_EQ(evs[1].kind, Event::kMenuCommand);
+  EXPECT_EQ(evs[1].id, 202u);
+  EXPECT_EQ(evs[1].hwnd, 2);
+  // Choosing an item does not move the marks; only the layer does.
+  EXPECT_TRUE(actual->isChecked());
+  EXPECT_FALSE(stretch->isChecked());
+  backend->MenuCheckChanged(2, 201, false);
+  backend->MenuCheckChanged(2, 202, true);
+  EXPECT_FALSE(actual->isChecked());
+  EXPECT_TRUE(stretch->isChecked());
+
+  // While the layer has the window disabled, menu choices are not reported.
+  backend->EnabledChanged(2, false);
+  actual->trigger();
+  EXPECT_TRUE(Drain().empty());
+  backend->EnabledChanged(2, true);
+
+  w->close();  // the window manager's close: reported, the window stays
+  evs = Drain();
+  ASSERT_EQ(evs.size(), 1u);
+  EXPECT_EQ(evs[0].kind, Event::kCloseRequested);
+  EXPECT_TRUE(w->isVisible());
+  backend->WindowDestroyed(2);
+}
+
+TEST(QtDialog, AboutBoxFromTheTemplate) {
+  backend->WindowCreated(MainInfo(3));
+  backend->WindowShown(3, true);
+  host::DialogRequest req{3, 4, &kAbout, {nullptr, &kIcon, nullptr, nullptr}};
+  backend->OpenDialog(7, req);
+  auto *dlg = static_cast<host::qt::TemplateDialog *>(backend->Modal(7));
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(dlg->windowTitle(), "About Kavrel");
+  host::qt::DialogUnits du(dlg->font());
+  EXPECT_EQ(dlg->size(), QSize(du.X(198), du.Y(185)));
+  QPoint origin = backend->Window(3)->client()->mapToGlobal(QPoint(0, 0));
+  EXPECT_EQ(dlg->TemplatePosition(), origin + QPoint(du.X(47), du.Y(15)));
+
+  auto *ok = dlg->findChild<QPushButton *>();
+  ASSERT_TRUE(ok);
+  EXPECT_TRUE(ok->isDefault());
+  EXPECT_EQ(ok->geometry(), QRect(du.X(125), du.Y(143), du.X(32), du.Y(14)));
+  QStringList texts;
+  QLabel *icon = nullptr;
+  for (QLabel *l : dlg->findChildren<QLabel *>()) {
+    if (!l->pixmap().isNull()) icon = l;
+    else texts << l->text();
+  }
+  EXPECT_EQ(texts, QStringList({"Kavrel (TM)", "Version 2.8"}));
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->pixmap().size(), QSize(32, 32));
+  EXPECT_EQ(icon->pos(), QPoint(du.X(10), du.Y(6)));
+
+  Drain();
+  ok->click();
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(dlg, &esc);
+  dlg->close();   // Close on the system menu
+  std::vector<Event> evs = Drain();
+  ASSERT_EQ(evs.size(), 3u);
+  EXPECT_EQ(evs[0].kind, Event::kDialogCommand);
+  EXPECT_EQ(evs[0].id, UINT(IDOK));
+  EXPECT_EQ(evs[1].kind, Event::kDialogEscape);
+  EXPECT_EQ(evs[2].kind, Event::kDialogClose);
+  for (const Event &e : evs) EXPECT_EQ(e.request, 7);
+  EXPECT_TRUE(dlg->isVisible());  // until the layer ends it
+  backend->CloseModal(7);
+  EXPECT_FALSE(backend->Modal(7));
+  backend->WindowDestroyed(3);
+}
+
+// The names that the file-open dialog lists once the directory is read.
+QStringList Listed(QFileDialog *dlg) {
+  auto *model = dlg->findChild<QFileSystemModel *>();
+  QModelIndex root = model->index(dlg->directory().absolutePath());
+  for (int i = 0; i < 200 && model->canFetchMore(root); ++i) model->fetchMore(root);
+  QStringList names;
+  for (int i = 0; i < 200; ++i) {  // the model reads in the background
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    names.clear();
+    for (int r = 0; r < model->rowCount(root); ++r) names << model->index(r, 0, root).data().toString();
+    if (names.size() >= 2) break;
+  }
+  names.sort(Qt::CaseInsensitive);
+  return names;
+}
+
+TEST(QtDialog, FileOpenListsFliFirstWithoutRegardToCaseAndTakesANewName) {
+  QTemporaryDir dir;
+  for (const char *name : {"a.fli", "B.FLI", "c.Fli", "d.flc", "E.FLC", "f.txt"}) {
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  QString oldDir = QDir::currentPath();
+  QDir::setCurrent(dir.path());
+  host::FileDialogRequest req{0, {{"Flies (*.FLI)", "*.FLI"}, {"Flics (*.FLC)", "*.FLC"}},
+                              1, "", "", "", 128};
+  backend->OpenFileDialog(8, req);
+  auto *dlg = static_cast<QFileDialog *>(backend->Modal(8));
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(dlg->nameFilters(), QStringList({"Flies (*.FLI)", "Flics (*.FLC)"}));
+  EXPECT_EQ(dlg->selectedNameFilter(), "Flies (*.FLI)");
+  EXPECT_EQ(QDir(dlg->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
+  EXPECT_EQ(Listed(dlg), QStringList({"a.fli", "B.FLI", "c.Fli"}));
+  dlg->selectNameFilter("Flics (*.FLC)");
+  EXPECT_EQ(Listed(dlg), QStringList({"d.flc", "E.FLC"}));
+
+  Drain();
+  dlg->findChild<QLineEdit *>("fileNameEdit")->setText("new.flc");  // typed; no such file
+  static_cast<QDialog *>(dlg)->accept();
+  std::vector<Event> evs = Drain();
+  ASSERT_EQ(evs.size(), 1u);
+  EXPECT_EQ(evs[0].kind, Event::kFileChosen);
+  EXPECT_EQ(evs[0].request, 8);
+  EXPECT_EQ(evs[0].id, 2u);
+  EXPECT_EQ(QDir(QFileInfo(QString::fromStdString(evs[0].path)).absolutePath()).canonicalPath(),
+            QDir(dir.path()).canonicalPath());
+  EXPECT_EQ(QFileInfo(QString::fromStdString(evs[0].path)).fileName(), "new.flc");
+  backend->CloseModal(8);
+
+  // A path longer than the caller can hold is not handed on.
+  req.maxPath = 8;
+  backend->OpenFileDialog(9, req);
+  dlg = static_cast<QFileDialog *>(backend->Modal(9));
+  dlg->findChild<QLineEdit *>("fileNameEdit")->setText("a.fli");
+  static_cast<QDialog *>(dlg)->accept();
+  EXPECT_TRUE(Drain().empty());
+  dlg->reject();
+  evs = Drain();
+  ASSERT_EQ(evs.size(), 1u);
+  EXPECT_EQ(evs[0].kind, Event::kFileCancelled);
+  backend->CloseModal(9);
+  QDir::setCurrent(oldDir);
+}
+
+TEST(QtHelp, ViewerShowsTheIndexFollowsLinksAndReportsAMissingFile) {
+  backend->ShowHelp(0, KAVREL_HELP_FILE, HELP_INDEX, 0);
+  host::qt::HelpViewer *v = backend->Help();
+  ASSERT_TRUE(v);
+  EXPECT_TRUE(v->isVisible());
+  EXPECT_EQ(v->CurrentTopic(), "index");
+  EXPECT_TRUE(v->Html().contains("#sizes"));
+  v->ShowTopic("sizes");
+  EXPECT_TRUE(v->Html().contains("Stretchable"));
+  v->Back();
+  EXPECT_EQ(v->CurrentTopic(), "index");
+
+  backend->ShowHelp(0, "/nonexistent/kavrel.hlp", HELP_INDEX, 0);
+  EXPECT_EQ(v->CurrentTopic(), "");
+  EXPECT_TRUE(v->isVisible());
+  EXPECT_TRUE(v->Html().contains("Cannot open the help file"));
+  EXPECT_TRUE(v->Html().contains("/nonexistent/kavrel.hlp"));
+  backend->ShowHelp(0, KAVREL_HELP_FILE, HELP_QUIT, 0);
+  EXPECT_FALSE(v->isVisible());
+}
+
+double CpuSeconds() {
+  rusage u;
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+TEST(QtWait, SleepsUntilTheDeadlineWithoutSpinningAndWakesForInput) {
+  backend->WindowCreated(MainInfo(5));
+  backend->WindowShown(5, true);
+  Drain();
+  Event ev;
+  double cpu = CpuSeconds();
+  host::Millis start = backend->Now();
+  EXPECT_FALSE(backend->WaitEvent(start + 500, &ev));
+  host::Millis waited = backend->Now() - start;
+  EXPECT_GE(waited, 500u);
+  EXPECT_LT(waited, 700u);
+  EXPECT_LT(CpuSeconds() - cpu, 0.05);
+
+  // Input during the wait ends it.
+  QTimer::singleShot(50, [] { backend->Window(5)->close(); });
+  start = backend->Now();
+  ASSERT_TRUE(backend->WaitEvent(host::kNoDeadline, &ev));
+  EXPECT_EQ(ev.kind, Event::kCloseRequested);
+  EXPECT_LT(backend->Now() - start, 400u);
+  backend->WindowDestroyed(5);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  testing::InitGoogleTest(&argc, argv);
+  QtBackend b(argc, argv);
+  backend = &b;
+  return RUN_ALL_TESTS();
+}
