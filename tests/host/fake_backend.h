@@ -25,6 +25,7 @@ class FakeBackend : public host::Backend {
   std::map<HWND, host::ClientPixels> pixels;
   std::vector<host::FileDialogRequest> fileRequests;
   std::vector<host::MessageBoxRequest> boxes;
+  std::vector<host::DialogRequest> dialogs;
   // Called when modal UI opens, with its request id: may queue the answer.
   std::function<void(int request, HWND dialog)> onModal;
   // Called on every message seen.
@@ -59,6 +60,7 @@ class FakeBackend : public host::Backend {
     if (onModal) onModal(request, 0);
   }
   void OpenDialog(int request, const host::DialogRequest &r) override {
+    dialogs.push_back(r);
     if (onModal) onModal(request, r.dialog);
   }
   void OpenFileDialog(int request, const host::FileDialogRequest &r) override {
