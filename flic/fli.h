@@ -12,6 +12,15 @@ static_assert(std::endian::native == std::endian::little,
 #define FLC_TYPE 0xAF12
 #define FLI_FRAME_BUFFER_SIZE 314302L  // 0x4CBBE
 
+// Chunk types the decoder knows.
+#define FLI_COLOR_256 4
+#define FLC_DELTA 7
+#define FLI_COLOR_64 11
+#define FLI_DELTA 12
+#define FLI_BLACK 13
+#define FLI_BYTE_RUN 15
+#define FLI_COPY 16
+
 #pragma pack(push, 1)
 typedef struct {
   int32_t size;
@@ -70,10 +79,34 @@ extern int16_t Xmin, Xmax, Ymin, Ymax;
 uint16_t eight(uint16_t w);
 void hmemset(void *s, int c, int32_t n);
 
+// Pixel writers: (x, y) is the first pixel, row 0 at the top; each writes
+// within row y from column x to the right. They widen the dirty rectangle
+// exactly as asked (a count of 0 still widens it) and then clip the write to
+// the surface, so no byte outside the pixel rows is ever touched.
+void PutPixel(int16_t x, int16_t y, BYTE color, BYTE *biptr);
+void PutPixels(int16_t x, int16_t y, const BYTE *source, int16_t rep, BYTE *biptr);
+void RepPixel(int16_t x, int16_t y, BYTE color, int16_t rep, BYTE *biptr);
+void Put_W_Pixels(int16_t x, int16_t y, const BYTE *source, int16_t rep, BYTE *biptr);
+void Rep_W_Pixel(int16_t x, int16_t y, uint16_t color, int16_t rep, BYTE *biptr);
+
 Fli_fptr Fli_open(const char *name);
 void Fli_close(Fli_fptr fptr);
 void Fli_GotoSecondFrame(Fli_fptr fptr);
 int16_t Fli_read_next_frame(Fli_fptr fptr, BYTE *biptr);
+// The chunk walk over the body in the frame buffer; frame_header.size holds
+// the body length. Returns 1 when a palette chunk was seen.
+int16_t Fli_process_frame(Fli_fptr fptr, BYTE *biptr);
+
+// Chunk decoders. `frame_buffer_ptr` is the payload (just past the 6-byte
+// chunk header); the trailing `end` is one past the last payload byte the
+// decoder may read: the chunk's end, cut at the end of the frame body. A
+// decoder whose payload runs out before its counts do stops there.
+void Fli_DoColorChunk(const BYTE *frame_buffer_ptr, BYTE *biptr, int16_t type, const BYTE *end);
+void Fli_DoLCChunk(const BYTE *frame_buffer_ptr, BYTE *biptr, const BYTE *end);
+void Fli_DoBlackChunk(BYTE *biptr);
+void Fli_DoBrunChunk(const BYTE *frame_buffer_ptr, int16_t height, BYTE *biptr, const BYTE *end);
+void Fli_DoCopyChunk(const BYTE *frame_buffer_ptr, uint16_t width, BYTE *biptr, const BYTE *end);
+void Flc_DoDeltaFcl(const BYTE *frame_buffer_ptr, uint16_t width, BYTE *biptr, const BYTE *end);
 
 uint16_t _Dos_read(int16_t handle, void *buf, uint32_t len, uint32_t *nread);
 int32_t _dos_lseek(int16_t handle, int32_t offset, int16_t fromwhere);

@@ -1,0 +1,170 @@
+// The animation file reader: open, close, the return to the second frame,
+// long reads, and frame reading with the chunk dispatch.
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "flic/fli.h"
+#include "flic/surface.h"
+#include "host/dos.h"
+#include "host/kernel.h"
+
+Fli_fptr Fli_open(const char *name) {
+  Fli_fptr fptr = static_cast<Fli_fptr>(std::malloc(sizeof(Fli_file)));
+  if (fptr == nullptr) std::exit(1);
+  std::memset(fptr, 0, sizeof(Fli_file));
+  if (DosOpen(name, DOS_OPEN_READ, &fptr->fh) != 0) std::exit(1);
+  fptr->frame_buffer_handle = GlobalAlloc(GMEM_MOVEABLE, FLI_FRAME_BUFFER_SIZE);
+  if (fptr->frame_buffer_handle == 0) std::exit(1);
+  fptr->frame_buffer = static_cast<BYTE *>(GlobalLock(fptr->frame_buffer_handle));
+  fptr->frame_buffer_ptr = fptr->frame_buffer;
+  uint32_t nread;
+  if (_Dos_read(fptr->fh, &fptr->file_header, sizeof(Fli_head), &nread) != 0) std::exit(1);
+  fptr->secondframe = 0;
+  if (fptr->file_header.type == FLC_TYPE) {
+    _dos_lseek(fptr->fh, fptr->file_header.oframe1, 0);
+  } else if (fptr->file_header.type != FLI_TYPE) {
+    Fli_close(fptr);
+    return nullptr;
+  }
+  return fptr;
+}
+
+void Fli_close(Fli_fptr fptr) {
+  DosClose(fptr->fh);
+  GlobalUnlock(fptr->frame_buffer_handle);
+  GlobalFree(fptr->frame_buffer_handle);
+  std::free(fptr);
+}
+
+// Goes to the position found by reading the first frame; the header's
+// oframe2 is not used.
+void Fli_GotoSecondFrame(Fli_fptr fptr) { _dos_lseek(fptr->fh, fptr->secondframe, 0); }
+
+// Reads in pieces of at most 65535 bytes. At the end of the file the read
+// stops and the bytes that could not be delivered are set to 0.
+uint16_t _Dos_read(int16_t handle, void *buf, uint32_t len, uint32_t *nread) {
+  BYTE *dst = static_cast<BYTE *>(buf);
+  *nread = 0;
+  while (len != 0) {
+    uint16_t mylen = len > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(len);
+    uint16_t myred;
+    uint16_t err = DosRead(handle, dst, mylen, &myred);
+    if (err != 0) {
+      errno = err;
+      return err;
+    }
+    *nread += myred;
+    len -= myred;
+    dst += myred;
+    if (myred < mylen) {
+      std::memset(dst, 0, len);
+      break;
+    }
+  }
+  return 0;
+}
+
+int16_t Fli_read_next_frame(Fli_fptr fptr, BYTE *biptr) {
+  fli_detail::Surface s = fli_detail::SurfaceOf(biptr);
+  Xmin = static_cast<int16_t>(s.width - 1);
+  Xmax = 0;
+  Ymin = static_cast<int16_t>(s.height - 1);
+  Ymax = 0;
+  uint32_t nread;
+  if (_Dos_read(fptr->fh, &fptr->frame_header, sizeof(Fli_frame), &nread) != 0) std::exit(1);
+  int32_t body = static_cast<int32_t>(static_cast<uint32_t>(fptr->frame_header.size) - 16u);
+  fptr->frame_header.size = body;
+  // A size below 16 leaves a negative body length: an empty frame.
+  if (body > 0) {
+    int32_t n = body > FLI_FRAME_BUFFER_SIZE ? FLI_FRAME_BUFFER_SIZE : body;
+    if (_Dos_read(fptr->fh, fptr->frame_buffer, static_cast<uint32_t>(n), &nread) != 0) {
+      std::perror("Can't read frame\n");
+      std::exit(1);
+    }
+    fptr->frame_buffer_ptr = fptr->frame_buffer;
+    // What does not fit the frame buffer is passed over.
+    if (body > n) _dos_lseek(fptr->fh, body - n, 1);
+  }
+  if (fptr->secondframe == 0) fptr->secondframe = _dos_tell(fptr->fh);
+  return Fli_process_frame(fptr, biptr);
+}
+
+namespace {
+
+// One row of the dispatch table: the decoder gets the payload, the end of
+// the chunk cut at the end of the body, and what its row names.
+typedef void (*ChunkDecoder)(Fli_fptr fptr, const BYTE *payload, const BYTE *end, BYTE *biptr);
+
+struct DispatchRow {
+  int16_t type;
+  ChunkDecoder decode;
+  bool setsPalette;
+};
+
+const DispatchRow kDispatch[] = {
+    {FLI_COLOR_256,
+     [](Fli_fptr, const BYTE *p, const BYTE *end, BYTE *biptr) { Fli_DoColorChunk(p, biptr, 4, end); },
+     true},
+    {FLI_COLOR_64,
+     [](Fli_fptr, const BYTE *p, const BYTE *end, BYTE *biptr) { Fli_DoColorChunk(p, biptr, 11, end); },
+     true},
+    {FLI_DELTA, [](Fli_fptr, const BYTE *p, const BYTE *end, BYTE *biptr) { Fli_DoLCChunk(p, biptr, end); },
+     false},
+    {FLI_BLACK, [](Fli_fptr, const BYTE *, const BYTE *, BYTE *biptr) { Fli_DoBlackChunk(biptr); }, false},
+    {FLI_BYTE_RUN,
+     [](Fli_fptr f, const BYTE *p, const BYTE *end, BYTE *biptr) {
+       Fli_DoBrunChunk(p, static_cast<int16_t>(f->file_header.height), biptr, end);
+     },
+     false},
+    {FLI_COPY,
+     [](Fli_fptr f, const BYTE *p, const BYTE *end, BYTE *biptr) {
+       Fli_DoCopyChunk(p, f->file_header.width, biptr, end);
+     },
+     false},
+    {FLC_DELTA,
+     [](Fli_fptr f, const BYTE *p, const BYTE *end, BYTE *biptr) {
+       Flc_DoDeltaFcl(p, f->file_header.width, biptr, end);
+     },
+     false},
+};
+
+const DispatchRow *Lookup(int16_t type) {
+  for (const DispatchRow &row : kDispatch)
+    if (row.type == type) return &row;
+  return nullptr;  // no row: the chunk is skipped by its size
+}
+
+}  // namespace
+
+// The walk stops at a chunk whose size is below 6 or whose header would pass
+// the end of the body; a chunk running past the body is cut there.
+int16_t Fli_process_frame(Fli_fptr fptr, BYTE *biptr) {
+  int16_t palchanged = 0;
+  int32_t len = fptr->frame_header.size;
+  if (len <= 0) return 0;
+  if (len > FLI_FRAME_BUFFER_SIZE) len = FLI_FRAME_BUFFER_SIZE;
+  BYTE *const body = fptr->frame_buffer;
+  BYTE *const bodyEnd = body + len;
+  BYTE *cur = fptr->frame_buffer_ptr;
+  if (cur < body || cur > bodyEnd) return 0;
+  fli_detail::FrameLogBegin();
+  for (int16_t i = 0; i < fptr->frame_header.chunks; ++i) {
+    if (bodyEnd - cur < static_cast<std::ptrdiff_t>(sizeof(Fli_chunk))) break;
+    Fli_chunk chunk;
+    std::memcpy(&chunk, cur, sizeof chunk);
+    if (chunk.size < static_cast<int32_t>(sizeof(Fli_chunk))) break;
+    BYTE *next = chunk.size < bodyEnd - cur ? cur + chunk.size : bodyEnd;
+    fptr->frame_buffer_ptr = cur + sizeof(Fli_chunk);
+    if (const DispatchRow *row = Lookup(chunk.type)) {
+      row->decode(fptr, fptr->frame_buffer_ptr, next, biptr);
+      if (row->setsPalette) palchanged = 1;
+    }
+    cur = next;
+    fptr->frame_buffer_ptr = cur;
+  }
+  fli_detail::FrameLogEnd();
+  return palchanged;
+}
