@@ -35,11 +35,17 @@ DialogUnits::DialogUnits(const QFont &font) {
 
 TemplateDialog::TemplateDialog(int request, const DialogRequest &req, QWidget *ownerClient,
                                const EventSink &sink)
-    : QDialog(ownerClient ? ownerClient->window() : nullptr), request_(request), sink_(sink) {
+    : QDialog(ownerClient ? ownerClient->window() : nullptr),
+      request_(request),
+      dialog_(req.dialog),
+      sink_(sink) {
   const DLGRES &t = *req.tmpl;
   DialogUnits du(font());
   setWindowTitle(QString::fromLocal8Bit(t.caption ? t.caption : ""));
   setWindowModality(Qt::WindowModal);
+  // A modal frame: a caption with Close, no minimize or maximize.
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
   setFixedSize(du.X(t.cx), du.Y(t.cy));
   QPoint origin = ownerClient ? ownerClient->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
   position_ = origin + QPoint(du.X(t.x), du.Y(t.y));
@@ -66,7 +72,7 @@ TemplateDialog::TemplateDialog(int request, const DialogRequest &req, QWidget *o
       if (def) b->setFocus();
       int16_t id = item.id;
       connect(b, &QPushButton::clicked, this, [this, id] {
-        Event ev = MakeEvent(Event::kDialogCommand);
+        Event ev = MakeEvent(Event::kDialogCommand, dialog_);
         ev.request = request_;
         ev.id = UINT(id);
         sink_(ev);
@@ -99,13 +105,13 @@ TemplateDialog::TemplateDialog(int request, const DialogRequest &req, QWidget *o
 
 void TemplateDialog::closeEvent(QCloseEvent *event) {
   event->ignore();  // the layer ends the dialog through EndDialog
-  Event ev = MakeEvent(Event::kDialogClose);
+  Event ev = MakeEvent(Event::kDialogClose, dialog_);
   ev.request = request_;
   sink_(ev);
 }
 
 void TemplateDialog::reject() {
-  Event ev = MakeEvent(Event::kDialogEscape);
+  Event ev = MakeEvent(Event::kDialogEscape, dialog_);
   ev.request = request_;
   sink_(ev);
 }

@@ -33,12 +33,15 @@ class TemplateDialog : public QDialog {
   // template position, in global coordinates.
   QPoint TemplatePosition() const { return position_; }
 
+ public:
+  void reject() override;  // Esc
+
  protected:
   void closeEvent(QCloseEvent *event) override;
-  void reject() override;  // Esc
 
  private:
   int request_;
+  HWND dialog_;
   EventSink sink_;
   QPoint position_;
 };

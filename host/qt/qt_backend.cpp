@@ -1,6 +1,7 @@
 #include "qt_backend.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
@@ -46,22 +47,28 @@ bool QtBackend::WaitEvent(Millis deadline, Event *ev) {
     if (deadline <= now) {
       QCoreApplication::processEvents(QEventLoop::AllEvents);
     } else {
-      // Sleep in Qt's loop; a single-shot timer ends the wait at the deadline.
-      bool due = false;
+      // Sleep in a Qt event loop until input arrives (Post ends it) or a
+      // single-shot timer marks the deadline.
+      QEventLoop loop;
       QTimer timer;
       timer.setSingleShot(true);
       timer.setTimerType(Qt::PreciseTimer);
-      QObject::connect(&timer, &QTimer::timeout, [&due] { due = true; });
+      QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
       if (deadline != kNoDeadline) timer.start(int(std::min<Millis>(deadline - now, INT_MAX)));
-      while (events_.empty() && !due)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+      waiting_ = &loop;
+      loop.exec();
+      waiting_ = nullptr;
     }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   if (events_.empty()) return false;
   *ev = events_.front();
   events_.pop_front();
   return true;
+}
+
+void QtBackend::Post(const Event &ev) {
+  events_.push_back(ev);
+  if (waiting_) waiting_->quit();
 }
 
 void QtBackend::WindowCreated(const WindowInfo &info) {

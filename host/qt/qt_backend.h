@@ -12,6 +12,7 @@
 #include "top_window.h"
 
 class QApplication;
+class QEventLoop;
 
 namespace host::qt {
 
@@ -48,7 +49,7 @@ class QtBackend : public Backend {
   TopWindow *Window(HWND hwnd) const;
   QWidget *Modal(int request) const;
   HelpViewer *Help() const { return help_.get(); }
-  void Post(const Event &ev) { events_.push_back(ev); }
+  void Post(const Event &ev);
 
  private:
   std::unique_ptr<QApplication> app_;
@@ -58,6 +59,7 @@ class QtBackend : public Backend {
   std::map<int, QPointer<QWidget>> modals_;
   std::unique_ptr<HelpViewer> help_;
   EventSink sink_;
+  QEventLoop *waiting_ = nullptr;  // the loop WaitEvent sleeps in
 };
 
 }  // namespace host::qt

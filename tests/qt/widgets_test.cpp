@@ -182,7 +182,10 @@ TEST(QtDialog, AboutBoxFromTheTemplate) {
   EXPECT_EQ(evs[0].id, UINT(IDOK));
   EXPECT_EQ(evs[1].kind, Event::kDialogEscape);
   EXPECT_EQ(evs[2].kind, Event::kDialogClose);
-  for (const Event &e : evs) EXPECT_EQ(e.request, 7);
+  for (const Event &e : evs) {
+    EXPECT_EQ(e.request, 7);
+    EXPECT_EQ(e.hwnd, 4);  // the dialog's own window
+  }
   EXPECT_TRUE(dlg->isVisible());  // until the layer ends it
   backend->CloseModal(7);
   EXPECT_FALSE(backend->Modal(7));
