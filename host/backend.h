@@ -9,7 +9,8 @@
 // with a request id; its end comes back as an Event carrying that id, while the
 // layer runs its own message loop so that timers and paints go on.
 //
-// Everything runs on the one thread that called RunProgram.
+// User actions on a window that modal UI has disabled are dropped by the
+// layer. Everything runs on the one thread that called RunProgram.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -78,11 +79,15 @@ struct Event {
     kMinimize,          // hwnd
     kRestore,           // hwnd
     kDeactivated,       // another program's window was activated
-    kActivated,         // hwnd was activated (id != 0: by a mouse click)
-    kExpose,            // hwnd, rect: show this part of the client area again
-    kDialogCommand,     // request, id: a dialog button (control id) was pressed
-    kDialogEscape,      // request: Esc in a dialog
-    kDialogClose,       // request: Close on a dialog's system menu
+    kActivated,         // hwnd was activated (id != 0: by a mouse click); a window
+                        // disabled by modal UI passes it to its dialog
+    kExpose,            // hwnd, rect: the layer pushes those pixels again (no
+                        // WM_PAINT: the client buffer always holds the content)
+    // The three dialog events carry hwnd = DialogRequest::dialog; the layer
+    // turns them into WM_COMMAND id, IDCANCEL, IDCANCEL to the dialog.
+    kDialogCommand,     // hwnd, id: a dialog button (its control id) was pressed
+    kDialogEscape,      // hwnd: Esc in a dialog
+    kDialogClose,       // hwnd: Close on a dialog's system menu
     kMessageBoxClosed,  // request, id: a message box was dismissed with button id
     kFileChosen,        // request, path (id: the filter then chosen, 0: unchanged)
     kFileCancelled,     // request
