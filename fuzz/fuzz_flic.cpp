@@ -5,6 +5,7 @@
 // when its small fixed allocations fail). The input goes to a regular file
 // that this harness has just written and holds open, so none of that can
 // happen: an exit here is a real fault, and libFuzzer reports it as one.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -22,16 +23,11 @@ namespace {
 constexpr uint32_t kMaxPixels = 1u << 22;
 constexpr unsigned kMaxCalls = 300;
 
-// One unlinked temporary file for the whole run, reached by its descriptor.
+// One memory-backed file for the whole run, opened through its /proc path.
 int InputFile() {
   static int fd = -1;
-  if (fd < 0) {
-    const char *dir = std::getenv("TMPDIR");
-    std::string name = std::string(dir && *dir ? dir : "/tmp") + "/kavrel-fuzz-XXXXXX";
-    fd = ::mkstemp(name.data());
-    if (fd < 0) std::abort();
-    ::unlink(name.c_str());
-  }
+  if (fd < 0) fd = ::memfd_create("kavrel-fuzz", 0);
+  if (fd < 0) std::abort();
   return fd;
 }
 

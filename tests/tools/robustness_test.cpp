@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,10 +50,9 @@ std::vector<char> Load(const std::string &path) {
 // The worker plays every case from `first` on, writing each one's index and
 // time to `out` after it.
 [[noreturn]] void Worker(const std::vector<Case> &cases, size_t first, int out) {
-  char name[] = "/tmp/kavrel-sweep-XXXXXX";
-  int fd = ::mkstemp(name);
+  // A memory-backed file, opened by the decoder through its /proc path.
+  int fd = ::memfd_create("kavrel-sweep", 0);
   if (fd < 0) ::_exit(3);
-  ::unlink(name);
   const std::string path = "/proc/self/fd/" + std::to_string(fd);
   for (size_t i = first; i < cases.size(); ++i) {
     const Case &c = cases[i];
