@@ -1,5 +1,7 @@
 // DOS file services on host files. A DOS file handle is a host file
-// descriptor and a DOS error code is a host errno value.
+// descriptor and a DOS error code is a host errno value. Reads on a handle
+// from DosOpen go through a read-ahead buffer: each DosRead call is still one
+// DOS read, and the file position callers see is the DOS one.
 #pragma once
 #include <cstdint>
 
@@ -21,4 +23,9 @@ uint16_t DosMoveFilePointer(int16_t handle, uint8_t origin, uint16_t cx, uint16_
 namespace host {
 // Number of function 3Fh calls made so far: lets tests count DOS reads.
 unsigned long DosReadCalls();
+// Number of reads made on host descriptors so far (read-ahead included).
+unsigned long HostReadCalls();
+// For tests: after the next `after` DosRead calls, every DosRead fails with
+// the error code `code` (nothing is read); code 0 ends it.
+void FailDosReads(unsigned long after, uint16_t code);
 }  // namespace host
