@@ -1,0 +1,194 @@
+// The real program in a real window under Xvfb: title, client size, the
+// picture, the menus through the keyboard, the About box, the window
+// manager's close, and no CPU use while idle or minimized.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "picture.h"
+#include "playback.h"
+#include "xsession.h"
+
+namespace {
+
+using xtest::Image;
+using xtest::XSession;
+
+const std::string kSample = std::string(KAVREL_SHARED_DIR) + "/samples/a.fli";
+
+// Every frame of a file as RGB, top-down, width x height.
+std::set<std::vector<uint32_t>> Frames(const std::string &path, int *width, int *height) {
+  std::set<std::vector<uint32_t>> frames;
+  Playback p;
+  if (CheckAnimationFile(path.c_str()) || PlaybackOpen(p, path.c_str()) != OpenResult::ok)
+    return frames;
+  *width = p.width;
+  *height = p.height;
+  std::vector<uint8_t> row(p.width);
+  for (unsigned n = 0; n <= p.file->file_header.frame_count; ++n) {
+    PlaybackStep(p);
+    std::vector<uint8_t> pal = SurfacePalette(p);
+    std::vector<uint32_t> rgb;
+    for (uint16_t y = 0; y < p.height; ++y) {
+      SurfaceRow(p, y, row.data());
+      for (uint8_t i : row) rgb.push_back(uint32_t(pal[3 * i]) << 16 | pal[3 * i + 1] << 8 | pal[3 * i + 2]);
+    }
+    frames.insert(rgb);
+  }
+  PlaybackClose(p);
+  return frames;
+}
+
+// Takes every step-th pixel from (offset, offset): a picture stretched by
+// step back at its own size.
+std::vector<uint32_t> Sample(const Image &img, int step, int offset, int width, int height) {
+  std::vector<uint32_t> out;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) out.push_back(img.At(x * step + offset, y * step + offset));
+  return out;
+}
+
+class RealWindow : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    x_ = new XSession;
+    frames_ = new std::set<std::vector<uint32_t>>(Frames(kSample, &width_, &height_));
+  }
+  static void TearDownTestSuite() {
+    delete x_;
+    delete frames_;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(x_->ok()) << "Xvfb or openbox did not start";
+    ASSERT_FALSE(frames_->empty()) << kSample;
+  }
+  void TearDown() override {
+    if (pid_ > 0 && XSession::Wait(pid_, 0) == -1) pid_ = 0;  // killed if still running
+  }
+  // Starts kavrel with args and waits for its window titled title.
+  unsigned long Start(const std::vector<std::string> &args, const std::string &titleRegex) {
+    std::vector<std::string> argv = {KAVREL_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    pid_ = x_->Spawn(argv);
+    unsigned long w = x_->FindWindow(titleRegex);
+    if (w) x_->Run("xdotool windowactivate --sync " + std::to_string(w) + " 2>/dev/null");
+    return w;
+  }
+  // The client area: the window below its menu bar.
+  static Image Client(const Image &window, int clientHeight) {
+    return window.Crop(0, window.height - clientHeight, window.width, clientHeight);
+  }
+  bool ShowsAFrame(unsigned long w) {
+    Image img = x_->Screenshot(w);
+    return img.width == width_ && img.height > height_ &&
+           frames_->count(Client(img, height_).pixels) == 1;
+  }
+
+  static XSession *x_;
+  static std::set<std::vector<uint32_t>> *frames_;
+  static int width_, height_;
+  pid_t pid_ = 0;
+};
+
+XSession *RealWindow::x_;
+std::set<std::vector<uint32_t>> *RealWindow::frames_;
+int RealWindow::width_, RealWindow::height_;
+
+TEST_F(RealWindow, PlaysTheFileAtItsSizeAndSnapsBackInActualMode) {
+  unsigned long w = Start({kSample}, "^Kavrel \\[a\\.fli\\]$");
+  ASSERT_NE(w, 0u) << "no window titled \"Kavrel [a.fli]\"";
+  ASSERT_EQ(width_, 320);
+  ASSERT_EQ(height_, 200);
+  // The screenshot shows a frame of a.fli through its palette, pixel for pixel.
+  EXPECT_TRUE(xtest::WaitUntil(5000, [&] { return ShowsAFrame(w); }));
+  Image first = x_->Screenshot(w);
+  EXPECT_EQ(first.width, 320);
+  int bar = first.height - 200;
+  EXPECT_GT(bar, 10);  // the menu bar
+  EXPECT_LT(bar, 60);
+  // It plays: the picture changes.
+  EXPECT_TRUE(xtest::WaitUntil(3000, [&] { return x_->Screenshot(w).pixels != first.pixels; }));
+
+  // Dragged larger in Actual mode, the window springs back to the picture.
+  x_->Run("xdotool windowsize " + std::to_string(w) + " 500 400");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(xtest::WaitUntil(5000, [&] {
+    Image img = x_->Screenshot(w);
+    return img.width == 320 && img.height == 200 + bar;
+  }));
+}
+
+TEST_F(RealWindow, StretchableStretchesThePictureOverTheResizedClientArea) {
+  unsigned long w = Start({kSample}, "^Kavrel \\[a\\.fli\\]$");
+  ASSERT_NE(w, 0u);
+  ASSERT_TRUE(xtest::WaitUntil(5000, [&] { return ShowsAFrame(w); }));
+  int bar = x_->Screenshot(w).height - 200;
+  x_->Keys("alt+s s");
+  // Twice the size: every way of stretching doubles each pixel.
+  x_->Run("xdotool windowsize " + std::to_string(w) + " 640 " + std::to_string(400 + bar));
+  EXPECT_TRUE(xtest::WaitUntil(5000, [&] {
+    Image img = x_->Screenshot(w);
+    if (img.width != 640 || img.height != 400 + bar) return false;
+    Image client = Client(img, 400);
+    auto a = Sample(client, 2, 0, 320, 200), b = Sample(client, 2, 1, 320, 200);
+    return a == b && frames_->count(a) == 1;
+  })) << "the client area does not show a frame stretched to 640 x 400";
+}
+
+TEST_F(RealWindow, AltHAOpensTheAboutBoxAndEscClosesIt) {
+  unsigned long w = Start({kSample}, "^Kavrel \\[a\\.fli\\]$");
+  ASSERT_NE(w, 0u);
+  x_->Keys("alt+h a");
+  unsigned long about = x_->FindWindow("^About Kavrel$", 5000);
+  ASSERT_NE(about, 0u) << "no About box";
+  // Playback stands still behind the About box.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Image before = x_->Screenshot(w);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(x_->Screenshot(w).pixels, before.pixels);
+  x_->Keys("Escape");
+  EXPECT_TRUE(x_->WindowGone("^About Kavrel$"));
+  EXPECT_NE(x_->FindWindow("^Kavrel \\[a\\.fli\\]$", 1000), 0u);
+  // and goes on once it is closed.
+  EXPECT_TRUE(xtest::WaitUntil(3000, [&] { return x_->Screenshot(w).pixels != before.pixels; }));
+}
+
+TEST_F(RealWindow, ClosedThroughTheWindowManagerItExitsWithZero) {
+  unsigned long w = Start({kSample}, "^Kavrel \\[a\\.fli\\]$");
+  ASSERT_NE(w, 0u);
+  x_->Keys("alt+F4");  // the window manager's Close
+  EXPECT_EQ(XSession::Wait(pid_, 10000), 0);
+  pid_ = 0;
+}
+
+TEST_F(RealWindow, WithoutAFileShowsTheBackgroundAndUsesNoCpu) {
+  unsigned long w = Start({}, "^Kavrel$");
+  ASSERT_NE(w, 0u) << "no window titled \"Kavrel\"";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Image img = x_->Screenshot(w);
+  ASSERT_GT(img.height, 200);
+  Image client = Client(img, img.height - (img.height - 200));
+  for (uint32_t p : client.pixels) ASSERT_EQ(p, 0xFFFFFFu) << "not the window background";
+  double cpu = xtest::CpuSeconds(pid_);
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  EXPECT_LT(xtest::CpuSeconds(pid_) - cpu, 0.1) << "an idle window used CPU";
+}
+
+TEST_F(RealWindow, MinimizedItStopsUsingCpuAndRestoredPlaysOn) {
+  unsigned long w = Start({kSample}, "^Kavrel \\[a\\.fli\\]$");
+  ASSERT_NE(w, 0u);
+  x_->Run("xdotool windowminimize --sync " + std::to_string(w));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  double cpu = xtest::CpuSeconds(pid_);
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  EXPECT_LT(xtest::CpuSeconds(pid_) - cpu, 0.1) << "a minimized window used CPU";
+  x_->Run("xdotool windowactivate --sync " + std::to_string(w) + " 2>/dev/null");
+  ASSERT_TRUE(xtest::WaitUntil(5000, [&] { return ShowsAFrame(w); }));
+  Image now = x_->Screenshot(w);
+  EXPECT_TRUE(xtest::WaitUntil(3000, [&] { return x_->Screenshot(w).pixels != now.pixels; }));
+}
+
+}  // namespace
