@@ -36,6 +36,17 @@ bool BuildLookup(const BITMAPINFO *bmi, UINT usage, const DC &dc, uint32_t lut[2
   return false;
 }
 
+// One row through the lookup, four pixels a step: all four colours are
+// looked up before any is stored, so the stores force no reloads.
+void Translate(const BYTE *s, uint32_t *d, int n, const uint32_t *lut) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint32_t c0 = lut[s[i]], c1 = lut[s[i + 1]], c2 = lut[s[i + 2]], c3 = lut[s[i + 3]];
+    d[i] = c0, d[i + 1] = c1, d[i + 2] = c2, d[i + 3] = c3;
+  }
+  for (; i < n; ++i) d[i] = lut[s[i]];
+}
+
 }  // namespace
 
 int16_t StretchDIBits(HDC hdc, int16_t xDest, int16_t yDest, int16_t destWidth, int16_t destHeight,
@@ -84,7 +95,7 @@ int16_t StretchDIBits(HDC hdc, int16_t xDest, int16_t yDest, int16_t destWidth, 
       if (row < 0) continue;
       const BYTE *s = bits + size_t(row) * stride + (xSrc + (lo - xDest));
       uint32_t *d = px + size_t(y) * cw + lo;
-      for (int n = hi - lo, i = 0; i < n; ++i) d[i] = lut[s[i]];
+      Translate(s, d, hi - lo, lut);
     }
   } else {
     std::vector<int> colOf(size_t(x1 - x0));
