@@ -75,9 +75,9 @@ int16_t Fli_read_next_frame(Fli_fptr fptr, BYTE *biptr) {
   Ymax = 0;
   uint32_t nread;
   if (_Dos_read(fptr->fh, &fptr->frame_header, sizeof(Fli_frame), &nread) != 0) std::exit(1);
-  int32_t body = static_cast<int32_t>(static_cast<uint32_t>(fptr->frame_header.size) - 16u);
+  // A size below 16 makes an empty frame: no body.
+  int32_t body = fptr->frame_header.size < 16 ? 0 : fptr->frame_header.size - 16;
   fptr->frame_header.size = body;
-  // A size below 16 leaves a negative body length: an empty frame.
   if (body > 0) {
     int32_t n = body > FLI_FRAME_BUFFER_SIZE ? FLI_FRAME_BUFFER_SIZE : body;
     if (_Dos_read(fptr->fh, fptr->frame_buffer, static_cast<uint32_t>(n), &nread) != 0) {

@@ -52,6 +52,7 @@ uint16_t ReadThrough(ReadAhead *a, int16_t handle, uint8_t *dst, uint16_t count,
     got = n;
   }
   while (got < count) {
+    if (a != nullptr) a->pos = a->len = 0;  // all delivered: the buffer starts afresh
     struct iovec iov[2] = {{dst + got, count - got}, {nullptr, 0}};
     if (a != nullptr) {
       if (!a->buf) a->buf = std::make_unique<uint8_t[]>(kAheadSize);

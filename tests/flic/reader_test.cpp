@@ -1,0 +1,295 @@
+// Opening, closing, long reads, seeks and the frame reader's file handling.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <dirent.h>
+#include <random>
+
+#include "host/dos.h"
+#include "host/kernel.h"
+#include "testutil.h"
+
+using flicw::Bytes;
+using flicw::Frame;
+using flicw::RawChunk;
+using flicw::RawFrame;
+using flicw::TempFile;
+using flictest::Dirty;
+using flictest::FliFile;
+using flictest::Opened;
+using flictest::Rect;
+
+namespace {
+
+int OpenDescriptors() {
+  int n = 0;
+  if (DIR *d = opendir("/proc/self/fd")) {
+    while (readdir(d)) ++n;
+    closedir(d);
+  }
+  return n;
+}
+
+Bytes Pattern(size_t n) {
+  Bytes b(n);
+  for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(i * 7 + i / 251);
+  return b;
+}
+
+// A frame that sets colour entry 0 to `r`, 0, 0: shows which frame was read.
+// It is 35 + pad bytes long.
+Bytes MarkFrame(uint8_t r, size_t pad = 0) {
+  Bytes f = Frame({flicw::Color256({{0, {{r, 0, 0}}}}), RawChunk(static_cast<int32_t>(6 + pad), 99, Bytes(pad))});
+  return f;
+}
+
+}  // namespace
+
+TEST(FliOpen, PositionsAtFirstFrame) {
+  struct Case {
+    uint16_t type;
+    size_t prefix;
+    int32_t tell;
+  } cases[] = {{flicw::kFli, 0, 128}, {flicw::kFlc, 1920, 2048}, {flicw::kFlc, 0, 128}};
+  for (auto c : cases) {
+    flicw::File f;
+    f.header.type = c.type;
+    f.header.frames = 1;
+    f.prefix = Bytes(c.prefix, 0xFF);  // read as frames, these bytes would fail the check below
+    f.frames = {MarkFrame(42)};
+    Opened o(f.Build());
+    ASSERT_NE(o.fptr, nullptr);
+    EXPECT_EQ(_dos_tell(o.fptr->fh), c.tell);
+    EXPECT_EQ(o.Next(), 1);
+    EXPECT_EQ(o.surface->entry(0)[2], 42);
+  }
+}
+
+TEST(FliOpen, AcceptsOnlyTheTwoTypes) {
+  struct Case {
+    uint16_t type, bits;
+    bool ok;
+  } cases[] = {{0xAF11, 8, true}, {0xAF12, 8, true}, {0xAF12, 16, true}, {0xAF13, 8, false},
+               {0x11AF, 8, false}, {0, 8, false}};
+  for (auto c : cases) {
+    flicw::File f;
+    f.header.type = c.type;
+    f.header.bits_a_pixel = c.bits;
+    TempFile t(f.Build());
+    unsigned blocks = host::GlobalBlocksInUse();
+    int fds = OpenDescriptors();
+    Fli_fptr p = Fli_open(t.c_str());
+    EXPECT_EQ(p != nullptr, c.ok) << std::hex << c.type;
+    if (p) {
+      EXPECT_EQ(p->file_header.type, c.type);
+      Fli_close(p);
+    }
+    EXPECT_EQ(host::GlobalBlocksInUse(), blocks);
+    EXPECT_EQ(OpenDescriptors(), fds);
+  }
+}
+
+TEST(FliOpen, ShortFileReadsAsZeroHeader) {
+  TempFile t(Bytes{0x80, 0, 0, 0, 0x11});  // the type's high byte is missing: reads as 0x0011
+  EXPECT_EQ(Fli_open(t.c_str()), nullptr);
+}
+
+TEST(FliOpenDeathTest, FailuresEndTheProgram) {
+  TempFile good(FliFile(8, 8, {}));
+  char dir[] = "/tmp";
+  EXPECT_EXIT(Fli_open("/nonexistent/kavrel.fli"), testing::ExitedWithCode(1), "^$");
+  EXPECT_EXIT(Fli_open(dir), testing::ExitedWithCode(1), "^$");  // opens, but the header read fails
+  EXPECT_EXIT((host::FailNextGlobalAllocs(1), Fli_open(good.c_str())), testing::ExitedWithCode(1), "^$");
+}
+
+TEST(FrameReaderDeathTest, ReadFailuresEndTheProgram) {
+  Opened o(FliFile(8, 8, {Frame({flicw::Black()})}));
+  ASSERT_NE(o.fptr, nullptr);
+  // The frame header read fails: no message.
+  EXPECT_EXIT((host::FailDosReads(0, EIO), o.Next()), testing::ExitedWithCode(1), "^$");
+  // The body read fails: the error report, text, colon, description.
+  EXPECT_EXIT((host::FailDosReads(1, EIO), o.Next()), testing::ExitedWithCode(1),
+              "^Can't read frame\n: Input/output error\n$");
+}
+
+TEST(DosRead, SplitsIntoPiecesOf65535) {
+  Bytes data = Pattern(200000);
+  TempFile t(data);
+  struct Case {
+    uint32_t len;
+    unsigned long pieces;
+  } cases[] = {{1, 1}, {65535, 1}, {65536, 2}, {131070, 2}, {131071, 3}, {200000, 4}};
+  for (auto c : cases) {
+    int16_t h;
+    ASSERT_EQ(DosOpen(t.c_str(), DOS_OPEN_READ, &h), 0);
+    Bytes got(c.len);
+    uint32_t nread = 7;
+    unsigned long before = host::DosReadCalls();
+    EXPECT_EQ(_Dos_read(h, got.data(), c.len, &nread), 0);
+    EXPECT_EQ(host::DosReadCalls() - before, c.pieces) << c.len;
+    EXPECT_EQ(nread, c.len);
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), data.begin())) << c.len;
+    DosClose(h);
+  }
+}
+
+TEST(DosRead, EndOfFileStopsAndZeroFills) {
+  Bytes data = Pattern(70000);
+  TempFile t(data);
+  int16_t h;
+  ASSERT_EQ(DosOpen(t.c_str(), DOS_OPEN_READ, &h), 0);
+  Bytes got(200000, 0xCC);
+  uint32_t nread;
+  unsigned long before = host::DosReadCalls();
+  EXPECT_EQ(_Dos_read(h, got.data(), 200000, &nread), 0);
+  EXPECT_EQ(host::DosReadCalls() - before, 2u);  // the short second piece ends the read
+  EXPECT_EQ(nread, 70000u);
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), got.begin()));
+  EXPECT_TRUE(std::all_of(got.begin() + 70000, got.end(), [](uint8_t b) { return b == 0; }));
+  EXPECT_EQ(_Dos_read(h, got.data(), 16, &nread), 0);  // past the end: all zero, no error
+  EXPECT_EQ(got[0], 0);
+  DosClose(h);
+}
+
+TEST(DosLseek, ReportsPositionsAndErrors) {
+  TempFile t(Pattern(1000));
+  int16_t h;
+  ASSERT_EQ(DosOpen(t.c_str(), DOS_OPEN_READ, &h), 0);
+  struct Case {
+    int32_t offset;
+    int16_t from;
+    int32_t result;
+  } cases[] = {{100, 0, 100}, {50, 1, 150}, {-20, 1, 130}, {-10, 2, 990}, {0, 1, 990}, {70000, 0, 70000},
+               {-1, 0, -1},   {-5, 1, 69995}};
+  for (auto c : cases) EXPECT_EQ(_dos_lseek(h, c.offset, c.from), c.result) << c.offset << " from " << c.from;
+  DosClose(h);
+  errno = 0;
+  EXPECT_EQ(_dos_lseek(h, 0, 0), -1);  // no longer open
+  EXPECT_EQ(errno, EBADF);
+  EXPECT_EQ(_dos_tell(h), -1);
+}
+
+// Reads and seeks in any order deliver the file's bytes at the DOS position,
+// whatever the read-ahead holds.
+TEST(DosRead, ReadAheadKeepsPositionsExact) {
+  Bytes data = Pattern(300000);
+  TempFile t(data);
+  int16_t h;
+  ASSERT_EQ(DosOpen(t.c_str(), DOS_OPEN_READ, &h), 0);
+  std::mt19937 rng(7);
+  int64_t pos = 0;
+  for (int i = 0; i < 3000; ++i) {
+    int op = static_cast<int>(rng() % 4);
+    if (op < 2) {
+      uint16_t n = static_cast<uint16_t>(op == 0 ? rng() % 40 + 1 : rng() % 65535 + 1);
+      Bytes got(n);
+      uint16_t delivered;
+      ASSERT_EQ(DosRead(h, got.data(), n, &delivered), 0);
+      size_t want = pos >= static_cast<int64_t>(data.size()) ? 0 : std::min<size_t>(n, data.size() - pos);
+      ASSERT_EQ(delivered, want) << i;
+      ASSERT_TRUE(std::equal(got.begin(), got.begin() + delivered, data.begin() + pos)) << i;
+      pos += delivered;
+    } else {
+      int16_t from = static_cast<int16_t>(rng() % 3);
+      int32_t off = static_cast<int32_t>(rng() % 200000) - 100000;
+      int64_t target = from == 0 ? off : from == 1 ? pos + off : static_cast<int64_t>(data.size()) + off;
+      int32_t r = _dos_lseek(h, off, from);
+      if (target < 0) {
+        ASSERT_EQ(r, -1) << i;
+      } else {
+        ASSERT_EQ(r, target) << i;
+        pos = target;
+      }
+    }
+    ASSERT_EQ(_dos_tell(h), pos) << i;
+  }
+  DosClose(h);
+}
+
+TEST(DosRead, SmallFramesCostFewHostReads) {
+  std::vector<Bytes> frames(200, Frame({}));
+  Opened o(FliFile(8, 8, frames));
+  unsigned long dos = host::DosReadCalls(), hostReads = host::HostReadCalls();
+  for (int i = 0; i < 200; ++i) o.Next();
+  EXPECT_EQ(host::DosReadCalls() - dos, 200u);  // a header each, no body
+  EXPECT_LE(host::HostReadCalls() - hostReads, 2u);
+}
+
+TEST(FrameReader, SecondFrameFoundByReading) {
+  struct Case {
+    uint16_t type;
+    size_t prefix, pad;
+    int32_t second;
+  } cases[] = {{flicw::kFli, 0, 5000 - 35, 5128}, {flicw::kFlc, 1920, 1000 - 35, 3048}};
+  for (auto c : cases) {
+    flicw::File f;
+    f.header.type = c.type;
+    f.header.frames = 3;
+    f.header.oframe2 = 77;  // not used
+    f.prefix = Bytes(c.prefix);
+    f.frames = {MarkFrame(1, c.pad), MarkFrame(2), MarkFrame(3), MarkFrame(4)};
+    ASSERT_EQ(f.frames[0].size() + 128 + c.prefix, static_cast<size_t>(c.second));
+    Opened o(f.Build());
+    EXPECT_EQ(o.fptr->secondframe, 0);
+    for (int i = 0; i < 4; ++i) {
+      o.Next();
+      EXPECT_EQ(o.fptr->secondframe, c.second);
+    }
+    Fli_GotoSecondFrame(o.fptr);
+    EXPECT_EQ(_dos_tell(o.fptr->fh), c.second);
+    o.Next();
+    EXPECT_EQ(o.surface->entry(0)[2], 2);
+  }
+}
+
+TEST(FrameReader, EmptyFramesReadNoBody) {
+  // Sizes 16 and below 16 (no body; chunks are not looked at), then a marker
+  // frame right behind the 16-byte header.
+  for (int32_t size : {16, 10, 0, -5, INT32_MIN}) {
+    Opened o(FliFile(16, 4, {RawFrame(size, 0xF1FA, 3, {}), MarkFrame(9)}));
+    unsigned long before = host::DosReadCalls();
+    EXPECT_EQ(o.Next(), 0) << size;
+    EXPECT_EQ(host::DosReadCalls() - before, 1u) << size;
+    EXPECT_EQ(Dirty(), (Rect{15, 3, 0, 0})) << size;
+    EXPECT_EQ(o.Next(), 1) << size;
+    EXPECT_EQ(o.surface->entry(0)[2], 9) << size;
+  }
+}
+
+TEST(FrameReader, TruncatedFileReadsAsZerosThenEmptyFrames) {
+  flicw::Picture pic(16, 4, 3);
+  Bytes file = FliFile(16, 4, {Frame({flicw::Copy(pic)})});
+  file.resize(file.size() - 16);  // the last line's bytes are missing: they read as 0
+  Opened o(file);
+  EXPECT_EQ(o.Next(), 0);
+  EXPECT_EQ(o.surface->Row(2), std::vector<BYTE>(16, 3));
+  EXPECT_EQ(o.surface->Row(3), std::vector<BYTE>(16, 0));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(o.Next(), 0);
+    EXPECT_EQ(Dirty(), (Rect{15, 3, 0, 0}));
+  }
+}
+
+TEST(FrameReader, OverlongBodyIsCutAndPassedOver) {
+  // A palette chunk, then an unknown chunk whose size runs past the frame
+  // buffer's 314,302 bytes; the next frame is read from where the size says.
+  const size_t extra = 5000;
+  Bytes color = flicw::Color256({{0, {{11, 0, 0}}}});
+  size_t padSize = FLI_FRAME_BUFFER_SIZE - color.size() + extra;
+  Bytes pad = RawChunk(static_cast<int32_t>(padSize), 99, Bytes(padSize - 6, 0x55));
+  Opened o(FliFile(8, 8, {Frame({color, pad}), MarkFrame(12)}));
+  EXPECT_EQ(o.Next(), 1);
+  EXPECT_EQ(o.surface->entry(0)[2], 11);
+  EXPECT_EQ(_dos_tell(o.fptr->fh), static_cast<int32_t>(128 + 16 + FLI_FRAME_BUFFER_SIZE + extra));
+  EXPECT_EQ(o.Next(), 1);
+  EXPECT_EQ(o.surface->entry(0)[2], 12);
+}
+
+TEST(FrameReader, OneBodyReadPerFrame) {
+  Bytes body = Pattern(150000);
+  Opened o(FliFile(8, 8, {RawFrame(static_cast<int32_t>(16 + body.size()), 0xF1FA, 0, body)}));
+  unsigned long before = host::DosReadCalls();
+  o.Next();
+  EXPECT_EQ(host::DosReadCalls() - before, 1u + 3u);  // header, then 65535 + 65535 + 18930
+  EXPECT_TRUE(std::equal(body.begin(), body.end(), o.fptr->frame_buffer));
+}
