@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "flic/fli.h"
@@ -108,6 +109,41 @@ inline flicw::Bytes FliFile(uint16_t width, uint16_t height, const std::vector<f
   f.header.frames = static_cast<uint16_t>(frames.size());
   f.frames = frames;
   return f.Build();
+}
+
+}  // namespace flictest
+
+namespace flictest {
+
+struct Px {
+  int x, y;
+  BYTE v;
+};
+
+// Every pixel of the surface (padding columns included) holds `fill` except
+// the listed ones, which hold their values (later entries win).
+inline void ExpectPixels(Surface &s, int width, int height, BYTE fill, const std::vector<Px> &writes,
+                         const std::string &name) {
+  std::vector<BYTE> want(static_cast<size_t>(s.stride()) * height, fill);
+  for (const Px &p : writes) want[static_cast<size_t>(p.y) * s.stride() + p.x] = p.v;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < s.stride(); ++x)
+      ASSERT_EQ(s.px(x, y), want[static_cast<size_t>(y) * s.stride() + x]) << name << " at " << x << "," << y;
+  EXPECT_TRUE(s.Intact()) << name;
+  (void)width;
+}
+
+// Pixels x0..x1 of row y, all `v`.
+inline std::vector<Px> Span(int x0, int x1, int y, BYTE v) {
+  std::vector<Px> out;
+  for (int x = x0; x <= x1; ++x) out.push_back({x, y, v});
+  return out;
+}
+
+inline std::vector<Px> Join(const std::vector<std::vector<Px>> &parts) {
+  std::vector<Px> out;
+  for (const auto &p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
 }
 
 }  // namespace flictest
