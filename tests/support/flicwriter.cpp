@@ -72,8 +72,8 @@ std::vector<Rgb> Colors(const Palette &pal, int from, int to, bool quarter) {
 
 }  // namespace
 
-Bytes Color256(const Palette &pal) { return Color256({{0, Colors(pal, 0, 256, false)}}); }
-Bytes Color64(const Palette &pal) { return Color64({{0, Colors(pal, 0, 256, true)}}); }
+Bytes Color256All(const Palette &pal) { return Color256({{0, Colors(pal, 0, 256, false)}}); }
+Bytes Color64All(const Palette &pal) { return Color64({{0, Colors(pal, 0, 256, true)}}); }
 
 Bytes ColorDelta(int16_t type, const Palette &prev, const Palette &next) {
   bool quarter = type == kColor64;
@@ -146,7 +146,7 @@ File Encode(uint16_t type, const std::vector<Picture> &pics, const std::vector<P
   f.header.frames = static_cast<uint16_t>(pics.size());
   f.header.width = static_cast<uint16_t>(pics[0].width);
   f.header.height = static_cast<uint16_t>(pics[0].height);
-  f.frames.push_back(Frame({flc ? Color256(pals[0]) : Color64(pals[0]), ByteRun(pics[0])}));
+  f.frames.push_back(Frame({flc ? Color256All(pals[0]) : Color64All(pals[0]), ByteRun(pics[0])}));
   auto step = [&](size_t from, size_t to) {
     std::vector<Bytes> chunks;
     for (Bytes c : {ColorDelta(colorType, pals[from], pals[to]),

@@ -69,8 +69,8 @@ Bytes ColorPayload(const std::vector<ColorPacket> &packets);
 Bytes Color256(const std::vector<ColorPacket> &packets);
 Bytes Color64(const std::vector<ColorPacket> &packets);
 // The whole palette as one packet; COLOR_64 divides each component by 4.
-Bytes Color256(const Palette &pal);
-Bytes Color64(const Palette &pal);
+Bytes Color256All(const Palette &pal);
+Bytes Color64All(const Palette &pal);
 // The entries that differ between the two palettes, or no bytes at all when
 // none does. `type` is kColor256 or kColor64.
 Bytes ColorDelta(int16_t type, const Palette &prev, const Palette &next);
