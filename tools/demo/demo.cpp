@@ -100,7 +100,7 @@ Animation Assemble(uint16_t type, int w, int h, const std::vector<Picture> &pics
   a.file.header.frames = uint16_t(pics.size());
   a.file.header.speed = flc ? 70 : 4;
   a.file.frames.push_back(flicw::Frame(
-      {flc ? flicw::Color256(pals[0]) : flicw::Color64(pals[0]), flicw::ByteRun(pics[0])}));
+      {flc ? flicw::Color256All(pals[0]) : flicw::Color64All(pals[0]), flicw::ByteRun(pics[0])}));
   auto step = [&](size_t from, size_t to) {
     std::vector<Bytes> chunks;
     Bytes colours = flicw::ColorDelta(colourType, pals[from], pals[to]);
