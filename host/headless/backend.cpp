@@ -204,7 +204,7 @@ void HeadlessBackend::ShowHelp(HWND, const std::string &path, UINT command, DWOR
 
 void HeadlessBackend::MessageSeen(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_TIMER) ++run_->ticks;
-  run_->messages.push_back({hwnd, msg, wParam, lParam});
+  if (options_.recordMessages) run_->messages.push_back({hwnd, msg, wParam, lParam});
 }
 
 void HeadlessBackend::RunEnded(int exitCode) {

@@ -153,6 +153,7 @@ class Script {
 struct Options {
   unsigned tickMs = 55;            // the timer tick (0: every GetMessage)
   Millis maxVirtualMs = 600000;    // safety limit on the virtual clock
+  bool recordMessages = true;      // fill Run::messages (off for long runs)
 };
 
 // Runs winMain through host::RunProgram on a headless backend with argv.
@@ -160,7 +161,8 @@ Run RunWinMain(const std::vector<std::string> &argv, const RESMODULE *resources,
                WINMAINPROC winMain, const Script &script, const Options &options = {});
 
 // The headless backend alone (what MakeDefaultBackend returns without Qt):
-// no script; when idle with nothing due it ends the run.
+// no script, no message record; it ends the run after KAVREL_HEADLESS_TICKS
+// timer ticks (100 when unset), or when the program waits with nothing due.
 std::unique_ptr<Backend> MakeBackend();
 
 }  // namespace host::headless

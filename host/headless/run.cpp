@@ -59,7 +59,10 @@ std::unique_ptr<Backend> MakeBackend() {
   Script script;
   const char *s = std::getenv("KAVREL_HEADLESS_TICKS");
   script.StopAfterTicks(s ? static_cast<unsigned>(std::strtoul(s, nullptr, 10)) : 100);
-  return std::make_unique<HeadlessBackend>(script, Options{}, &sink);
+  Options options;
+  options.recordMessages = false;
+  options.maxVirtualMs = kNoDeadline;  // the tick limit ends it
+  return std::make_unique<HeadlessBackend>(script, options, &sink);
 }
 
 }  // namespace host::headless
