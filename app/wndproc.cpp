@@ -7,14 +7,7 @@ int16_t AboutBoxOpen = 0;
 // Advances one frame and asks for the repaint of what it changed: at actual
 // size the dirty rectangle with one more column on the left and one more row
 // on top, stretched the whole client area.
-// A tick with nothing loaded comes from a timer restarted on activation after
-// the file it was stopped for was given up (a failed Open while minimized):
-// it would open achFileName again on every tick, so it is stopped instead.
 static void AdvanceFrame(HWND hWnd) {
-  if (!bDIBLoaded) {
-    KillTimer(hWnd, PLAY_TIMER);
-    return;
-  }
   ReadDIB(hWnd);
   if (wOperation == IDM_STRETCH) {
     InvalidateRect(hWnd, NULL, FALSE);

@@ -1,0 +1,133 @@
+// The menu commands through the real WinMain: Open (its request, playback
+// behind it, cancel, a file that is no animation, a missing file), the help
+// index and the size commands.
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "probe.h"
+
+using fixture::InChild;
+using probe::Live;
+using probe::Play;
+using probe::Script;
+
+namespace {
+
+TEST(Open, AsksForFliFilesAndPlaysOnBehindTheDialog) {
+  EXPECT_EQ(0, InChild([] {
+    unsigned ticksAtOpen = 0;
+    Script s;
+    s.AfterTicks(2).Menu(IDM_OPEN).OnFileDialog().Call([&](const Live &live) { ticksAtOpen = live.ticks; });
+    s.AfterTicks(4).Call([&](const Live &live) { EXPECT_EQ(live.ticks, ticksAtOpen + 4); });
+    s.AnswerFile(probe::Sample("a.fli")).AfterTicks(1).Close();
+    probe::Run r = Play({probe::Sample("2422.flc")}, s);
+    EXPECT_FALSE(r.stepsLeft);
+    ASSERT_EQ(r.fileDialogs.size(), 1u);
+    const host::FileDialogRequest &q = r.fileDialogs[0];
+    using Filters = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(q.filters, (Filters{{"Flies (*.FLI)", "*.FLI"}, {"Flics (*.FLC)", "*.FLC"}}));
+    EXPECT_EQ(q.filterIndex, 1u);
+    EXPECT_EQ(q.initialFile, "");
+    EXPECT_EQ(q.initialDir, "");
+    EXPECT_EQ(q.title, "");
+    EXPECT_EQ(q.maxPath, 128u);
+    EXPECT_EQ(r.main.title, "Kavrel [a.fli]");
+  }));
+}
+
+TEST(Open, CancelChangesNothing) {
+  EXPECT_EQ(0, InChild([] {
+    std::vector<probe::Shown> seen;
+    Script s;
+    s.AfterTicks(3).Menu(IDM_OPEN).CancelFile().Call([](const Live &live) {
+      EXPECT_EQ(live.main.title, "Kavrel [2422.flc]");
+      EXPECT_FALSE(live.timersAlive.empty());
+      EXPECT_EQ(bDIBLoaded, 1);
+      EXPECT_EQ(achFileName[0], '\0');
+      EXPECT_EQ(probe::Inspect(live.main).wrongPixels, 0);
+    });
+    s.AfterTicks(2).Close();
+    probe::Run r = Play({probe::Sample("2422.flc")}, s);
+    EXPECT_FALSE(r.stepsLeft);
+    EXPECT_TRUE(r.messageBoxes.empty());
+  }));
+}
+
+TEST(Open, AFileThatIsNoAnimationIsReportedAndLeavesThePlayerUnloaded) {
+  std::string junk = fixture::WriteTemp("notes.fli", fixture::Bytes(300, 'x'));
+  EXPECT_EQ(0, InChild([&] {
+    unsigned before = host::GlobalBlocksInUse();
+    Script s;
+    s.AfterTicks(2).Menu(IDM_OPEN).AnswerFile(junk).OnMessageBox().DismissMessageBox();
+    s.Call([&](const Live &live) {
+      EXPECT_TRUE(live.timersAlive.empty());
+      EXPECT_EQ(bDIBLoaded, 0);
+      EXPECT_EQ(fh, nullptr);
+      EXPECT_EQ(hDIBInfo, 0);
+      EXPECT_EQ(hPalette, 0);
+      EXPECT_EQ(hPalHeader, 0);
+      EXPECT_EQ(host::GlobalBlocksInUse(), before);
+    });
+    s.Close();
+    probe::Run r = Play({probe::Sample("2422.flc")}, s);
+    EXPECT_FALSE(r.stepsLeft);
+    ASSERT_EQ(r.messageBoxes.size(), 1u);
+    EXPECT_EQ(r.messageBoxes[0].text, "Can't open file '" + junk + "'");
+    EXPECT_EQ(r.messageBoxes[0].caption, "Error");
+    EXPECT_EQ(r.messageBoxes[0].style, 0x0010u);
+    EXPECT_EQ(r.exitCode, 0);
+  }));
+}
+
+TEST(Open, AMissingFileEndsTheProgramWithExitCodeOne) {
+  std::string missing = fixture::WriteTemp("x", {}) + ".does-not-exist.fli";
+  EXPECT_EQ(1, InChild([&] { Play({missing}, Script().Close()); }));
+  EXPECT_EQ(1, InChild([&] {
+    Script s;
+    s.AfterTicks(1).Menu(IDM_OPEN).AnswerFile(missing).Close();
+    Play({probe::Sample("2422.flc")}, s);
+  }));
+}
+
+TEST(Help, IndexAsksTheViewerForTheHelpFileBesideTheProgram) {
+  EXPECT_EQ(0, InChild([] {
+    Script s;
+    s.Menu(IDM_HELPINDEX).Close();
+    probe::Run r = Play({}, s);
+    std::string self = probe::Self();
+    ASSERT_EQ(r.helpRequests.size(), 1u);
+    EXPECT_EQ(r.helpRequests[0].path, self.substr(0, self.rfind('/')) + "/kavrel.hlp");
+    EXPECT_EQ(r.helpRequests[0].command, unsigned(HELP_INDEX));
+    EXPECT_EQ(r.helpRequests[0].data, 0u);
+  }));
+}
+
+// After Stretchable and a drag of the border: Actual fits the window again,
+// Stretchable leaves it, and without a file Actual only moves the mark.
+TEST(SizeCommands, ActualFitsTheWindowStretchableLeavesIt) {
+  const struct {
+    bool withFile;
+    UINT command;
+    int16_t width, height;
+  } cases[] = {
+      {true, IDM_ACTUAL, 320, 200},
+      {true, IDM_STRETCH, 250, 100},
+      {false, IDM_ACTUAL, 250, 100},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_EQ(0, InChild([&] {
+      Script s;
+      s.Menu(IDM_STRETCH).Resize(250, 100).Menu(c.command).EnterMenu().Close();
+      std::vector<std::string> args;
+      if (c.withFile) args.push_back(probe::Sample("a.fli"));
+      probe::Run r = Play(args, s);
+      EXPECT_EQ(r.main.clientWidth, c.width);
+      EXPECT_EQ(r.main.clientHeight, c.height);
+      EXPECT_EQ(wOperation, c.command);
+      EXPECT_TRUE(r.main.checks.at(c.command));
+    }));
+  }
+}
+
+}  // namespace

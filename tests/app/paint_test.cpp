@@ -1,0 +1,178 @@
+// Painting through the real window: what each mode repaints after a frame,
+// palette changes, the clamps of the actual-size paint, and paint failures.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "fixture.h"
+#include "probe.h"
+
+using fixture::InChild;
+using probe::Live;
+using probe::Play;
+using probe::Script;
+
+namespace {
+
+const uint32_t kRed = 0xFF0000, kGreen = 0x00FF00;
+
+// Frame 1: index 1 red everywhere. Frame 2: index 1 turns green and the
+// block of columns 10-11, rows 5-6 is written.
+std::string PaletteThenBlock() {
+  auto with = [](uint32_t one) { return fixture::Palette([one](int i) { return i == 1 ? one : 0; }); };
+  return fixture::WriteTemp(
+      "palette_block.fli",
+      fixture::Fli(32, 16, 2,
+                   {{with(kRed), fixture::Fill(32, 16, 1)}, {with(kGreen), fixture::Block(10, 5, 2, 2, 1)}}));
+}
+
+TEST(Paint, ActualRepaintsTheDirtyRectangleWithItsMarginStretchedEverything) {
+  std::string file = PaletteThenBlock();
+  const struct {
+    UINT mode;
+    uint32_t outside;
+  } cases[] = {{IDM_ACTUAL, kRed}, {IDM_STRETCH, kGreen}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.mode);
+    EXPECT_EQ(0, InChild([&] {
+      Script s;
+      s.Menu(c.mode).AfterTicks(1).Call([&](const Live &live) {
+        EXPECT_EQ(live.main.clientWidth, 32);
+        // the block and the extra column on the left and row on top
+        for (int y = 4; y <= 6; y++)
+          for (int x = 9; x <= 11; x++) EXPECT_EQ(live.main.Pixel(x, y), kGreen) << x << "," << y;
+        for (auto [x, y] : {std::pair{8, 5}, {13, 5}, {10, 3}, {10, 8}, {0, 0}, {31, 15}})
+          EXPECT_EQ(live.main.Pixel(x, y), c.outside) << x << "," << y;
+        // the palette objects were built again from the new colour table
+        EXPECT_NE(hPalette, 0);
+        EXPECT_NE(hPalHeader, 0);
+      });
+      s.Close();
+      probe::Run r = Play({file}, s);
+      EXPECT_FALSE(r.stepsLeft);
+    }));
+  }
+}
+
+TEST(Paint, PaletteObjectsAreDiscardedByAPaletteChunkAndRebuiltAtThePaint) {
+  std::string file = PaletteThenBlock();
+  EXPECT_EQ(0, InChild([&] {
+    strcpy(achFileName, file.c_str());
+    ASSERT_EQ(ReadDIB(0), 1);
+    const BYTE *bits = (const BYTE *)GlobalLock(hDIBInfo);
+    hPalette = MAKEDIBPALETTE(bits);
+    hPalHeader = MAKEINDEXHEADER(bits);
+    ASSERT_NE(hPalette, 0);
+    ASSERT_NE(hPalHeader, 0);
+    EXPECT_EQ(GlobalSize(hPalHeader), 552u);
+    const WORD *index = (const WORD *)((const BYTE *)GlobalLock(hPalHeader) + 40);
+    for (int k = 0; k < 256; k++) ASSERT_EQ(index[k], k);
+    ASSERT_EQ(ReadDIB(0), 1);  // frame 2 holds a palette chunk
+    EXPECT_EQ(hPalette, 0);
+    EXPECT_EQ(hPalHeader, 0);
+    CleanUp(0);
+  }));
+}
+
+// Widens the client area behind the program's back (as a platform with a
+// minimum window size would) and asks for a full repaint at actual size.
+void Widen(const Live &live, int16_t width) {
+  WORD mode = wOperation;
+  wOperation = IDM_STRETCH;  // so that the size message does not fit it back
+  RECT r = {0, 0, width, live.main.clientHeight};
+  AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, TRUE);
+  SetWindowPos(live.main.hwnd, 0, 0, 0, r.right - r.left, r.bottom - r.top + 1,
+               SWP_NOMOVE | SWP_NOZORDER);
+  wOperation = mode;
+  InvalidateRect(live.main.hwnd, nullptr, FALSE);
+}
+
+TEST(Paint, ActualSizeNeverDrawsPastThePicture) {
+  std::string file = fixture::Counting(100, 8, 3, 4);  // stride 104
+  EXPECT_EQ(0, InChild([&] {
+    Script s;
+    s.Call([](const Live &live) { Widen(live, 200); });
+    s.AfterTicks(2).Expose({120, 0, 200, 8});  // wholly right of the picture
+    s.Call([](const Live &live) {
+      ASSERT_EQ(live.main.clientWidth, 200);
+      for (int y = 0; y < 8; y++) {
+        EXPECT_EQ(live.main.Pixel(99, y), fixture::KColour(frame)) << y;
+        for (int x = 100; x < 200; x++) ASSERT_EQ(live.main.Pixel(x, y), 0u) << x << "," << y;
+      }
+    });
+    s.Close();
+    probe::Run r = Play({file}, s);
+    EXPECT_FALSE(r.stepsLeft);
+  }));
+}
+
+TEST(Paint, StretchableSpreadsTheWholeSurfaceWithItsPaddingOverTheClientArea) {
+  std::string file = fixture::Counting(100, 8, 1, 2);  // stride 104, padding index 0
+  EXPECT_EQ(0, InChild([&] {
+    Script s;
+    s.Menu(IDM_STRETCH).Resize(208, 16).AfterTicks(1).Call([](const Live &live) {
+      ASSERT_EQ(live.main.clientWidth, 208);  // no snapping back
+      ASSERT_EQ(live.main.clientHeight, 16);
+      for (int y = 0; y < 16; y++) {
+        EXPECT_EQ(live.main.Pixel(0, y), fixture::KColour(2));
+        EXPECT_EQ(live.main.Pixel(199, y), fixture::KColour(2));
+        EXPECT_EQ(live.main.Pixel(200, y), fixture::KColour(0));  // the padding columns
+        EXPECT_EQ(live.main.Pixel(207, y), fixture::KColour(0));
+      }
+    });
+    s.Close();
+    probe::Run r = Play({file}, s);
+    EXPECT_FALSE(r.stepsLeft);
+  }));
+}
+
+// While the failure message is up, its loop keeps playing and painting: each
+// paint fails again, but only one message is shown.
+TEST(Paint, FailedIndexHeaderIsReportedOnceAndRetried) {
+  std::string file = fixture::Counting(16, 8, 3, 4);
+  EXPECT_EQ(0, InChild([&] {
+    Script s;
+    s.Call([](const Live &) {
+      DeletePalette();
+      host::FailNextGlobalAllocs(1000000);
+    });
+    s.AfterTicks(5).Call([](const Live &live) {
+      EXPECT_EQ(hPalHeader, 0);
+      EXPECT_NE(hPalette, 0);  // the logical palette stays built
+      EXPECT_FALSE(live.timersAlive.empty());
+      host::FailNextGlobalAllocs(0);
+    });
+    s.DismissMessageBox().AfterTicks(1).Call([](const Live &live) {
+      EXPECT_NE(hPalHeader, 0);
+      EXPECT_EQ(live.main.Pixel(0, 0), fixture::KColour(frame));
+    });
+    s.Close();
+    probe::Run r = Play({file}, s);
+    EXPECT_FALSE(r.stepsLeft);
+    ASSERT_EQ(r.messageBoxes.size(), 1u);
+    EXPECT_EQ(r.messageBoxes[0].text, "Can't create Indexed color table");
+    EXPECT_EQ(r.messageBoxes[0].caption, "Error");
+    EXPECT_EQ(r.messageBoxes[0].style, 0x0010u);
+  }));
+}
+
+TEST(Paint, OrderPairsSwapsReversedBoundsOnly) {
+  const struct {
+    int16_t in[4], out[4];  // Xmin, Xmax, Ymin, Ymax
+  } cases[] = {
+      {{319, 0, 199, 0}, {0, 319, 0, 199}},
+      {{3, 9, 4, 4}, {3, 9, 4, 4}},
+      {{9, 3, 2, 7}, {3, 9, 2, 7}},
+      {{-1, -5, 0, 0}, {-5, -1, 0, 0}},
+  };
+  for (const auto &c : cases) {
+    Xmin = c.in[0], Xmax = c.in[1], Ymin = c.in[2], Ymax = c.in[3];
+    OrderPairs();
+    EXPECT_EQ(Xmin, c.out[0]);
+    EXPECT_EQ(Xmax, c.out[1]);
+    EXPECT_EQ(Ymin, c.out[2]);
+    EXPECT_EQ(Ymax, c.out[3]);
+  }
+}
+
+}  // namespace

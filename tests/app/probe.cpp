@@ -1,0 +1,86 @@
+#include "probe.h"
+
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace probe {
+
+std::string Self() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  return std::string(buf, n > 0 ? size_t(n) : 0);
+}
+
+std::string Sample(const std::string &name) { return std::string(KAVREL_SHARED_DIR) + "/samples/" + name; }
+
+Run Play(const std::vector<std::string> &args, const Script &script) {
+  std::vector<std::string> argv = {Self()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return host::headless::RunWinMain(argv, &resources, WinMain, script);
+}
+
+uint32_t SurfaceColour(int i) {
+  const BYTE *bits = (const BYTE *)GlobalLock(hDIBInfo);
+  const RGBQUAD *q = (const RGBQUAD *)(bits + 40) + i;
+  uint32_t c = uint32_t(q->rgbRed) << 16 | uint32_t(q->rgbGreen) << 8 | q->rgbBlue;
+  GlobalUnlock(hDIBInfo);
+  return c;
+}
+
+Shown Inspect(const host::headless::WindowView &view) {
+  Shown s;
+  const BYTE *bits = (const BYTE *)GlobalLock(hDIBInfo);
+  if (bits == nullptr || fh == nullptr) return s;
+  const BITMAPINFOHEADER *bi = (const BITMAPINFOHEADER *)bits;
+  const RGBQUAD *table = (const RGBQUAD *)(bits + 40);
+  int width = fh->file_header.width, height = fh->file_header.height;
+  std::vector<uint8_t> indices, palette;
+  for (int y = 0; y < height; y++) {
+    const BYTE *row = bits + 1064 + size_t(height - 1 - y) * bi->biWidth;
+    indices.insert(indices.end(), row, row + width);
+    for (int x = 0; x < width; x++) {
+      const RGBQUAD &q = table[row[x]];
+      uint32_t want = uint32_t(q.rgbRed) << 16 | uint32_t(q.rgbGreen) << 8 | q.rgbBlue;
+      if (x >= view.clientWidth || y >= view.clientHeight || view.Pixel(x, y) != want) s.wrongPixels++;
+    }
+  }
+  for (int i = 0; i < 256; i++) {
+    palette.push_back(table[i].rgbRed);
+    palette.push_back(table[i].rgbGreen);
+    palette.push_back(table[i].rgbBlue);
+  }
+  s.indexCrc = uint32_t(crc32(0, indices.data(), uInt(indices.size())));
+  s.paletteCrc = uint32_t(crc32(0, palette.data(), uInt(palette.size())));
+  GlobalUnlock(hDIBInfo);
+  return s;
+}
+
+std::vector<Size> SizeMessages(const Run &r) {
+  std::vector<Size> sizes;
+  for (const auto &m : r.messages)
+    if (m.message == WM_SIZE) sizes.push_back({LOWORD(m.lParam), HIWORD(m.lParam)});
+  return sizes;
+}
+
+std::vector<SumLine> ReadSums(const std::string &path) {
+  std::vector<SumLine> lines;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream ls(line);
+    SumLine s;
+    std::string a, b;
+    if (ls >> s.n >> a >> b) {
+      s.indexCrc = uint32_t(std::stoul(a, nullptr, 16));
+      s.paletteCrc = uint32_t(std::stoul(b, nullptr, 16));
+      lines.push_back(s);
+    }
+  }
+  return lines;
+}
+
+}  // namespace probe

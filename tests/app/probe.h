@@ -1,0 +1,47 @@
+// Running the real WinMain headless and looking at what it shows.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/kavrel.h"
+#include "host/headless/headless.h"
+
+namespace probe {
+
+using host::headless::Live;
+using host::headless::Run;
+using host::headless::Script;
+
+// This test program's own file: it is stamped like kavrel, so WinMain's
+// integrity check passes when it is argv[0].
+std::string Self();
+std::string Sample(const std::string &name);
+
+// WinMain with argv[0] = Self() and the given command-line words.
+Run Play(const std::vector<std::string> &args, const Script &script);
+
+// What the surface holds and whether the client area shows it.
+struct Shown {
+  uint32_t indexCrc = 0;    // CRC-32 of the visible indices, top row first
+  uint32_t paletteCrc = 0;  // CRC-32 of the colour table as 256 x (r, g, b)
+  long wrongPixels = 0;     // client pixels inside the picture that differ
+};
+Shown Inspect(const host::headless::WindowView &view);
+
+// The colour of palette entry i of the surface, 0xRRGGBB.
+uint32_t SurfaceColour(int i);
+// Client size carried by a WM_SIZE message.
+struct Size {
+  int w, h;
+  bool operator==(const Size &) const = default;
+};
+std::vector<Size> SizeMessages(const Run &r);
+
+struct SumLine {
+  int n;
+  uint32_t indexCrc, paletteCrc;
+};
+std::vector<SumLine> ReadSums(const std::string &path);
+
+}  // namespace probe

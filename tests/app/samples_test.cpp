@@ -1,0 +1,55 @@
+// Every sample played through the real WinMain: after each tick the surface
+// matches the sample's .sums line and the client area shows exactly the
+// surface through its colour table, through the loop and back.
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "probe.h"
+
+using fixture::InChild;
+using probe::Live;
+using probe::Script;
+
+namespace {
+
+void PlaysLikeItsSums(const std::string &name, UINT mode) {
+  std::vector<probe::SumLine> sums = probe::ReadSums(probe::Sample(name) + ".sums");
+  ASSERT_GE(sums.size(), 2u);
+  // frames 1 .. N + 1, then 2 .. N + 1 after the return, and 2 again
+  std::vector<size_t> expected;
+  for (size_t i = 0; i < sums.size(); i++) expected.push_back(i);
+  for (size_t i = 1; i < sums.size(); i++) expected.push_back(i);
+  expected.push_back(1);
+
+  EXPECT_EQ(0, InChild([&] {
+    std::vector<probe::Shown> seen;
+    auto look = [&](const Live &live) { seen.push_back(probe::Inspect(live.main)); };
+    Script s;
+    if (mode == IDM_STRETCH) s.Menu(IDM_STRETCH);
+    s.Call(look);
+    for (size_t i = 1; i < expected.size(); i++) s.AfterTicks(1).Call(look);
+    s.Close();
+    probe::Run r = probe::Play({probe::Sample(name)}, s);
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < seen.size(); i++) {
+      const probe::SumLine &want = sums[expected[i]];
+      ASSERT_EQ(seen[i].indexCrc, want.indexCrc) << "read " << i << ", frame " << want.n;
+      ASSERT_EQ(seen[i].paletteCrc, want.paletteCrc) << "read " << i << ", frame " << want.n;
+      ASSERT_EQ(seen[i].wrongPixels, 0) << "read " << i << ", frame " << want.n;
+    }
+    EXPECT_EQ(r.exitCode, 0);
+  }));
+}
+
+TEST(Samples, PlayWithTheRightPixelsAtActualSize) {
+  for (const char *name : {"a.fli", "2422.flc", "hopper.fli", "hopper_palette_chunk_second.fli"}) {
+    SCOPED_TRACE(name);
+    PlaysLikeItsSums(name, IDM_ACTUAL);
+  }
+}
+
+TEST(Samples, PlayWithTheRightPixelsStretchedToTheirOwnSize) {
+  PlaysLikeItsSums("2422.flc", IDM_STRETCH);
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+// Start-up: the command line into achFileName, the help path, and the
+// integrity check of the program file (in-process on copies of the built
+// kavrel, and the real program started as a process).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+#include "fixture.h"
+#include "host/module.h"
+#include "probe.h"
+
+extern char **environ;
+extern const volatile uint8_t kavrelStamp[24];
+
+using fixture::InChild;
+using probe::Live;
+using probe::Script;
+
+namespace {
+
+TEST(CommandLine, IsCopiedUnchangedAndANameThatDoesNotFitIsRefused) {
+  const struct {
+    std::string line;
+    std::string kept;
+    int16_t tooLong;
+  } cases[] = {
+      {"", "", 0},
+      {"  \"a b.fli\" ", "  \"a b.fli\" ", 0},
+      {std::string(127, 'n'), std::string(127, 'n'), 0},
+      {std::string(128, 'n'), std::string(127, 'n'), 1},
+      {std::string(5000, 'n'), std::string(127, 'n'), 1},
+  };
+  for (const auto &c : cases) {
+    std::memset(achFileName, 'z', sizeof achFileName);
+    CopyCommandLine(c.line.c_str());
+    EXPECT_EQ(std::string(achFileName), c.kept);
+    EXPECT_EQ(bNameTooLong, c.tooLong);
+  }
+}
+
+// A path of exactly 127 characters plays; one of 128 is refused with the
+// open-failure message instead of opening a cut name.
+TEST(CommandLine, LongestNameThatFitsPlaysALongerOneIsReported) {
+  std::string dir = fixture::WriteTemp("y", {});
+  dir = dir.substr(0, dir.rfind('/') + 1);
+  std::string a = probe::Sample("2422.flc");
+  std::ifstream in(a, std::ios::binary);
+  fixture::Bytes bytes((std::istreambuf_iterator<char>(in)), {});
+  for (size_t length : {127u, 128u}) {
+    SCOPED_TRACE(length);
+    std::string name = std::string(length - dir.size() - 4, 'p') + ".flc";
+    std::string path = fixture::WriteTemp(name, bytes);
+    ASSERT_EQ(path.size(), length);
+    EXPECT_EQ(0, InChild([&] {
+      Script s;
+      if (length == 128) s.OnMessageBox().DismissMessageBox();
+      s.Call([](const Live &) {}).Close();
+      probe::Run r = probe::Play({path}, s);
+      EXPECT_FALSE(r.stepsLeft);
+      if (length == 127) {
+        EXPECT_EQ(r.main.title, "Kavrel [" + name + "]");
+        EXPECT_TRUE(r.messageBoxes.empty());
+      } else {
+        EXPECT_EQ(r.main.title, "Kavrel");
+        ASSERT_EQ(r.messageBoxes.size(), 1u);
+        EXPECT_EQ(r.messageBoxes[0].text, "Can't open file '" + path.substr(0, 127) + "'");
+        EXPECT_EQ(bDIBLoaded, 0);
+      }
+    }));
+  }
+}
+
+TEST(HelpPath, IsTheProgramsDirectoryAndKavrelHlpOrNothing) {
+  const std::string dir116 = "/" + std::string(115, 'd');
+  const struct {
+    std::string module, help;
+  } cases[] = {
+      {"/opt/kavrel/bin/kavrel", "/opt/kavrel/bin/kavrel.hlp"},
+      {"C:\\KAVREL\\KAVREL.EXE", "C:\\KAVREL/kavrel.hlp"},
+      {"/kavrel", "/kavrel.hlp"},
+      {"kavrel", "/kavrel.hlp"},
+      {"", "/kavrel.hlp"},
+      {dir116 + "/kavrel", dir116 + "/kavrel.hlp"},  // 127 characters
+      {dir116 + "e/kavrel", ""},                     // would need 128
+      {"/" + std::string(600, 'd') + "/kavrel", ""},
+  };
+  for (const auto &c : cases) {
+    host::SetModuleFileName(c.module);
+    std::memset(PathToHelp, 'z', sizeof PathToHelp);
+    BuildHelpPath(1);
+    EXPECT_EQ(std::string(PathToHelp), c.help) << c.module;
+  }
+}
+
+// --- the integrity check
+
+fixture::Bytes ReadBytes(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return fixture::Bytes((std::istreambuf_iterator<char>(in)), {});
+}
+
+size_t Find(const fixture::Bytes &b, const std::string &what) {
+  auto it = std::search(b.begin(), b.end(), what.begin(), what.end());
+  return it == b.end() ? std::string::npos : size_t(it - b.begin());
+}
+
+// Copies of the built program: as built, one byte of its compiler note
+// changed, one byte of its stored checksum changed.
+std::vector<std::pair<std::string, bool>> ProgramCopies() {
+  fixture::Bytes built = ReadBytes(KAVREL_EXE);
+  std::string marker;
+  for (int i = 0; i < 16; i++) marker += char(kavrelStamp[i]);
+  size_t note = Find(built, "GCC: (");
+  if (note == std::string::npos) note = Find(built, "clang version");
+  size_t field = Find(built, marker);
+  EXPECT_NE(note, std::string::npos);
+  EXPECT_NE(field, std::string::npos);
+  std::vector<std::pair<std::string, bool>> copies;
+  copies.push_back({fixture::WriteTemp("kavrel_as_built", built), true});
+  fixture::Bytes b = built;
+  b[note + 2] ^= 0x01;
+  copies.push_back({fixture::WriteTemp("kavrel_note_changed", b), false});
+  b = built;
+  b[field + 16 + 3] ^= 0x80;
+  copies.push_back({fixture::WriteTemp("kavrel_sum_changed", b), false});
+  for (auto &c : copies) chmod(c.first.c_str(), 0755);
+  return copies;
+}
+
+TEST(Integrity, AModifiedProgramFileReturnsZeroBeforeTheMessageLoop) {
+  for (const auto &[path, intact] : ProgramCopies()) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(0, InChild([&] {
+      Script s;
+      s.StopAfterTicks(3);
+      probe::Run r = host::headless::RunWinMain({path, probe::Sample("2422.flc")}, &resources, WinMain, s);
+      EXPECT_EQ(r.exitCode, 0);
+      EXPECT_EQ(r.Count(WM_CREATE), 1u);
+      EXPECT_EQ(r.ticks, intact ? 3u : 0u);
+      EXPECT_EQ(r.Count(WM_DESTROY), intact ? 1u : 0u);
+    }));
+  }
+}
+
+// The real program reads a pipe that holds the header and the first frame
+// only: an intact program blocks in its message loop reading frame 2, a
+// modified one returns before.
+TEST(Integrity, TheRealProgramStopsAtStartUpWhenItsFileIsModified) {
+  std::string first = fixture::WriteTemp(
+      "fifo_src.fli", fixture::Fli(8, 2, 3, {{fixture::Fill(8, 2, 1)}}));
+  fixture::Bytes head = ReadBytes(first);
+  for (const auto &[path, intact] : ProgramCopies()) {
+    SCOPED_TRACE(path);
+    std::string fifo = path + ".fifo";
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int fd = open(fifo.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, head.data(), head.size()), ssize_t(head.size()));
+
+    std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "KAVREL_HEADLESS_TICKS=1000000000"};
+    for (char **e = environ; *e; e++) env.push_back(*e);
+    std::vector<char *> envp, argv = {const_cast<char *>(path.c_str()), fifo.data(), nullptr};
+    for (auto &e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid;
+    ASSERT_EQ(posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+
+    int status = 0;
+    pid_t done = 0;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(intact ? 1 : 30);
+    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (done == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    if (intact) {
+      EXPECT_EQ(done, 0) << "the intact program ended before reading its second frame";
+    } else {
+      EXPECT_EQ(done, pid) << "the modified program did not stop";
+      EXPECT_TRUE(done == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    close(fd);
+    unlink(fifo.c_str());
+  }
+}
+
+}  // namespace

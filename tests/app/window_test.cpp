@@ -1,0 +1,163 @@
+// The main window through the real WinMain: loading at creation, size
+// handling in both modes, stopping and restarting the playback timer.
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "probe.h"
+
+using fixture::InChild;
+using probe::Live;
+using probe::Play;
+using probe::Script;
+
+namespace {
+
+bool Playing(const Live &live) { return !live.timersAlive.empty(); }
+
+TEST(Window, LoadsTheCommandLineFileAndClosesWithExitCodeZero) {
+  EXPECT_EQ(0, InChild([] {
+    std::string path = probe::Sample("a.fli");
+    Script s;
+    s.StopAfterTicks(3);
+    probe::Run r = Play({path}, s);
+    EXPECT_EQ(r.main.title, "Kavrel [a.fli]");
+    EXPECT_EQ(r.main.clientWidth, 320);
+    EXPECT_EQ(r.main.clientHeight, 200);
+    EXPECT_EQ(r.main.outerWidth, 328);
+    EXPECT_EQ(r.main.outerHeight, 246);
+    ASSERT_EQ(r.timersAlive.size(), 1u);
+    EXPECT_EQ(r.timersAlive[0].id, 1u);
+    EXPECT_EQ(r.timersAlive[0].elapse, 1u);
+    EXPECT_EQ(r.debugOutput, std::vector<std::string>{path});
+    EXPECT_EQ(r.ticks, 3u);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.Count(WM_DESTROY), 1u);
+  }));
+}
+
+TEST(Window, WithoutAFileShowsTheEmptyWindow) {
+  EXPECT_EQ(0, InChild([] {
+    Script s;
+    s.Resize(200, 100).Minimize().Restore().Close();
+    probe::Run r = Play({}, s);
+    EXPECT_EQ(r.main.title, "Kavrel");
+    EXPECT_EQ(r.main.clientWidth, 200);  // nothing snaps back without a file
+    EXPECT_TRUE(r.timersAlive.empty());
+    EXPECT_TRUE(r.debugOutput.empty());
+    EXPECT_EQ(r.ticks, 0u);
+    EXPECT_EQ(r.exitCode, 0);
+  }));
+}
+
+TEST(Window, ActualSnapsBackStretchableKeepsTheUsersSize) {
+  const struct {
+    UINT mode;
+    int16_t width, height;
+  } cases[] = {{IDM_ACTUAL, 320, 200}, {IDM_STRETCH, 200, 150}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.mode);
+    EXPECT_EQ(0, InChild([&] {
+      Script s;
+      s.Menu(c.mode).AfterTicks(1).Resize(200, 150).AfterTicks(2).Minimize().Restore().Close();
+      probe::Run r = Play({probe::Sample("a.fli")}, s);
+      EXPECT_FALSE(r.stepsLeft);
+      EXPECT_EQ(r.main.clientWidth, c.width);
+      EXPECT_EQ(r.main.clientHeight, c.height);
+    }));
+  }
+}
+
+TEST(Window, MinimizeStopsPlaybackAndRestoreStartsIt) {
+  EXPECT_EQ(0, InChild([] {
+    unsigned ticksWhenMinimized = 0;
+    Script s;
+    s.AfterTicks(2).Minimize().Call([&](const Live &live) {
+      EXPECT_FALSE(Playing(live));
+      ticksWhenMinimized = live.ticks;
+    });
+    s.Call([&](const Live &live) { EXPECT_EQ(live.ticks, ticksWhenMinimized); });
+    s.Restore().Call([](const Live &live) { EXPECT_TRUE(Playing(live)); });
+    s.AfterTicks(3).Close();
+    probe::Run r = Play({probe::Sample("2422.flc")}, s);
+    EXPECT_FALSE(r.stepsLeft);
+    EXPECT_EQ(r.main.clientWidth, 320);
+  }));
+}
+
+TEST(Window, LosingTheActivationToAnotherProgramKeepsPlaying) {
+  EXPECT_EQ(0, InChild([] {
+    Script s;
+    s.AfterTicks(1).ActivateOther().AfterTicks(3).Call([](const Live &live) { EXPECT_TRUE(Playing(live)); });
+    s.Close();
+    probe::Run r = Play({probe::Sample("2422.flc")}, s);
+    EXPECT_FALSE(r.stepsLeft);
+  }));
+}
+
+// The About box stops the timer however it is closed, and closing it
+// restarts it.
+TEST(Window, AboutBoxPausesPlayback) {
+  for (int way = 0; way < 3; way++) {
+    SCOPED_TRACE(way);
+    EXPECT_EQ(0, InChild([&] {
+      Script s;
+      s.AfterTicks(2).Menu(IDM_ABOUT).OnDialog().Call([](const Live &live) {
+        EXPECT_FALSE(Playing(live));
+        EXPECT_EQ(AboutBoxOpen, 1);
+      });
+      if (way == 0) s.DialogOk();
+      if (way == 1) s.DialogEsc();
+      if (way == 2) s.DialogClose();
+      s.Call([](const Live &live) {
+        EXPECT_TRUE(Playing(live));
+        EXPECT_EQ(AboutBoxOpen, 0);
+      });
+      s.AfterTicks(2).Close();
+      probe::Run r = Play({probe::Sample("2422.flc")}, s);
+      EXPECT_FALSE(r.stepsLeft);
+      EXPECT_EQ(r.dialogs, std::vector<std::string>{"About Kavrel"});
+    }));
+  }
+}
+
+// With nothing loaded the About box stops nothing, and its flag stays set
+// until the next restart: the first deactivation after a load stops the
+// timer as if the box were open.
+TEST(Window, AboutBoxWithoutAFileLeavesItsFlagForTheNextDeactivation) {
+  EXPECT_EQ(0, InChild([] {
+    Script s;
+    s.Menu(IDM_ABOUT).OnDialog().DialogOk().Call([](const Live &) { EXPECT_EQ(AboutBoxOpen, 1); });
+    s.Menu(IDM_OPEN).OnFileDialog().AnswerFile(probe::Sample("2422.flc"));
+    s.AfterTicks(2).ActivateOther().Call([](const Live &live) { EXPECT_FALSE(Playing(live)); });
+    s.Activate().Call([](const Live &live) {
+      EXPECT_TRUE(Playing(live));
+      EXPECT_EQ(AboutBoxOpen, 0);
+    });
+    s.AfterTicks(1).ActivateOther().Call([](const Live &live) { EXPECT_TRUE(Playing(live)); });
+    s.Close();
+    probe::Run r = Play({}, s);
+    EXPECT_FALSE(r.stepsLeft);
+    EXPECT_EQ(r.main.title, "Kavrel [2422.flc]");
+  }));
+}
+
+TEST(Window, MenuShowsTheCheckMarkOfTheSizeMode) {
+  EXPECT_EQ(0, InChild([] {
+    std::vector<std::map<UINT, bool>> checks;
+    auto look = [&](const Live &live) { checks.push_back(live.main.checks); };
+    Script s;
+    s.EnterMenu().Call(look).Menu(IDM_STRETCH).Call(look).Menu(IDM_STRETCH).Call(look);
+    s.Menu(IDM_ACTUAL).Call(look).Close();
+    probe::Run r = Play({}, s);
+    ASSERT_EQ(checks.size(), 4u);
+    EXPECT_TRUE(checks[0][IDM_ACTUAL]);
+    EXPECT_FALSE(checks[0][IDM_STRETCH]);
+    EXPECT_FALSE(checks[1][IDM_ACTUAL]);
+    EXPECT_TRUE(checks[1][IDM_STRETCH]);
+    EXPECT_TRUE(checks[2][IDM_STRETCH]);
+    EXPECT_TRUE(checks[3][IDM_ACTUAL]);
+    EXPECT_FALSE(checks[3][IDM_STRETCH]);
+  }));
+}
+
+}  // namespace
