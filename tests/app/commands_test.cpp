@@ -15,10 +15,14 @@ namespace {
 
 TEST(Open, AsksForFliFilesAndPlaysOnBehindTheDialog) {
   EXPECT_EQ(0, InChild([] {
-    unsigned ticksAtOpen = 0;
+    // frames advance (and are painted) while the dialog is up
+    int32_t frameAtOpen = 0;
     Script s;
-    s.AfterTicks(2).Menu(IDM_OPEN).OnFileDialog().Call([&](const Live &live) { ticksAtOpen = live.ticks; });
-    s.AfterTicks(4).Call([&](const Live &live) { EXPECT_EQ(live.ticks, ticksAtOpen + 4); });
+    s.AfterTicks(2).Menu(IDM_OPEN).OnFileDialog().Call([&](const Live &) { frameAtOpen = frame; });
+    s.AfterTicks(4).Call([&](const Live &live) {
+      EXPECT_EQ(frame, frameAtOpen + 4);
+      EXPECT_EQ(probe::Inspect(live.main).wrongPixels, 0);
+    });
     s.AnswerFile(probe::Sample("a.fli")).AfterTicks(1).Close();
     probe::Run r = Play({probe::Sample("2422.flc")}, s);
     EXPECT_FALSE(r.stepsLeft);

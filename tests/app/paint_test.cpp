@@ -54,6 +54,31 @@ TEST(Paint, ActualRepaintsTheDirtyRectangleWithItsMarginStretchedEverything) {
   }
 }
 
+// Another window's palette change repaints the whole client area; the
+// window's own does nothing.
+TEST(Paint, PaletteChangedByAnotherWindowRepaintsEverything) {
+  std::string file = PaletteThenBlock();
+  for (bool own : {false, true}) {
+    SCOPED_TRACE(own);
+    EXPECT_EQ(0, InChild([&] {
+      Script s;
+      s.AfterTicks(1).Call([&](const Live &live) {
+        KillTimer(live.main.hwnd, 1);  // hold frame 2
+        ASSERT_EQ(live.main.Pixel(0, 0), kRed);
+        SendMessage(live.main.hwnd, WM_PALETTECHANGED, own ? live.main.hwnd : HWND(999), 0);
+      });
+      s.EnterMenu();  // lets the program paint before the next look
+      s.Call([&](const Live &live) {
+        EXPECT_EQ(live.main.Pixel(0, 0), own ? kRed : kGreen);
+        EXPECT_EQ(live.main.Pixel(31, 15), own ? kRed : kGreen);
+      });
+      s.Close();
+      probe::Run r = Play({file}, s);
+      EXPECT_FALSE(r.stepsLeft);
+    }));
+  }
+}
+
 TEST(Paint, PaletteObjectsAreDiscardedByAPaletteChunkAndRebuiltAtThePaint) {
   std::string file = PaletteThenBlock();
   EXPECT_EQ(0, InChild([&] {

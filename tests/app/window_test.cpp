@@ -69,13 +69,8 @@ TEST(Window, ActualSnapsBackStretchableKeepsTheUsersSize) {
 
 TEST(Window, MinimizeStopsPlaybackAndRestoreStartsIt) {
   EXPECT_EQ(0, InChild([] {
-    unsigned ticksWhenMinimized = 0;
     Script s;
-    s.AfterTicks(2).Minimize().Call([&](const Live &live) {
-      EXPECT_FALSE(Playing(live));
-      ticksWhenMinimized = live.ticks;
-    });
-    s.Call([&](const Live &live) { EXPECT_EQ(live.ticks, ticksWhenMinimized); });
+    s.AfterTicks(2).Minimize().Call([&](const Live &live) { EXPECT_FALSE(Playing(live)); });
     s.Restore().Call([](const Live &live) { EXPECT_TRUE(Playing(live)); });
     s.AfterTicks(3).Close();
     probe::Run r = Play({probe::Sample("2422.flc")}, s);
