@@ -81,6 +81,8 @@ int16_t Fli_read_next_frame(Fli_fptr fptr, BYTE *biptr) {
   if (body > 0) {
     int32_t n = body > FLI_FRAME_BUFFER_SIZE ? FLI_FRAME_BUFFER_SIZE : body;
     if (_Dos_read(fptr->fh, fptr->frame_buffer, static_cast<uint32_t>(n), &nread) != 0) {
+      // The standard error report: the text, its newline included, then
+      // ": " and the description of errno, which _Dos_read has set.
       std::perror("Can't read frame\n");
       std::exit(1);
     }
