@@ -156,6 +156,52 @@ TEST_F(RealWindow, AltHAOpensTheAboutBoxAndEscClosesIt) {
   EXPECT_TRUE(xtest::WaitUntil(3000, [&] { return x_->Screenshot(w).pixels != before.pixels; }));
 }
 
+TEST_F(RealWindow, FileOpenPlaysOnBehindTheDialogAndLoadsTheTypedName) {
+  unsigned long w = Start({kSample}, "^Kavrel \\[a\\.fli\\]$");
+  ASSERT_NE(w, 0u);
+  x_->Keys("alt+f o");
+  unsigned long dlg = x_->FindWindow("^Open$", 5000);
+  ASSERT_NE(dlg, 0u) << "no file-open dialog";
+  // Side by side, so that the window can be seen playing behind the dialog.
+  x_->Run("xdotool windowmove --sync " + std::to_string(dlg) + " 0 0");
+  x_->Run("xdotool windowmove --sync " + std::to_string(w) + " 900 750");
+  x_->Run("xdotool windowactivate --sync " + std::to_string(dlg) + " 2>/dev/null");
+  Image before = x_->Screenshot(w);
+  EXPECT_TRUE(xtest::WaitUntil(5000, [&] { return x_->Screenshot(w).pixels != before.pixels; }));
+  // A typed name is taken as it stands.
+  x_->Run("xdotool type --delay 10 '" + std::string(KAVREL_SHARED_DIR) + "/samples/2422.flc'");
+  x_->Keys("Return");
+  EXPECT_NE(x_->FindWindow("^Kavrel \\[2422\\.flc\\]$", 5000), 0u);
+}
+
+TEST_F(RealWindow, HelpIndexOpensTheViewerAlsoWithoutTheHelpFile) {
+  // The program alone in a directory of its own: no kavrel.hlp beside it.
+  char dir[] = "/tmp/kavrel-help-XXXXXX";
+  ASSERT_TRUE(mkdtemp(dir));
+  std::string program = std::string(dir) + "/kavrel";
+  x_->Run("cp '" KAVREL_PROGRAM "' '" + program + "'");
+  for (const std::string &p : {std::string(KAVREL_PROGRAM), program}) {
+    SCOPED_TRACE(p);
+    pid_ = x_->Spawn({p, kSample});
+    unsigned long w = x_->FindWindow("^Kavrel \\[a\\.fli\\]$");
+    ASSERT_NE(w, 0u);
+    x_->Run("xdotool windowactivate --sync " + std::to_string(w) + " 2>/dev/null");
+    x_->Keys("alt+h i");
+    unsigned long help = x_->FindWindow("^Kavrel Help$", 5000);
+    ASSERT_NE(help, 0u) << "no help viewer";
+    // The program carries on beside it.
+    x_->Run("xdotool windowmove --sync " + std::to_string(help) + " 0 0");
+    x_->Run("xdotool windowmove --sync " + std::to_string(w) + " 900 750");
+    Image before = x_->Screenshot(w);
+    EXPECT_TRUE(xtest::WaitUntil(5000, [&] { return x_->Screenshot(w).pixels != before.pixels; }));
+    kill(pid_, SIGTERM);
+    XSession::Wait(pid_, 5000);
+    pid_ = 0;
+    EXPECT_TRUE(x_->WindowGone("^Kavrel Help$"));
+  }
+  x_->Run("rm -r '" + std::string(dir) + "'");
+}
+
 TEST_F(RealWindow, ClosedThroughTheWindowManagerItExitsWithZero) {
   unsigned long w = Start({kSample}, "^Kavrel \\[a\\.fli\\]$");
   ASSERT_NE(w, 0u);

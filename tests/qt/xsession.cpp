@@ -146,29 +146,31 @@ void XSession::Keys(const std::string &keys) const {
 
 // xwd's format: a big-endian header, the window name, a colour map, then
 // ZPixmap rows; 24-bit TrueColor screens give 32 bits a pixel.
-Image XSession::Screenshot(unsigned long window) const {
+static Image ReadXwd(const std::string &data) {
   Image img;
-  std::string data = Run("xwd -silent -id " + std::to_string(window) + " 2>/dev/null");
   if (data.size() < 100) return img;
   const auto *h = reinterpret_cast<const unsigned char *>(data.data());
   uint32_t headerSize = Be32(h), width = Be32(h + 16), height = Be32(h + 20);
   uint32_t byteOrder = Be32(h + 28), bpp = Be32(h + 44), bytesPerLine = Be32(h + 48);
   uint32_t redMask = Be32(h + 56), ncolors = Be32(h + 76);
   size_t offset = size_t(headerSize) + size_t(ncolors) * 12;
-  if (bpp != 32 || data.size() < offset + size_t(bytesPerLine) * height) return img;
+  if (bpp != 32 || redMask != 0xFF0000 || data.size() < offset + size_t(bytesPerLine) * height)
+    return img;  // only the usual 24-bit layout is read
   img.width = int(width);
   img.height = int(height);
   for (uint32_t y = 0; y < height; ++y) {
     const auto *row = h + offset + size_t(y) * bytesPerLine;
     for (uint32_t x = 0; x < width; ++x) {
       const auto *p = row + 4 * x;
-      uint32_t v = byteOrder == 0 ? uint32_t(p[0]) | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24
-                                  : Be32(p);
-      if (redMask != 0xFF0000) v = 0;  // only the usual 24-bit layout is read
+      uint32_t v = byteOrder == 0 ? uint32_t(p[0]) | p[1] << 8 | p[2] << 16 : Be32(p);
       img.pixels.push_back(v & 0xFFFFFF);
     }
   }
   return img;
+}
+
+Image XSession::Screenshot(unsigned long window) const {
+  return ReadXwd(Run("xwd -silent -id " + std::to_string(window) + " 2>/dev/null"));
 }
 
 double CpuSeconds(pid_t pid) {
