@@ -9,6 +9,10 @@ char PathToHelp[HELP_PATH_SIZE] = "";
 
 static const char szHelpFile[] = "/kavrel.hlp";
 
+// The main window, kept only so that start-up can give it up again when the
+// integrity check fails; every procedure gets it as its hWnd.
+static HWND hWndMain = 0;
+
 // The command line is the file name, unchanged. One that does not fit is
 // refused: its first 127 characters are kept for the open-failure message,
 // and the player opens nothing.
@@ -56,6 +60,7 @@ BOOL InitInstance(HINSTANCE hInstance, int16_t nCmdShow) {
   HWND hWnd = CreateWindow("dibitWClass", "Kavrel", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                            CW_USEDEFAULT, 328, 246, 0, 0, hInstance, NULL);
   if (hWnd == 0) return 0;
+  hWndMain = hWnd;
   ShowWindow(hWnd, nCmdShow);
   UpdateWindow(hWnd);
   return 1;
@@ -65,7 +70,12 @@ int16_t WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, i
   CopyCommandLine(lpCmdLine ? lpCmdLine : "");
   if (hPrevInstance == 0 && !InitApplication(hInstance)) return 0;
   if (!InitInstance(hInstance, nCmdShow)) return 0;
-  if (!CheckProgramFile(hInstance)) return 0;
+  // A modified program file ends here. Its window may already play the
+  // command-line file: destroying it releases that as a close would.
+  if (!CheckProgramFile(hInstance)) {
+    DestroyWindow(hWndMain);
+    return 0;
+  }
   BuildHelpPath(hInstance);
 
   MSG msg;

@@ -15,10 +15,12 @@ __attribute__((used)) const volatile uint8_t
 static bool ReadWholeFile(const char *path, std::vector<uint8_t> *bytes) {
   FILE *f = std::fopen(path, "rb");
   if (f == NULL) return false;
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes->insert(bytes->end(), chunk, chunk + n);
-  bool ok = !std::ferror(f);
+  long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
+  bool ok = size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+  if (ok) {
+    bytes->resize((size_t)size);
+    ok = std::fread(bytes->data(), 1, bytes->size(), f) == bytes->size();
+  }
   std::fclose(f);
   return ok;
 }

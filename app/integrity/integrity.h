@@ -52,10 +52,11 @@ inline void MakeStampField(const CRCTABLE table, const uint8_t *file, size_t siz
 inline long FindStampField(const uint8_t *file, size_t size, const uint8_t *marker) {
   long found = -1;
   if (size < STAMP_MARKER_SIZE + STAMP_FIELD_SIZE) return -1;
-  for (size_t i = 0; i + STAMP_MARKER_SIZE + STAMP_FIELD_SIZE <= size; i++) {
-    if (file[i] != marker[0] || std::memcmp(file + i, marker, STAMP_MARKER_SIZE) != 0) continue;
+  const uint8_t *end = file + size - STAMP_MARKER_SIZE - STAMP_FIELD_SIZE + 1;
+  for (const uint8_t *p = file; (p = (const uint8_t *)std::memchr(p, marker[0], end - p)); p++) {
+    if (std::memcmp(p, marker, STAMP_MARKER_SIZE) != 0) continue;
     if (found >= 0) return -1;
-    found = (long)(i + STAMP_MARKER_SIZE);
+    found = (long)(p - file + STAMP_MARKER_SIZE);
   }
   return found;
 }

@@ -137,16 +137,22 @@ std::vector<std::pair<std::string, bool>> ProgramCopies() {
 }
 
 TEST(Integrity, AModifiedProgramFileReturnsZeroBeforeTheMessageLoop) {
-  for (const auto &[path, intact] : ProgramCopies()) {
+  for (const auto &copy : ProgramCopies()) {
+    const std::string &path = copy.first;
+    bool intact = copy.second;
     SCOPED_TRACE(path);
     EXPECT_EQ(0, InChild([&] {
+      unsigned before = host::GlobalBlocksInUse();
       Script s;
       s.StopAfterTicks(3);
       probe::Run r = host::headless::RunWinMain({path, probe::Sample("2422.flc")}, &resources, WinMain, s);
       EXPECT_EQ(r.exitCode, 0);
       EXPECT_EQ(r.Count(WM_CREATE), 1u);
       EXPECT_EQ(r.ticks, intact ? 3u : 0u);
-      EXPECT_EQ(r.Count(WM_DESTROY), intact ? 1u : 0u);
+      // the window goes either way, and with it all the player held
+      EXPECT_EQ(r.Count(WM_DESTROY), 1u);
+      EXPECT_EQ(host::GlobalBlocksInUse(), before);
+      EXPECT_EQ(fh, nullptr);
     }));
   }
 }
