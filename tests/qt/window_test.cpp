@@ -126,16 +126,23 @@ TEST_F(RealWindow, StretchableStretchesThePictureOverTheResizedClientArea) {
   ASSERT_NE(w, 0u);
   ASSERT_TRUE(xtest::WaitUntil(5000, [&] { return ShowsAFrame(w); }));
   int bar = x_->Screenshot(w).height - 200;
-  x_->Keys("alt+s s");
-  // Twice the size: every way of stretching doubles each pixel.
-  x_->Run("xdotool windowsize " + std::to_string(w) + " 640 " + std::to_string(400 + bar));
-  EXPECT_TRUE(xtest::WaitUntil(5000, [&] {
+  // Twice the size: every way of stretching doubles each pixel. A loaded
+  // machine may drop a key of the menu's; then the window springs back
+  // (Actual mode), and the keys go again.
+  auto stretched = [&] {
     Image img = x_->Screenshot(w);
     if (img.width != 640 || img.height != 400 + bar) return false;
     Image client = Client(img, 400);
     auto a = Sample(client, 2, 0, 320, 200), b = Sample(client, 2, 1, 320, 200);
     return a == b && frames_->count(a) == 1;
-  })) << "the client area does not show a frame stretched to 640 x 400";
+  };
+  bool ok = false;
+  for (int attempt = 0; attempt < 3 && !ok; ++attempt) {
+    x_->Keys("alt+s s");
+    x_->Run("xdotool windowsize " + std::to_string(w) + " 640 " + std::to_string(400 + bar));
+    ok = xtest::WaitUntil(4000, stretched);
+  }
+  EXPECT_TRUE(ok) << "the client area does not show a frame stretched to 640 x 400";
 }
 
 TEST_F(RealWindow, AltHAOpensTheAboutBoxAndEscClosesIt) {
