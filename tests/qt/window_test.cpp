@@ -209,6 +209,16 @@ TEST_F(RealWindow, HelpIndexOpensTheViewerAlsoWithoutTheHelpFile) {
   x_->Run("rm -r '" + std::string(dir) + "'");
 }
 
+TEST_F(RealWindow, AFileThatIsNoAnimationIsReportedInAMessageBox) {
+  pid_ = x_->Spawn({KAVREL_PROGRAM, KAVREL_HELP_FILE});
+  unsigned long box = x_->FindWindow("^Error$");
+  ASSERT_NE(box, 0u) << "no message box";
+  x_->Run("xdotool windowactivate --sync " + std::to_string(box) + " 2>/dev/null");
+  x_->Keys("Return");
+  EXPECT_TRUE(x_->WindowGone("^Error$"));
+  EXPECT_NE(x_->FindWindow("^Kavrel$", 5000), 0u);  // and the program goes on without a file
+}
+
 TEST_F(RealWindow, ClosedThroughTheWindowManagerItExitsWithZero) {
   unsigned long w = Start({kSample}, "^Kavrel \\[a\\.fli\\]$");
   ASSERT_NE(w, 0u);
