@@ -77,7 +77,7 @@ struct Span {
   BYTE *p;
   int32_t n;
 };
-constexpr int kMaxSpans = 8192;
+constexpr int kMaxSpans = 32768;
 Span spans[kMaxSpans];
 int nspans = 0;
 bool inFrame = false;
@@ -86,9 +86,17 @@ BYTE *blackSurface = nullptr;
 }  // namespace
 
 void LogWrite(BYTE *p, int32_t n) {
-  if (nspans > 0 && spans[nspans - 1].p + spans[nspans - 1].n == p) {
-    spans[nspans - 1].n += n;
-    return;
+  if (nspans > 0) {  // runs along a row, and whole rows going up, join the last span
+    Span &last = spans[nspans - 1];
+    if (last.p + last.n == p) {
+      last.n += n;
+      return;
+    }
+    if (p + n == last.p) {
+      last.p = p;
+      last.n += n;
+      return;
+    }
   }
   if (nspans == kMaxSpans) {
     g_logWrites = false;

@@ -81,14 +81,15 @@ TEST(ChunkWalk, RepeatedBlackGivesExactResult) {
 
 // Many separate writes between two BLACK chunks: the second still clears all.
 TEST(ChunkWalk, BlackAfterManyWritesClearsAll) {
-  Bytes delta = Cat({W(0), W(40)});
-  for (int y = 0; y < 40; ++y) {
+  const int rows = 140;  // 35,700 separate pixels
+  Bytes delta = Cat({W(0), W(rows)});
+  for (int y = 0; y < rows; ++y) {
     delta.push_back(255);
     for (int i = 0; i < 255; ++i) delta = Cat({delta, B({1, 1, 7})});
   }
-  Opened o(FliFile(1024, 40, {Frame({flicw::Black(), flicw::Chunk(12, delta), flicw::Black()})}));
+  Opened o(FliFile(1024, rows, {Frame({flicw::Black(), flicw::Chunk(12, delta), flicw::Black()})}));
   o.Next();
-  EXPECT_EQ(o.surface->Picture(), Picture(1024, 40));
+  EXPECT_EQ(o.surface->Picture(), Picture(1024, rows));
 }
 
 // A body full of BLACK chunks between small writes costs about one clear of
