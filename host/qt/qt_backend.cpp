@@ -16,14 +16,14 @@ namespace host::qt {
 QtBackend::QtBackend(int &argc, char **argv) : start_(std::chrono::steady_clock::now()) {
   if (!QApplication::instance()) app_ = std::make_unique<QApplication>(argc, argv);
   sink_ = [this](const Event &ev) { Post(ev); };
-  QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp,
-                   [this] { Post(MakeEvent(Event::kTerminate)); });
+  connections_[0] = QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp,
+                                     [this] { Post(MakeEvent(Event::kTerminate)); });
   // Another program took the activation (our own dialogs do not count: the
   // layer handles those itself).
-  QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp,
-                   [this](Qt::ApplicationState state) {
-                     if (state != Qt::ApplicationActive) Post(MakeEvent(Event::kDeactivated));
-                   });
+  connections_[1] = QObject::connect(
+      qApp, &QGuiApplication::applicationStateChanged, qApp, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive) Post(MakeEvent(Event::kDeactivated));
+      });
 }
 
 QtBackend::~QtBackend() {
@@ -32,7 +32,7 @@ QtBackend::~QtBackend() {
   help_.reset();
   for (auto &w : windows_) w.second->Release();
   windows_.clear();
-  QObject::disconnect(qApp, nullptr, qApp, nullptr);
+  for (const auto &c : connections_) QObject::disconnect(c);
 }
 
 Millis QtBackend::Now() {

@@ -60,6 +60,7 @@ class QtBackend : public Backend {
   std::unique_ptr<HelpViewer> help_;
   EventSink sink_;
   QEventLoop *waiting_ = nullptr;  // the loop WaitEvent sleeps in
+  QMetaObject::Connection connections_[2];  // to the application, ended with us
 };
 
 }  // namespace host::qt

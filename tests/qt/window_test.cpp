@@ -145,22 +145,31 @@ TEST_F(RealWindow, StretchableStretchesThePictureOverTheResizedClientArea) {
   EXPECT_TRUE(ok) << "the client area does not show a frame stretched to 640 x 400";
 }
 
-TEST_F(RealWindow, AltHAOpensTheAboutBoxAndEscClosesIt) {
+TEST_F(RealWindow, AltHAOpensTheAboutBoxWhichEscOkAndCloseEnd) {
   unsigned long w = Start({kSample}, "^Kavrel \\[a\\.fli\\]$");
   ASSERT_NE(w, 0u);
-  x_->Keys("alt+h a");
-  unsigned long about = x_->FindWindow("^About Kavrel$", 5000);
-  ASSERT_NE(about, 0u) << "no About box";
-  // Playback stands still behind the About box.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  Image before = x_->Screenshot(w);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_EQ(x_->Screenshot(w).pixels, before.pixels);
-  x_->Keys("Escape");
-  EXPECT_TRUE(x_->WindowGone("^About Kavrel$"));
-  EXPECT_NE(x_->FindWindow("^Kavrel \\[a\\.fli\\]$", 1000), 0u);
-  // and goes on once it is closed.
-  EXPECT_TRUE(xtest::WaitUntil(3000, [&] { return x_->Screenshot(w).pixels != before.pixels; }));
+  // Esc; Return, which presses the default button OK; the window manager's Close.
+  for (const char *key : {"Escape", "Return", "alt+F4"}) {
+    SCOPED_TRACE(key);
+    x_->Run("xdotool windowactivate --sync " + std::to_string(w) + " 2>/dev/null");
+    x_->Keys("alt+h a");
+    unsigned long about = x_->FindWindow("^About Kavrel$", 5000);
+    ASSERT_NE(about, 0u) << "no About box";
+    // Playback stands still behind the About box (moved aside to be seen).
+    x_->Run("xdotool windowmove --sync " + std::to_string(about) + " 0 0");
+    x_->Run("xdotool windowmove --sync " + std::to_string(w) + " 900 750");
+    x_->Run("xdotool windowactivate --sync " + std::to_string(about) + " 2>/dev/null");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Image before = x_->Screenshot(w);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_EQ(x_->Screenshot(w).pixels, before.pixels);
+    x_->Keys(key);
+    EXPECT_TRUE(x_->WindowGone("^About Kavrel$"));
+    // and goes on once it is closed.
+    EXPECT_TRUE(xtest::WaitUntil(5000, [&] { return x_->Screenshot(w).pixels != before.pixels; }));
+  }
+  EXPECT_EQ(XSession::Wait(pid_, 0), -1) << "the program ended";  // still running
+  pid_ = 0;
 }
 
 TEST_F(RealWindow, FileOpenPlaysOnBehindTheDialogAndLoadsTheTypedName) {
