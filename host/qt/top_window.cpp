@@ -139,6 +139,7 @@ void TopWindow::SetClientSize(int16_t width, int16_t height) {
   if (width <= 0 || height <= 0) return;  // minimized: Qt keeps the restore size
   client_->SetLayerSize(width, height);
   if (client_->size() == QSize(width, height) && isVisible()) return;
+  if (isMaximized()) showNormal();  // the layer wants another size than the screen's
   int extra;  // what the menu bar takes above the client view
   if (isVisible()) {
     extra = this->height() - client_->height();
