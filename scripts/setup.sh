@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   make cmake g++ clang libclang-rt-14-dev pkg-config python3
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev
-  qt6-base-dev xvfb xauth xdotool x11-apps imagemagick
+  qt6-base-dev xvfb xauth xdotool x11-apps openbox
 )
 missing=()
 for p in "${packages[@]}"; do
