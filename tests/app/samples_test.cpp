@@ -3,6 +3,9 @@
 // surface through its colour table, through the loop and back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "fixture.h"
 #include "probe.h"
 
@@ -51,5 +54,44 @@ TEST(Samples, PlayWithTheRightPixelsAtActualSize) {
 TEST(Samples, PlayWithTheRightPixelsStretchedToTheirOwnSize) {
   PlaysLikeItsSums("2422.flc", IDM_STRETCH);
 }
+
+}  // namespace
+
+namespace {
+
+// Every damaged file plays through the window without a fault. One test per
+// file, so that they run side by side.
+std::vector<std::string> DamagedFiles() {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto &e : std::filesystem::directory_iterator(std::string(KAVREL_SHARED_DIR) + "/samples/bad", ec))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class Damaged : public testing::TestWithParam<std::string> {};
+
+TEST_P(Damaged, PlaysThroughTheWindow) {
+  std::string file = std::string(KAVREL_SHARED_DIR) + "/samples/bad/" + GetParam();
+  EXPECT_EQ(0, InChild([&] {
+    // At actual size every tick repaints the whole picture (up to 4096 x 4096
+    // here): a few ticks, then many stretched into a small window.
+    Script s;
+    s.AfterTicks(2).Menu(IDM_STRETCH).Resize(123, 77).StopAfterTicks(40);
+    probe::Run r = probe::Play({file}, s);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.messageBoxes.empty() || r.ticks == 0);
+    EXPECT_TRUE(r.ticks == 40 || r.ticks == 0);
+  }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, Damaged, testing::ValuesIn(DamagedFiles()),
+                         [](const testing::TestParamInfo<std::string> &info) {
+                           std::string name;
+                           for (char c : info.param) name += isalnum((unsigned char)c) ? c : '_';
+                           return name;
+                         });
 
 }  // namespace
