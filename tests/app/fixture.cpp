@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace fixture {
@@ -82,11 +83,22 @@ Bytes Fli(uint16_t width, uint16_t height, uint16_t frameCount, const std::vecto
   return file;
 }
 
+static std::string tempDir;
+static pid_t tempOwner = 0;
+
+// Removes the folder when the process that made it ends (a child that the
+// program ends with exit() must leave it alone).
+static void RemoveTempDir() {
+  if (getpid() == tempOwner) std::filesystem::remove_all(tempDir);
+}
+
 std::string WriteTemp(const std::string &name, const Bytes &bytes) {
-  static std::string dir;
+  std::string &dir = tempDir;
   if (dir.empty()) {
     char tmpl[] = "/tmp/kavrel_app_test.XXXXXX";
     dir = mkdtemp(tmpl);
+    tempOwner = getpid();
+    std::atexit(RemoveTempDir);
   }
   std::string path = dir + "/" + name;
   std::ofstream(path, std::ios::binary).write((const char *)bytes.data(), bytes.size());
