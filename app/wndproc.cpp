@@ -6,10 +6,13 @@ int16_t AboutBoxOpen = 0;
 
 // Advances one frame and asks for the repaint of what it changed: at actual
 // size the dirty rectangle with one more column on the left and one more row
-// on top, stretched the whole client area.
+// on top, stretched the whole client area. A frame that changed the palette
+// (ReadDIB then discarded the palette objects) repaints the whole client area
+// in both modes: the client pixels hold colours, not palette indices, so the
+// pixels outside the dirty rectangle would otherwise keep the old colours.
 static void AdvanceFrame(HWND hWnd) {
   ReadDIB(hWnd);
-  if (wOperation == IDM_STRETCH) {
+  if (wOperation == IDM_STRETCH || hPalette == 0) {
     InvalidateRect(hWnd, NULL, FALSE);
     return;
   }

@@ -26,8 +26,29 @@ std::string PaletteThenBlock() {
                    {{with(kRed), fixture::Fill(32, 16, 1)}, {with(kGreen), fixture::Block(10, 5, 2, 2, 1)}}));
 }
 
+// Frame 1: index 1 red, index 2 green, index 1 everywhere; frame 2 writes
+// one pixel; frame 3 the block of columns 10-11, rows 5-6, in index 1.
+std::string ThreeFrames() {
+  auto colours = fixture::Palette([](int i) { return i == 1 ? kRed : i == 2 ? kGreen : 0; });
+  return fixture::WriteTemp(
+      "three_frames.fli",
+      fixture::Fli(32, 16, 3,
+                   {{colours, fixture::Fill(32, 16, 1)},
+                    {fixture::Block(0, 0, 1, 1, 1)},
+                    {fixture::Block(10, 5, 2, 2, 1)}}));
+}
+
+// Sets every surface pixel to index 2 without telling the program.
+void TurnSurfaceGreen() {
+  BYTE *bits = (BYTE *)GlobalLock(hDIBInfo);
+  memset(bits + dwOffBits, 2, ((const BITMAPINFOHEADER *)bits)->biSizeImage);
+  GlobalUnlock(hDIBInfo);
+}
+
+// Before frame 3 the surface is turned green behind the program's back, so
+// the client area shows which part the frame had repainted.
 TEST(Paint, ActualRepaintsTheDirtyRectangleWithItsMarginStretchedEverything) {
-  std::string file = PaletteThenBlock();
+  std::string file = ThreeFrames();
   const struct {
     UINT mode;
     uint32_t outside;
@@ -36,14 +57,36 @@ TEST(Paint, ActualRepaintsTheDirtyRectangleWithItsMarginStretchedEverything) {
     SCOPED_TRACE(c.mode);
     EXPECT_EQ(0, InChild([&] {
       Script s;
-      s.Menu(c.mode).AfterTicks(1).Call([&](const Live &live) {
+      s.Menu(c.mode).AfterTicks(1).Call([&](const Live &) { TurnSurfaceGreen(); });
+      s.AfterTicks(1).Call([&](const Live &live) {
         EXPECT_EQ(live.main.clientWidth, 32);
-        // the block and the extra column on the left and row on top
         for (int y = 4; y <= 6; y++)
-          for (int x = 9; x <= 11; x++) EXPECT_EQ(live.main.Pixel(x, y), kGreen) << x << "," << y;
+          for (int x = 9; x <= 11; x++) {
+            bool block = x >= 10 && y >= 5;  // else the margin
+            EXPECT_EQ(live.main.Pixel(x, y), block ? kRed : kGreen) << x << "," << y;
+          }
         for (auto [x, y] : {std::pair{8, 5}, {13, 5}, {10, 3}, {10, 8}, {0, 0}, {31, 15}})
           EXPECT_EQ(live.main.Pixel(x, y), c.outside) << x << "," << y;
-        // the palette objects were built again from the new colour table
+      });
+      s.Close();
+      probe::Run r = Play({file}, s);
+      EXPECT_FALSE(r.stepsLeft);
+    }));
+  }
+}
+
+// A frame that changes the palette shows the new colours over the whole
+// picture in both modes, not only inside its dirty rectangle, and the palette
+// objects are built again from the new colour table.
+TEST(Paint, APaletteChangeRecoloursTheWholePicture) {
+  std::string file = PaletteThenBlock();
+  for (UINT mode : {IDM_ACTUAL, IDM_STRETCH}) {
+    SCOPED_TRACE(mode);
+    EXPECT_EQ(0, InChild([&] {
+      Script s;
+      s.Menu(mode).AfterTicks(1).Call([&](const Live &live) {
+        for (auto [x, y] : {std::pair{10, 5}, {9, 4}, {8, 5}, {13, 5}, {0, 0}, {31, 15}})
+          EXPECT_EQ(live.main.Pixel(x, y), kGreen) << x << "," << y;
         EXPECT_NE(hPalette, 0);
         EXPECT_NE(hPalHeader, 0);
       });
@@ -55,9 +98,10 @@ TEST(Paint, ActualRepaintsTheDirtyRectangleWithItsMarginStretchedEverything) {
 }
 
 // Another window's palette change repaints the whole client area; the
-// window's own does nothing.
+// window's own does nothing. The surface is turned green behind the program's
+// back first, so the client area shows whether it was repainted.
 TEST(Paint, PaletteChangedByAnotherWindowRepaintsEverything) {
-  std::string file = PaletteThenBlock();
+  std::string file = ThreeFrames();
   for (bool own : {false, true}) {
     SCOPED_TRACE(own);
     EXPECT_EQ(0, InChild([&] {
@@ -65,6 +109,7 @@ TEST(Paint, PaletteChangedByAnotherWindowRepaintsEverything) {
       s.AfterTicks(1).Call([&](const Live &live) {
         KillTimer(live.main.hwnd, 1);  // hold frame 2
         ASSERT_EQ(live.main.Pixel(0, 0), kRed);
+        TurnSurfaceGreen();
         SendMessage(live.main.hwnd, WM_PALETTECHANGED, own ? live.main.hwnd : HWND(999), 0);
       });
       s.EnterMenu();  // lets the program paint before the next look
