@@ -10,17 +10,8 @@ using fli_detail::CopyRun;
 using fli_detail::Dirty;
 using fli_detail::FillRun;
 using fli_detail::Surface;
+using fli_detail::Word;
 using fli_detail::SurfaceOf;
-
-namespace {
-
-uint16_t Word(const BYTE *p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-
-}  // namespace
 
 void Fli_DoLCChunk(const BYTE *frame_buffer_ptr, BYTE *biptr, const BYTE *end) {
   const BYTE *p = frame_buffer_ptr;

@@ -8,6 +8,13 @@
 
 namespace fli_detail {
 
+// A little-endian 16-bit word of the payload.
+inline uint16_t Word(const BYTE *p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+
 // The pixel rows of a frame surface. Width and height are the header's
 // biWidth and biHeight, low 16 bits taken as signed; rows are stored bottom-up.
 struct Surface {
