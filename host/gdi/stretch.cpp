@@ -1,11 +1,16 @@
 // StretchDIBits for 8-bit DIBs into a window's client pixels: through a
 // 256-entry colour lookup, nearest-neighbour when the sizes differ, clipped
-// to the paint area, the client area and the source bitmap.
+// to the paint area, the client area and the source bitmap. Clipping is done
+// once per call; the row loops then run without checks.
 #include <algorithm>
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "host/user/state.h"
 #include "objects.h"
+#include "rows.h"
 
 using namespace host::detail;
 
@@ -36,18 +41,108 @@ bool BuildLookup(const BITMAPINFO *bmi, UINT usage, const DC &dc, uint32_t lut[2
   return false;
 }
 
-// One row through the lookup, four pixels a step: all four colours are
-// looked up before any is stored, so the stores force no reloads.
-void Translate(const BYTE *s, uint32_t *d, int n, const uint32_t *lut) {
+// Eight pixels a step: all eight colours are looked up before any is
+// stored, so the stores force no reloads of the table.
+void TranslatePortable(const uint8_t *s, uint32_t *d, int n, const uint32_t *lut) {
   int i = 0;
-  for (; i + 4 <= n; i += 4) {
+  for (; i + 8 <= n; i += 8) {
     uint32_t c0 = lut[s[i]], c1 = lut[s[i + 1]], c2 = lut[s[i + 2]], c3 = lut[s[i + 3]];
+    uint32_t c4 = lut[s[i + 4]], c5 = lut[s[i + 5]], c6 = lut[s[i + 6]], c7 = lut[s[i + 7]];
     d[i] = c0, d[i + 1] = c1, d[i + 2] = c2, d[i + 3] = c3;
+    d[i + 4] = c4, d[i + 5] = c5, d[i + 6] = c6, d[i + 7] = c7;
   }
   for (; i < n; ++i) d[i] = lut[s[i]];
 }
 
+void TwicePortable(const uint32_t *s, uint32_t *d, int n) {
+  for (int i = 0; i < n; ++i) {
+    uint64_t pair = s[i] | uint64_t(s[i]) << 32;
+    std::memcpy(d + 2 * i, &pair, 8);
+  }
+}
+
+#if defined(__x86_64__)
+// Eight values in one load, taken apart with BEXTR; each colour goes from
+// the table straight into a vector lane (PINSRD), eight pixels per store.
+// About half the instructions of the portable loop.
+__attribute__((target("avx2,bmi"))) void TranslateAvx2(const uint8_t *s, uint32_t *d, int n,
+                                                       const uint32_t *lut) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, s + i, 8);
+    __m128i lo = _mm_cvtsi32_si128(int(lut[v & 0xFF]));
+    lo = _mm_insert_epi32(lo, int(lut[_bextr_u64(v, 8, 8)]), 1);
+    lo = _mm_insert_epi32(lo, int(lut[_bextr_u64(v, 16, 8)]), 2);
+    lo = _mm_insert_epi32(lo, int(lut[_bextr_u64(v, 24, 8)]), 3);
+    __m128i hi = _mm_cvtsi32_si128(int(lut[_bextr_u64(v, 32, 8)]));
+    hi = _mm_insert_epi32(hi, int(lut[_bextr_u64(v, 40, 8)]), 1);
+    hi = _mm_insert_epi32(hi, int(lut[_bextr_u64(v, 48, 8)]), 2);
+    hi = _mm_insert_epi32(hi, int(lut[v >> 56]), 3);
+    __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + i), both);
+  }
+  for (; i < n; ++i) d[i] = lut[s[i]];
+}
+
+// Eight pixels in, each unpacked next to itself: sixteen out.
+__attribute__((target("avx2"))) void TwiceAvx2(const uint32_t *s, uint32_t *d, int n) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i));
+    __m256i lo = _mm256_unpacklo_epi32(v, v), hi = _mm256_unpackhi_epi32(v, v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 2 * i),
+                        _mm256_permute2x128_si256(lo, hi, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 2 * i + 8),
+                        _mm256_permute2x128_si256(lo, hi, 0x31));
+  }
+  for (; i < n; ++i) d[2 * i] = d[2 * i + 1] = s[i];
+}
+#endif
+
+// d[i] = t[map[i]]: a translated source row spread over the destination.
+void SpreadRow(const uint32_t *t, const int *map, uint32_t *d, int n) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint32_t c0 = t[map[i]], c1 = t[map[i + 1]], c2 = t[map[i + 2]], c3 = t[map[i + 3]];
+    d[i] = c0, d[i + 1] = c1, d[i + 2] = c2, d[i + 3] = c3;
+  }
+  for (; i < n; ++i) d[i] = t[map[i]];
+}
+
+// d[i] = lut[s[map[i]]]: source columns skipped when shrinking.
+void PickRow(const BYTE *s, const int *map, uint32_t *d, int n, const uint32_t *lut) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint32_t c0 = lut[s[map[i]]], c1 = lut[s[map[i + 1]]];
+    uint32_t c2 = lut[s[map[i + 2]]], c3 = lut[s[map[i + 3]]];
+    d[i] = c0, d[i + 1] = c1, d[i + 2] = c2, d[i + 3] = c3;
+  }
+  for (; i < n; ++i) d[i] = lut[s[map[i]]];
+}
+
+// A row at twice the width from its translated source pixels t.
+void DoubleRow(const RowKernels &k, const uint32_t *t, uint32_t *d, int n, int phase) {
+  if (phase) *d++ = *t++, --n;
+  k.twice(t, d, n / 2);
+  if (n & 1) d[n - 1] = t[n / 2];
+}
+
 }  // namespace
+
+const std::vector<RowKernels> &host::detail::AllRowKernels() {
+  static const std::vector<RowKernels> all = [] {
+    std::vector<RowKernels> v;
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi"))
+      v.push_back({TranslateAvx2, TwiceAvx2});
+#endif
+    v.push_back({TranslatePortable, TwicePortable});
+    return v;
+  }();
+  return all;
+}
 
 int16_t StretchDIBits(HDC hdc, int16_t xDest, int16_t yDest, int16_t destWidth, int16_t destHeight,
                       int16_t xSrc, int16_t ySrc, int16_t srcWidth, int16_t srcHeight,
@@ -84,33 +179,80 @@ int16_t StretchDIBits(HDC hdc, int16_t xDest, int16_t yDest, int16_t destWidth, 
   int y1 = std::min({yDest + destHeight, int(dc->clip.bottom), int(w->clientHeight)});
   if (x0 >= x1 || y0 >= y1) return srcHeight;
 
+  // The source column of destination column x. It never decreases with x,
+  // so the columns that fall inside the bitmap are one run [xa, xb).
+  const bool sameWidth = destWidth == srcWidth;
+  auto srcCol = [&](int x) {
+    return xSrc + (sameWidth ? x - xDest : int(int64_t(x - xDest) * srcWidth / destWidth));
+  };
+  int xa = x0, xb = x1;
+  if (sameWidth) {
+    int sx0 = srcCol(x0);
+    xa = std::max(x0, x0 - sx0);
+    xb = std::min(x1, x0 + (bw - sx0));
+  } else {
+    while (xa < xb && srcCol(xa) < 0) ++xa;
+    while (xb > xa && srcCol(xb - 1) >= bw) --xb;
+  }
+  const int n = xb - xa;
+  const int c0 = n > 0 ? srcCol(xa) : 0;  // first source column used
+  const int span = n > 0 ? srcCol(xb - 1) - c0 + 1 : 0;
+  // Scaled, each source row is translated once (span pixels) and then
+  // spread by a map of offsets from c0 per destination column, or picked
+  // through that map when shrinking. Twice the width needs no map; phase is
+  // 1 when the first column drawn is the second of its pair.
+  const bool doubled = destWidth == 2 * srcWidth;
+  const int phase = (xa - xDest) & 1;
+  const bool grow = !sameWidth && !doubled && n > span;
+  std::vector<int> map;
+  std::vector<uint32_t> translated;
+  if (!sameWidth && !doubled && n > 0) {
+    map.resize(size_t(n));
+    for (int i = 0; i < n; ++i) map[size_t(i)] = srcCol(xa + i) - c0;
+  }
+  if (grow || doubled) translated.resize(size_t(span));
+
+  const RowKernels &kernels = AllRowKernels().front();
   uint32_t *px = w->pixels.data();
   const size_t cw = w->clientWidth;
-  if (destWidth == srcWidth && destHeight == srcHeight) {
-    // Actual size: source columns follow destination columns one to one.
-    int sx0 = xSrc + (x0 - xDest);
-    int lo = std::max(x0, x0 + (0 - sx0)), hi = std::min(x1, x0 + (bw - sx0));
-    for (int y = y0; y < y1 && lo < hi; ++y) {
-      int row = storageRow(y - yDest);
-      if (row < 0) continue;
-      const BYTE *s = bits + size_t(row) * stride + (xSrc + (lo - xDest));
-      uint32_t *d = px + size_t(y) * cw + lo;
-      Translate(s, d, hi - lo, lut);
+  const size_t used = sameWidth ? size_t(n) : size_t(span);  // source bytes read per row
+  auto rowOf = [&](int y) {
+    return storageRow(destHeight == srcHeight ? y - yDest
+                                              : int(int64_t(y - yDest) * srcHeight / destHeight));
+  };
+  int prevRow = -1;  // storage row drawn into destination row y - 1
+  int row = rowOf(y0);
+  for (int y = y0; y < y1 && n > 0; ++y) {
+    // Bottom-up rows are read downwards through memory, which the hardware
+    // prefetch follows poorly: fetch the next source row ahead.
+    int next = y + 1 < y1 ? rowOf(y + 1) : -1;
+    if (next >= 0 && next != row) {
+      const BYTE *p = bits + size_t(next) * stride + c0;
+      for (size_t off = 0; off < used; off += 64) __builtin_prefetch(p + off);
+      __builtin_prefetch(p + used - 1);
     }
-  } else {
-    std::vector<int> colOf(size_t(x1 - x0));
-    for (int x = x0; x < x1; ++x) {
-      int sx = xSrc + int((long(x - xDest) * srcWidth) / destWidth);
-      colOf[x - x0] = (sx >= 0 && sx < bw) ? sx : -1;
+    uint32_t *d = px + size_t(y) * cw + xa;
+    if (row == prevRow && row >= 0) {  // a repeated source row: copy the one above
+      std::memcpy(d, d - cw, size_t(n) * 4);
+      row = next;
+      continue;
     }
-    for (int y = y0; y < y1; ++y) {
-      int row = storageRow(int((long(y - yDest) * srcHeight) / destHeight));
-      if (row < 0) continue;
-      const BYTE *s = bits + size_t(row) * stride;
-      uint32_t *d = px + size_t(y) * cw;
-      for (int x = x0; x < x1; ++x)
-        if (colOf[x - x0] >= 0) d[x] = lut[s[colOf[x - x0]]];
+    prevRow = row;
+    if (row >= 0) {
+      const BYTE *s = bits + size_t(row) * stride + c0;
+      if (sameWidth) {
+        kernels.translate(s, d, n, lut);
+      } else if (doubled) {
+        kernels.translate(s, translated.data(), span, lut);
+        DoubleRow(kernels, translated.data(), d, n, phase);
+      } else if (grow) {
+        kernels.translate(s, translated.data(), span, lut);
+        SpreadRow(translated.data(), map.data(), d, n);
+      } else {
+        PickRow(s, map.data(), d, n, lut);
+      }
     }
+    row = next;
   }
   AddDirty(w, RECT{int16_t(x0), int16_t(y0), int16_t(x1), int16_t(y1)});
   return srcHeight;

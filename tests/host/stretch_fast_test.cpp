@@ -1,0 +1,145 @@
+// The fast row loops of StretchDIBits and the clipping they rely on: every
+// kernel against the plain lookup, and StretchDIBits against a per-pixel
+// model over odd widths, clipped starts, growing and shrinking by
+// non-integer factors and one-pixel rectangles.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "fake_backend.h"
+#include "host/gdi/rows.h"
+
+namespace {
+
+using host::detail::AllRowKernels;
+using host::detail::RowKernels;
+
+constexpr uint32_t kGuard = 0xDEADBEEF;
+
+TEST(RowKernels, TranslateEveryLengthAndOffsetWithoutTouchingNeighbours) {
+  uint32_t lut[256];
+  for (int i = 0; i < 256; ++i) lut[i] = 0x10000u * i + 0x101u * (255 - i);
+  std::vector<uint8_t> src(64);
+  for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(i * 37 + 11);
+  for (const RowKernels &k : AllRowKernels())
+    for (int off = 0; off < 8; ++off)
+      for (int n = 0; n <= 40; ++n) {
+        std::vector<uint32_t> dst(size_t(n) + 2, kGuard);
+        k.translate(src.data() + off, dst.data() + 1, n, lut);
+        EXPECT_EQ(dst.front(), kGuard);
+        EXPECT_EQ(dst.back(), kGuard) << "n " << n;
+        for (int i = 0; i < n; ++i)
+          ASSERT_EQ(dst[size_t(i) + 1], lut[src[size_t(off + i)]]) << off << " " << n << " " << i;
+      }
+}
+
+TEST(RowKernels, TwiceWritesEachPixelTwiceAndNoMore) {
+  std::vector<uint32_t> src(40);
+  for (size_t i = 0; i < src.size(); ++i) src[i] = uint32_t(i * 0x010203 + 1);
+  for (const RowKernels &k : AllRowKernels())
+    for (int n = 0; n <= 40; ++n) {
+      std::vector<uint32_t> dst(2 * size_t(n) + 2, kGuard);
+      k.twice(src.data(), dst.data() + 1, n);
+      EXPECT_EQ(dst.front(), kGuard);
+      EXPECT_EQ(dst.back(), kGuard) << "n " << n;
+      for (int i = 0; i < 2 * n; ++i) ASSERT_EQ(dst[size_t(i) + 1], src[size_t(i / 2)]) << n;
+    }
+}
+
+// A DIB of bw x bh (bottom-up, or top-down with a negative height) whose
+// stored bytes all differ from their neighbours, with an identity
+// DIB_PAL_COLORS table.
+struct Surface {
+  std::vector<uint8_t> header, bits;
+  int bw, bh, stride;
+  bool bottomUp;
+  Surface(int w, int h, bool up) : bw(w), bh(h), stride((w + 3) & ~3), bottomUp(up) {
+    BITMAPINFOHEADER bi = {40, w, up ? h : -h, 1, 8, BI_RGB, DWORD(stride * h), 1, 1, 256, 256};
+    header.resize(40 + 512);
+    std::memcpy(header.data(), &bi, 40);
+    for (int i = 0; i < 256; ++i) std::memcpy(&header[40 + 2 * i], &i, 2);
+    bits.resize(size_t(stride) * h);
+    for (size_t i = 0; i < bits.size(); ++i) bits[i] = uint8_t(i * 7 + i / size_t(stride) * 13);
+  }
+  const BITMAPINFO *Info() const { return reinterpret_cast<const BITMAPINFO *>(header.data()); }
+};
+
+uint32_t Colour(int k) { return uint32_t(k) << 16 | uint32_t(255 - k) << 8 | 7u; }
+
+struct Case {
+  const char *name;
+  int bw, bh;
+  bool bottomUp;
+  RECT area;  // the paint area
+  int16_t xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth, srcHeight;
+};
+
+// What StretchDIBits must leave at (x, y): the nearest source pixel where it
+// draws, the white background elsewhere.
+uint32_t Model(const Case &c, const Surface &s, int x, int y) {
+  if (x < c.area.left || x >= c.area.right || y < c.area.top || y >= c.area.bottom) return 0xFFFFFF;
+  if (x < c.xDest || x >= c.xDest + c.destWidth || y < c.yDest || y >= c.yDest + c.destHeight)
+    return 0xFFFFFF;
+  int sx = c.xSrc + (x - c.xDest) * c.srcWidth / c.destWidth;
+  int fromBottom = c.ySrc + c.srcHeight - 1 - (y - c.yDest) * c.srcHeight / c.destHeight;
+  if (sx < 0 || sx >= s.bw || fromBottom < 0 || fromBottom >= s.bh) return 0xFFFFFF;
+  int row = s.bottomUp ? fromBottom : s.bh - 1 - fromBottom;
+  return Colour(s.bits[size_t(row) * s.stride + sx]);
+}
+
+TEST(StretchFast, MatchesThePerPixelModel) {
+  const Case cases[] = {
+      {"odd width, actual size", 37, 23, true, {0, 0, 320, 200}, 3, 2, 37, 23, 0, 0, 37, 23},
+      {"clipped start at odd column", 100, 80, true, {13, 5, 71, 44}, 0, 0, 100, 80, 0, 0, 100, 80},
+      {"destination left of the client", 100, 80, true, {0, 0, 320, 200}, -9, -3, 100, 80, 0, 0,
+       100, 80},
+      {"source partly outside", 50, 40, true, {0, 0, 320, 200}, 0, 0, 60, 50, -5, -4, 60, 50},
+      {"top-down rows", 41, 30, false, {0, 0, 320, 200}, 1, 1, 41, 30, 0, 0, 41, 30},
+      {"twice, paint area from an odd column", 104, 80, true, {7, 3, 190, 151}, 0, 0, 208, 160,
+       0, 0, 104, 80},
+      {"twice, odd width ending mid-pair", 33, 21, true, {0, 0, 65, 200}, 0, 0, 66, 42, 0, 0, 33,
+       21},
+      {"grow by a non-integer factor", 37, 23, true, {0, 0, 320, 200}, 2, 1, 301, 177, 0, 0, 37,
+       23},
+      {"grow, clipped on both sides", 64, 48, true, {11, 9, 250, 130}, -20, -6, 300, 170, 0, 0,
+       64, 48},
+      {"stretched source past every edge", 50, 40, true, {0, 0, 320, 200}, 0, 0, 150, 130, -10,
+       -10, 70, 55},
+      {"shrink by a non-integer factor", 320, 200, true, {0, 0, 320, 200}, 5, 5, 97, 61, 0, 0,
+       320, 200},
+      {"taller only: repeated rows", 100, 40, true, {0, 0, 320, 200}, 0, 0, 100, 190, 0, 0, 100,
+       40},
+      {"one pixel from one pixel", 20, 20, true, {0, 0, 320, 200}, 4, 4, 1, 1, 7, 3, 1, 1},
+      {"one pixel stretched", 20, 20, true, {0, 0, 320, 200}, 10, 10, 57, 33, 9, 2, 1, 1},
+      {"a one-pixel paint area", 100, 80, true, {50, 40, 51, 41}, 0, 0, 250, 190, 0, 0, 100, 80},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeBackend *fake = InstallFake();
+    HWND hwnd = MakeWindow();
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    UpdateWindow(hwnd);  // white
+    std::vector<uint8_t> mem(8 + 4 * 256);
+    auto *lp = reinterpret_cast<LOGPALETTE *>(mem.data());
+    lp->palVersion = 0x300;
+    lp->palNumEntries = 256;
+    for (int k = 0; k < 256; ++k) lp->palPalEntry[k] = {uint8_t(k), uint8_t(255 - k), 7, 0};
+    HPALETTE pal = CreatePalette(lp);
+    Surface s(c.bw, c.bh, c.bottomUp);
+    InvalidateRect(hwnd, &c.area, FALSE);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    SelectPalette(dc, pal, FALSE);
+    EXPECT_EQ(StretchDIBits(dc, c.xDest, c.yDest, c.destWidth, c.destHeight, c.xSrc, c.ySrc,
+                            c.srcWidth, c.srcHeight, s.bits.data(), s.Info(), DIB_PAL_COLORS,
+                            SRCCOPY),
+              c.srcHeight);
+    EndPaint(hwnd, &ps);
+    const host::ClientPixels &p = fake->pixels.at(hwnd);
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x)
+        ASSERT_EQ(p.pixels[size_t(y) * p.stride + x], Model(c, s, x, y)) << x << "," << y;
+  }
+}
+
+}  // namespace
