@@ -23,29 +23,24 @@ void Union(RECT *a, const RECT &b) {
   a->bottom = std::max(a->bottom, b.bottom);
 }
 
+// Adds r, clipped to the client area, to the area (*area, *has).
+void Accumulate(const Window *w, RECT r, RECT *area, bool *has) {
+  if (!Clip(w, &r)) return;
+  if (*has) {
+    Union(area, r);
+  } else {
+    *area = r;
+    *has = true;
+  }
+}
+
 }  // namespace
 
 void Invalidate(Window *w, const RECT *r) {
-  RECT c = r ? *r : RECT{0, 0, w->clientWidth, w->clientHeight};
-  if (!Clip(w, &c)) return;
-  if (w->hasUpdate) {
-    Union(&w->update, c);
-  } else {
-    w->update = c;
-    w->hasUpdate = true;
-  }
+  Accumulate(w, r ? *r : RECT{0, 0, w->clientWidth, w->clientHeight}, &w->update, &w->hasUpdate);
 }
 
-void AddDirty(Window *w, const RECT &r) {
-  RECT c = r;
-  if (!Clip(w, &c)) return;
-  if (w->hasDirty) {
-    Union(&w->dirty, c);
-  } else {
-    w->dirty = c;
-    w->hasDirty = true;
-  }
-}
+void AddDirty(Window *w, const RECT &r) { Accumulate(w, r, &w->dirty, &w->hasDirty); }
 
 void FlushPixels() {
   Layer &l = L();
