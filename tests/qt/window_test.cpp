@@ -77,6 +77,12 @@ class RealWindow : public testing::Test {
     if (w) x_->Run("xdotool windowactivate --sync " + std::to_string(w) + " 2>/dev/null");
     return w;
   }
+  // Puts window w beside the window other (a dialog or the help viewer), so
+  // that both can be seen.
+  void SideBySide(unsigned long other, unsigned long w) {
+    x_->Run("xdotool windowmove --sync " + std::to_string(other) + " 0 0");
+    x_->Run("xdotool windowmove --sync " + std::to_string(w) + " 900 750");
+  }
   // The client area: the window below its menu bar.
   static Image Client(const Image &window, int clientHeight) {
     return window.Crop(0, window.height - clientHeight, window.width, clientHeight);
@@ -156,8 +162,7 @@ TEST_F(RealWindow, AltHAOpensTheAboutBoxWhichEscOkAndCloseEnd) {
     unsigned long about = x_->FindWindow("^About Kavrel$", 5000);
     ASSERT_NE(about, 0u) << "no About box";
     // Playback stands still behind the About box (moved aside to be seen).
-    x_->Run("xdotool windowmove --sync " + std::to_string(about) + " 0 0");
-    x_->Run("xdotool windowmove --sync " + std::to_string(w) + " 900 750");
+    SideBySide(about, w);
     x_->Run("xdotool windowactivate --sync " + std::to_string(about) + " 2>/dev/null");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     Image before = x_->Screenshot(w);
@@ -179,8 +184,7 @@ TEST_F(RealWindow, FileOpenPlaysOnBehindTheDialogAndLoadsTheTypedName) {
   unsigned long dlg = x_->FindWindow("^Open$", 5000);
   ASSERT_NE(dlg, 0u) << "no file-open dialog";
   // Side by side, so that the window can be seen playing behind the dialog.
-  x_->Run("xdotool windowmove --sync " + std::to_string(dlg) + " 0 0");
-  x_->Run("xdotool windowmove --sync " + std::to_string(w) + " 900 750");
+  SideBySide(dlg, w);
   x_->Run("xdotool windowactivate --sync " + std::to_string(dlg) + " 2>/dev/null");
   Image before = x_->Screenshot(w);
   EXPECT_TRUE(xtest::WaitUntil(5000, [&] { return x_->Screenshot(w).pixels != before.pixels; }));
@@ -206,8 +210,7 @@ TEST_F(RealWindow, HelpIndexOpensTheViewerAlsoWithoutTheHelpFile) {
     unsigned long help = x_->FindWindow("^Kavrel Help$", 5000);
     ASSERT_NE(help, 0u) << "no help viewer";
     // The program carries on beside it.
-    x_->Run("xdotool windowmove --sync " + std::to_string(help) + " 0 0");
-    x_->Run("xdotool windowmove --sync " + std::to_string(w) + " 900 750");
+    SideBySide(help, w);
     Image before = x_->Screenshot(w);
     EXPECT_TRUE(xtest::WaitUntil(5000, [&] { return x_->Screenshot(w).pixels != before.pixels; }));
     kill(pid_, SIGTERM);
