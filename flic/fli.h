@@ -89,9 +89,17 @@ void RepPixel(int16_t x, int16_t y, BYTE color, int16_t rep, BYTE *biptr);
 void Put_W_Pixels(int16_t x, int16_t y, const BYTE *source, int16_t rep, BYTE *biptr);
 void Rep_W_Pixel(int16_t x, int16_t y, uint16_t color, int16_t rep, BYTE *biptr);
 
+// Opens an FLI or FLC file, positioned at its first frame. NULL when the name
+// is no regular file that can be opened and read, when the record or the
+// frame buffer cannot be allocated, or when the header has another type;
+// nothing stays open then.
 Fli_fptr Fli_open(const char *name);
 void Fli_close(Fli_fptr fptr);
 void Fli_GotoSecondFrame(Fli_fptr fptr);
+// Reads the next frame into biptr. Returns 1 when it held a palette chunk,
+// 0 when not, and -1 when the frame header or body read fails (errno holds
+// the error; the surface is unchanged). The end of the file is no error: what
+// lies past it reads as zeros.
 int16_t Fli_read_next_frame(Fli_fptr fptr, BYTE *biptr);
 // The chunk walk over the body in the frame buffer; frame_header.size holds
 // the body length. Returns 1 when a palette chunk was seen.

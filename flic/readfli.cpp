@@ -2,7 +2,6 @@
 // long reads, and frame reading with the chunk dispatch.
 #include <cerrno>
 #include <cstddef>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,17 +10,29 @@
 #include "host/dos.h"
 #include "host/kernel.h"
 
+// A file that cannot be opened or read, a record or frame buffer that cannot
+// be had, and a header of another type all give NULL, with nothing left open.
 Fli_fptr Fli_open(const char *name) {
   Fli_fptr fptr = static_cast<Fli_fptr>(std::malloc(sizeof(Fli_file)));
-  if (fptr == nullptr) std::exit(1);
+  if (fptr == nullptr) return nullptr;
   std::memset(fptr, 0, sizeof(Fli_file));
-  if (DosOpen(name, DOS_OPEN_READ, &fptr->fh) != 0) std::exit(1);
+  if (DosOpen(name, DOS_OPEN_READ, &fptr->fh) != 0) {
+    std::free(fptr);
+    return nullptr;
+  }
   fptr->frame_buffer_handle = GlobalAlloc(GMEM_MOVEABLE, FLI_FRAME_BUFFER_SIZE);
-  if (fptr->frame_buffer_handle == 0) std::exit(1);
+  if (fptr->frame_buffer_handle == 0) {
+    DosClose(fptr->fh);
+    std::free(fptr);
+    return nullptr;
+  }
   fptr->frame_buffer = static_cast<BYTE *>(GlobalLock(fptr->frame_buffer_handle));
   fptr->frame_buffer_ptr = fptr->frame_buffer;
   uint32_t nread;
-  if (_Dos_read(fptr->fh, &fptr->file_header, sizeof(Fli_head), &nread) != 0) std::exit(1);
+  if (_Dos_read(fptr->fh, &fptr->file_header, sizeof(Fli_head), &nread) != 0) {
+    Fli_close(fptr);
+    return nullptr;
+  }
   fptr->secondframe = 0;
   if (fptr->file_header.type == FLC_TYPE) {
     _dos_lseek(fptr->fh, fptr->file_header.oframe1, 0);
@@ -74,18 +85,13 @@ int16_t Fli_read_next_frame(Fli_fptr fptr, BYTE *biptr) {
   Ymin = static_cast<int16_t>(s.height - 1);
   Ymax = 0;
   uint32_t nread;
-  if (_Dos_read(fptr->fh, &fptr->frame_header, sizeof(Fli_frame), &nread) != 0) std::exit(1);
+  if (_Dos_read(fptr->fh, &fptr->frame_header, sizeof(Fli_frame), &nread) != 0) return -1;
   // A size below 16 makes an empty frame: no body.
   int32_t body = fptr->frame_header.size < 16 ? 0 : fptr->frame_header.size - 16;
   fptr->frame_header.size = body;
   if (body > 0) {
     int32_t n = body > FLI_FRAME_BUFFER_SIZE ? FLI_FRAME_BUFFER_SIZE : body;
-    if (_Dos_read(fptr->fh, fptr->frame_buffer, static_cast<uint32_t>(n), &nread) != 0) {
-      // The standard error report: the text, its newline included, then
-      // ": " and the description of errno, which _Dos_read has set.
-      std::perror("Can't read frame\n");
-      std::exit(1);
-    }
+    if (_Dos_read(fptr->fh, fptr->frame_buffer, static_cast<uint32_t>(n), &nread) != 0) return -1;
     fptr->frame_buffer_ptr = fptr->frame_buffer;
     // What does not fit the frame buffer is passed over.
     if (body > n) _dos_lseek(fptr->fh, body - n, 1);

@@ -1,10 +1,10 @@
 // The decoder fed arbitrary bytes: they are written to a file, opened and
 // played as the player plays them.
 //
-// The decoder ends the process only when a file cannot be opened or read (or
-// when its small fixed allocations fail). The input goes to a regular file
-// that this harness has just written and holds open, so none of that can
-// happen: an exit here is a real fault, and libFuzzer reports it as one.
+// The playback ends the process only when a frame cannot be read. The input
+// goes to a regular file that this harness has just written and holds open,
+// so that cannot happen: an exit here is a real fault, and libFuzzer reports
+// it as one.
 #include <sys/mman.h>
 #include <unistd.h>
 

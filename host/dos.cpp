@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -79,9 +80,24 @@ uint16_t ReadThrough(ReadAhead *a, int16_t handle, uint8_t *dst, uint16_t count,
 
 }  // namespace
 
+// Only regular files are opened. The open does not block, so a FIFO that
+// nobody writes, or a device, is refused at once instead of hanging.
 uint16_t DosOpen(const char *path, uint8_t, int16_t *handle) {
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return ErrorCode();
+  struct stat st;
+  uint16_t refused = 0;
+  if (::fstat(fd, &st) != 0)
+    refused = ErrorCode();
+  else if (S_ISDIR(st.st_mode))
+    refused = EISDIR;
+  else if (!S_ISREG(st.st_mode))
+    refused = ENODEV;  // FIFO, socket or device
+  if (refused != 0) {
+    ::close(fd);
+    return refused;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (fd > INT16_MAX) {  // does not fit a DOS handle
     ::close(fd);
     return EMFILE;

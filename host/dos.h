@@ -8,6 +8,8 @@
 #define DOS_OPEN_READ 0x00  // read-only access, compatibility sharing mode
 
 // Function 3Dh: open. Returns 0 and the handle in *handle, or the error code.
+// Only a regular file opens: a directory gives EISDIR, a FIFO, socket or
+// device ENODEV, without blocking.
 uint16_t DosOpen(const char *path, uint8_t mode, int16_t *handle);
 // Function 3Fh: read up to count bytes; *delivered is fewer at end of file,
 // down to 0. Returns 0 or the error code.

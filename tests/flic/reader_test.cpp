@@ -1,8 +1,12 @@
 // Opening, closing, long reads, seeks and the frame reader's file handling.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
 #include <random>
 
 #include "host/dos.h"
@@ -94,22 +98,59 @@ TEST(FliOpen, ShortFileReadsAsZeroHeader) {
   EXPECT_EQ(Fli_open(t.c_str()), nullptr);
 }
 
-TEST(FliOpenDeathTest, FailuresEndTheProgram) {
+// A name that is no regular file, and a file whose frame buffer or header
+// cannot be had, give NULL at once and leave nothing open. Nobody writes the
+// FIFO: an open that waited for a writer would hang here.
+TEST(FliOpen, FailuresGiveNullAndKeepNothing) {
   TempFile good(FliFile(8, 8, {}));
-  char dir[] = "/tmp";
-  EXPECT_EXIT(Fli_open("/nonexistent/kavrel.fli"), testing::ExitedWithCode(1), "^$");
-  EXPECT_EXIT(Fli_open(dir), testing::ExitedWithCode(1), "^$");  // opens, but the header read fails
-  EXPECT_EXIT((host::FailNextGlobalAllocs(1), Fli_open(good.c_str())), testing::ExitedWithCode(1), "^$");
+  std::string fifo = good.path() + ".fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  TempFile locked(FliFile(8, 8, {}));
+  chmod(locked.c_str(), 0);
+  struct Case {
+    const char *what;
+    std::string name;
+    std::function<void()> fail;
+  } cases[] = {
+      {"missing", "/nonexistent/kavrel.fli", [] {}},
+      {"directory", "/tmp", [] {}},
+      {"FIFO", fifo, [] {}},
+      {"device", "/dev/zero", [] {}},
+      {"no permission", locked.path(), [] {}},
+      {"frame buffer", good.path(), [] { host::FailNextGlobalAllocs(1); }},
+      {"header read", good.path(), [] { host::FailDosReads(0, EIO); }},
+  };
+  for (const Case &c : cases) {
+    if (c.what == std::string("no permission") && geteuid() == 0) continue;  // root reads it anyway
+    unsigned blocks = host::GlobalBlocksInUse();
+    int fds = OpenDescriptors();
+    c.fail();
+    EXPECT_EQ(Fli_open(c.name.c_str()), nullptr) << c.what;
+    host::FailNextGlobalAllocs(0);
+    host::FailDosReads(0, 0);
+    EXPECT_EQ(host::GlobalBlocksInUse(), blocks) << c.what;
+    EXPECT_EQ(OpenDescriptors(), fds) << c.what;
+  }
+  unlink(fifo.c_str());
+  Fli_fptr p = Fli_open(good.c_str());  // nothing of the failures stays behind
+  ASSERT_NE(p, nullptr);
+  Fli_close(p);
 }
 
-TEST(FrameReaderDeathTest, ReadFailuresEndTheProgram) {
-  Opened o(FliFile(8, 8, {Frame({flicw::Black()})}));
-  ASSERT_NE(o.fptr, nullptr);
-  // The frame header read fails: no message.
-  EXPECT_EXIT((host::FailDosReads(0, EIO), o.Next()), testing::ExitedWithCode(1), "^$");
-  // The body read fails: the error report, text, colon, description.
-  EXPECT_EXIT((host::FailDosReads(1, EIO), o.Next()), testing::ExitedWithCode(1),
-              "^Can't read frame\n: Input/output error\n$");
+// A failed frame header or body read gives -1 with errno set, and leaves the
+// surface as it was; the end of the file is no error (see below).
+TEST(FrameReader, ReadFailuresGiveMinusOne) {
+  flicw::Picture pic(8, 8, 3);
+  for (unsigned long after : {0ul, 1ul}) {  // the header read, the body read
+    Opened o(FliFile(8, 8, {Frame({flicw::Copy(pic)}), Frame({flicw::Black()})}));
+    ASSERT_EQ(o.Next(), 0);
+    host::FailDosReads(after, EIO);
+    errno = 0;
+    EXPECT_EQ(o.Next(), -1) << after;
+    host::FailDosReads(0, 0);
+    EXPECT_EQ(errno, EIO) << after;
+    EXPECT_EQ(o.surface->Row(7), std::vector<BYTE>(8, 3)) << after;
+  }
 }
 
 TEST(DosRead, SplitsIntoPiecesOf65535) {

@@ -1,6 +1,8 @@
 #include "playback.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,6 +47,10 @@ int16_t PlaybackStep(Playback &p) {
     p.frame = 1;
   }
   int16_t changed = Fli_read_next_frame(p.file, p.block);
+  if (changed < 0) {  // a read error ends the tool, as it always has
+    std::perror("Can't read frame\n");
+    std::exit(1);
+  }
   p.frame = static_cast<int16_t>(p.frame + 1);
   return changed;
 }

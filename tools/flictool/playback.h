@@ -19,11 +19,10 @@ struct Playback {
 enum class OpenResult { ok, not_animation, no_surface };
 
 // Opens NAME with Fli_open and builds the surface. On failure nothing stays held.
-// The decoder ends the process if NAME cannot be opened or read: callers check
-// that first (CheckAnimationFile).
 OpenResult PlaybackOpen(Playback &p, const char *name);
 
 // One ReadDIB call; returns the frame reader's result (1: palette changed).
+// A read error ends the process with status 1 and the error report.
 int16_t PlaybackStep(Playback &p);
 
 void PlaybackClose(Playback &p);
