@@ -21,10 +21,37 @@ int16_t bNameTooLong = 0;
 #define SURFACE_HEADER_SIZE 1064  // BITMAPINFOHEADER + 256 RGBQUADs
 #define MAX_PICTURE_SIDE 32767
 
+// The window without a file: its first title, and the background painted
+// over whatever picture it showed.
+static void ShowNoFile(HWND hWnd) {
+  SetWindowText(hWnd, "Kavrel");
+  InvalidateRect(hWnd, NULL, TRUE);
+}
+
 static int16_t OpenFailed(HWND hWnd) {
+  ShowNoFile(hWnd);
   wsprintf(str, "Can't open file '%ls'", achFileName);
   MessageBox(hWnd, str, "Error", MB_ICONHAND);
   return 0;
+}
+
+// A frame that cannot be read (the file's disk went away) ends playback: the
+// player gives everything up before the message, so no tick reads again
+// behind it, and the window goes on without a file.
+static int16_t ReadFailed(HWND hWnd) {
+  CleanUp(hWnd);
+  ShowNoFile(hWnd);
+  MessageBox(hWnd, "Can't read frame", "Error", MB_ICONHAND);
+  return 0;
+}
+
+// Whether the window fitted to a Width x Height client area keeps its outer
+// size inside the window layer's signed 16-bit coordinates.
+static int16_t WindowFits(WORD Width, WORD Height) {
+  RECT Frame = {0, 0, 0, 0};
+  AdjustWindowRect(&Frame, WS_OVERLAPPEDWINDOW, TRUE);
+  return (int32_t)Width + (Frame.right - Frame.left) <= MAX_PICTURE_SIDE &&
+         (int32_t)Height + (Frame.bottom - Frame.top) + 1 <= MAX_PICTURE_SIDE;
 }
 
 // Opens achFileName and builds the zero-filled surface with its header.
@@ -39,8 +66,8 @@ static int16_t OpenAnimation(HWND hWnd) {
   WORD height = fh->file_header.height;
   DWORD image = (DWORD)width * (DWORD)height;
   // Window and paint coordinates are signed 16-bit, and eight() wraps above
-  // 65528: a larger picture gets no surface.
-  int16_t fits = fh->file_header.width <= MAX_PICTURE_SIDE && height <= MAX_PICTURE_SIDE;
+  // 65528: a picture whose row or fitted window passes them gets no surface.
+  int16_t fits = fh->file_header.width <= MAX_PICTURE_SIDE && WindowFits(width, height);
   hDIBInfo = fits ? GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, SURFACE_HEADER_SIZE + image) : 0;
   BITMAPINFOHEADER *bi = hDIBInfo ? (BITMAPINFOHEADER *)GlobalLock(hDIBInfo) : NULL;
   if (bi == NULL) {
@@ -75,9 +102,11 @@ int16_t ReadDIB(HWND hWnd) {
     Fli_GotoSecondFrame(fh);
     frame = 1;
   }
-  if (Fli_read_next_frame(fh, biptr)) DeletePalette();
-  frame++;
+  int16_t changed = Fli_read_next_frame(fh, biptr);
   GlobalUnlock(hDIBInfo);
+  if (changed < 0) return ReadFailed(hWnd);
+  if (changed) DeletePalette();
+  frame++;
   return 1;
 }
 

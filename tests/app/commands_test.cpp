@@ -1,6 +1,5 @@
 // The menu commands through the real WinMain: Open (its request, playback
-// behind it, cancel, a file that is no animation, a missing file), the help
-// index and the size commands.
+// behind it, cancel, names that fail), the help index and the size commands.
 #include <gtest/gtest.h>
 
 #include "fixture.h"
@@ -12,6 +11,8 @@ using probe::Play;
 using probe::Script;
 
 namespace {
+
+const uint32_t kBackground = 0xFFFFFF;  // the window colour of the class brush
 
 TEST(Open, AsksForFliFilesAndPlaysOnBehindTheDialog) {
   EXPECT_EQ(0, InChild([] {
@@ -57,40 +58,45 @@ TEST(Open, CancelChangesNothing) {
   }));
 }
 
-TEST(Open, AFileThatIsNoAnimationIsReportedAndLeavesThePlayerUnloaded) {
+// A name that fails in File > Open, whatever the reason, is reported and the
+// window goes on without a file: the old animation is released, and the
+// title and client area are the empty window's again, already behind the
+// message.
+TEST(Open, AFailedNameIsReportedAndLeavesTheEmptyWindow) {
+  std::string playing = fixture::Counting(32, 16, 3, 4);
   std::string junk = fixture::WriteTemp("notes.fli", fixture::Bytes(300, 'x'));
-  EXPECT_EQ(0, InChild([&] {
-    unsigned before = host::GlobalBlocksInUse();
-    Script s;
-    s.AfterTicks(2).Menu(IDM_OPEN).AnswerFile(junk).OnMessageBox().DismissMessageBox();
-    s.Call([&](const Live &live) {
-      EXPECT_TRUE(live.timersAlive.empty());
-      EXPECT_EQ(bDIBLoaded, 0);
-      EXPECT_EQ(fh, nullptr);
-      EXPECT_EQ(hDIBInfo, 0);
-      EXPECT_EQ(hPalette, 0);
-      EXPECT_EQ(hPalHeader, 0);
-      EXPECT_EQ(host::GlobalBlocksInUse(), before);
-    });
-    s.Close();
-    probe::Run r = Play({probe::Sample("2422.flc")}, s);
-    EXPECT_FALSE(r.stepsLeft);
-    ASSERT_EQ(r.messageBoxes.size(), 1u);
-    EXPECT_EQ(r.messageBoxes[0].text, "Can't open file '" + junk + "'");
-    EXPECT_EQ(r.messageBoxes[0].caption, "Error");
-    EXPECT_EQ(r.messageBoxes[0].style, 0x0010u);
-    EXPECT_EQ(r.exitCode, 0);
-  }));
-}
-
-TEST(Open, AMissingFileEndsTheProgramWithExitCodeOne) {
-  std::string missing = fixture::WriteTemp("x", {}) + ".does-not-exist.fli";
-  EXPECT_EQ(1, InChild([&] { Play({missing}, Script().Close()); }));
-  EXPECT_EQ(1, InChild([&] {
-    Script s;
-    s.AfterTicks(1).Menu(IDM_OPEN).AnswerFile(missing).Close();
-    Play({probe::Sample("2422.flc")}, s);
-  }));
+  const std::string names[] = {junk, junk + ".does-not-exist.fli", junk.substr(0, junk.rfind('/'))};
+  for (const std::string &name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(0, InChild([&] {
+      unsigned before = host::GlobalBlocksInUse();
+      auto empty = [&](const Live &live) {
+        EXPECT_EQ(live.main.title, "Kavrel");
+        EXPECT_EQ(live.main.clientWidth, 32);
+        for (uint32_t px : live.main.pixels) ASSERT_EQ(px, kBackground);
+      };
+      Script s;
+      s.AfterTicks(2).Menu(IDM_OPEN).AnswerFile(name).OnMessageBox().Call(empty).DismissMessageBox();
+      s.Call([&](const Live &live) {
+        empty(live);
+        EXPECT_TRUE(live.timersAlive.empty());
+        EXPECT_EQ(bDIBLoaded, 0);
+        EXPECT_EQ(fh, nullptr);
+        EXPECT_EQ(hDIBInfo, 0);
+        EXPECT_EQ(hPalette, 0);
+        EXPECT_EQ(hPalHeader, 0);
+        EXPECT_EQ(host::GlobalBlocksInUse(), before);
+      });
+      s.Close();
+      probe::Run r = Play({playing}, s);
+      EXPECT_FALSE(r.stepsLeft);
+      ASSERT_EQ(r.messageBoxes.size(), 1u);
+      EXPECT_EQ(r.messageBoxes[0].text, "Can't open file '" + name + "'");
+      EXPECT_EQ(r.messageBoxes[0].caption, "Error");
+      EXPECT_EQ(r.messageBoxes[0].style, 0x0010u);
+      EXPECT_EQ(r.exitCode, 0);
+    }));
+  }
 }
 
 TEST(Help, IndexAsksTheViewerForTheHelpFileBesideTheProgram) {

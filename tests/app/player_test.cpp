@@ -1,10 +1,13 @@
 // The player through the real WinMain: playback order and looping, the
-// surface header, the first fit, and pictures that get no surface.
+// surface header, the first fit, pictures that get no surface or sit at the
+// edges of the window's coordinates, and read errors while playing.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "fixture.h"
+#include "host/dos.h"
 #include "probe.h"
 
 using fixture::InChild;
@@ -134,6 +137,84 @@ TEST(Player, PicturesThatGetNoSurfaceAreRefused) {
       EXPECT_TRUE(r.timersAlive.empty());
       EXPECT_EQ(r.exitCode, 0);
       EXPECT_FALSE(r.stepsLeft);
+    }));
+  }
+}
+
+// Widths and heights at the edges of the window's signed 16-bit coordinates,
+// in both size modes (run under the sanitizers, this is where a row of 32768
+// or an empty client area would show). A picture plays when its row,
+// eight(width), and its fitted window stay within them: the frame adds 8
+// columns and 46 rows. Any other is refused like a file that cannot be
+// opened.
+TEST(Player, SizesAtTheEdgesPlayOrAreRefused) {
+  struct Case {
+    uint16_t width, height;
+    bool plays;
+  };
+  std::vector<Case> cases = {{32752, 1, true}, {32753, 1, false}, {1, 32721, true}, {1, 32722, false}};
+  const uint16_t sides[] = {0, 1, 32761, 32767, 65535};
+  for (uint16_t w : sides)
+    for (uint16_t h : sides) cases.push_back({w, h, w <= 1 && h <= 1});
+  for (const Case &c : cases) {
+    bool plays = c.plays;
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    std::string file = fixture::WriteTemp("edge.fli", fixture::Fli(c.width, c.height, 1, {{}, {}}));
+    EXPECT_EQ(0, InChild([&] {
+      Script s;
+      if (plays)
+        s.AfterTicks(1).Menu(IDM_STRETCH).Resize(40, 30).AfterTicks(2).Menu(IDM_ACTUAL).AfterTicks(1);
+      else
+        s.OnMessageBox().DismissMessageBox();
+      s.Close();
+      probe::Run r = Play({file}, s);
+      EXPECT_FALSE(r.stepsLeft);
+      EXPECT_EQ(r.exitCode, 0);
+      if (plays) {
+        EXPECT_TRUE(r.messageBoxes.empty());
+        EXPECT_EQ(r.main.title, "Kavrel [edge.fli]");
+        EXPECT_EQ(r.main.clientWidth, c.width);
+        EXPECT_EQ(r.main.clientHeight, c.height);
+      } else {
+        ASSERT_EQ(r.messageBoxes.size(), 1u);
+        EXPECT_EQ(r.messageBoxes[0].text, "Can't open file '" + file + "'");
+        EXPECT_EQ(r.main.title, "Kavrel");
+      }
+    }));
+  }
+}
+
+// A frame that cannot be read (the header or the body read fails) ends
+// playback with a message, and the window goes on without a file: the title
+// and the background are already back behind the message, all is released,
+// and File > Open plays again.
+TEST(Playback, AReadErrorStopsPlaybackAndKeepsTheWindow) {
+  std::string file = fixture::Counting(32, 16, 3, 4);
+  for (unsigned long after : {0ul, 1ul}) {
+    SCOPED_TRACE(after);
+    EXPECT_EQ(0, InChild([&] {
+      unsigned before = host::GlobalBlocksInUse();
+      Script s;
+      s.AfterTicks(2).Call([&](const Live &) { host::FailDosReads(after, EIO); });
+      s.OnMessageBox().Call([&](const Live &live) {
+        host::FailDosReads(0, 0);
+        EXPECT_TRUE(live.timersAlive.empty());
+        EXPECT_EQ(bDIBLoaded, 0);
+        EXPECT_EQ(fh, nullptr);
+        EXPECT_EQ(hDIBInfo, 0);
+        EXPECT_EQ(host::GlobalBlocksInUse(), before);
+        EXPECT_EQ(live.main.title, "Kavrel");
+        for (uint32_t px : live.main.pixels) ASSERT_EQ(px, 0xFFFFFFu);
+      });
+      s.DismissMessageBox().Menu(IDM_OPEN).OnFileDialog().AnswerFile(file);
+      s.AfterTicks(2).Call([](const Live &live) { EXPECT_FALSE(live.timersAlive.empty()); }).Close();
+      probe::Run r = Play({file}, s);
+      EXPECT_FALSE(r.stepsLeft);
+      ASSERT_EQ(r.messageBoxes.size(), 1u);
+      EXPECT_EQ(r.messageBoxes[0].text, "Can't read frame");
+      EXPECT_EQ(r.messageBoxes[0].caption, "Error");
+      EXPECT_EQ(r.messageBoxes[0].style, 0x0010u);
+      EXPECT_EQ(r.exitCode, 0);
     }));
   }
 }

@@ -1,6 +1,6 @@
-// Start-up: the command line into achFileName, the help path, and the
-// integrity check of the program file (in-process on copies of the built
-// kavrel, and the real program started as a process).
+// Start-up: the command line into achFileName, the help path, the integrity
+// check of the program file (in-process on copies of the built kavrel, and
+// the real program started as a process), and --help and --version.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <thread>
@@ -157,25 +159,16 @@ TEST(Integrity, AModifiedProgramFileReturnsZeroBeforeTheMessageLoop) {
   }
 }
 
-// The real program reads a pipe that holds the header and the first frame
-// only: an intact program blocks in its message loop reading frame 2, a
-// modified one returns before.
+// The real program plays a small file for a billion ticks: an intact program
+// is still in its message loop a second later, a modified one has returned.
 TEST(Integrity, TheRealProgramStopsAtStartUpWhenItsFileIsModified) {
-  std::string first = fixture::WriteTemp(
-      "fifo_src.fli", fixture::Fli(8, 2, 3, {{fixture::Fill(8, 2, 1)}}));
-  fixture::Bytes head = ReadBytes(first);
+  std::string file = fixture::WriteTemp(
+      "long_play.fli", fixture::Fli(8, 2, 1, {{fixture::Fill(8, 2, 1)}, {fixture::Fill(8, 2, 2)}}));
   for (const auto &[path, intact] : ProgramCopies()) {
     SCOPED_TRACE(path);
-    std::string fifo = path + ".fifo";
-    unlink(fifo.c_str());
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    int fd = open(fifo.c_str(), O_RDWR);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, head.data(), head.size()), ssize_t(head.size()));
-
     std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "KAVREL_HEADLESS_TICKS=1000000000"};
     for (char **e = environ; *e; e++) env.push_back(*e);
-    std::vector<char *> envp, argv = {const_cast<char *>(path.c_str()), fifo.data(), nullptr};
+    std::vector<char *> envp, argv = {const_cast<char *>(path.c_str()), file.data(), nullptr};
     for (auto &e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     pid_t pid;
@@ -191,13 +184,79 @@ TEST(Integrity, TheRealProgramStopsAtStartUpWhenItsFileIsModified) {
       waitpid(pid, nullptr, 0);
     }
     if (intact) {
-      EXPECT_EQ(done, 0) << "the intact program ended before reading its second frame";
+      EXPECT_EQ(done, 0) << "the intact program ended at start-up";
     } else {
       EXPECT_EQ(done, pid) << "the modified program did not stop";
       EXPECT_TRUE(done == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    close(fd);
-    unlink(fifo.c_str());
+  }
+}
+
+// --- kavrel --help and --version
+
+// Only "--help" or "--version" alone is answered; every other command line
+// is a file name for WinMain.
+TEST(InfoRequest, HelpOrVersionAloneIsAnsweredAnythingElseIsAFileName) {
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    std::string text;  // what the answer starts with
+  } cases[] = {
+      {{"--help"}, 0, "Usage: kavrel [FILE]\n"},
+      {{"--version"}, 0, "kavrel " KAVREL_VERSION "\n"},
+      {{"--helpx"}, -1, ""},
+      {{"--help", "foo"}, -1, ""},
+      {{"--version", "--help"}, -1, ""},
+      {{"-h"}, -1, ""},
+      {{}, -1, ""},
+  };
+  for (const auto &c : cases) {
+    std::vector<std::string> words = {"kavrel"};
+    words.insert(words.end(), c.args.begin(), c.args.end());
+    std::vector<char *> argv;
+    for (std::string &w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    char *buf = nullptr;
+    size_t len = 0;
+    FILE *out = open_memstream(&buf, &len);
+    EXPECT_EQ(AnswerInfoRequest(int(words.size()), argv.data(), out), c.code) << words.size();
+    std::fclose(out);
+    std::string text(buf, len);
+    std::free(buf);
+    if (c.code < 0)
+      EXPECT_EQ(text, "");
+    else
+      EXPECT_EQ(text.substr(0, c.text.size()), c.text);
+  }
+  FILE *full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  char help[] = "--help", name[] = "kavrel";
+  char *argv[] = {name, help, nullptr};
+  EXPECT_EQ(AnswerInfoRequest(2, argv, full), 1);  // a text that could not be written
+  std::fclose(full);
+}
+
+// The real program answers without a display or a window, on standard output.
+TEST(InfoRequest, TheRealProgramPrintsUsageAndVersion) {
+  const struct {
+    const char *arg;
+    std::vector<std::string> holds;
+  } cases[] = {
+      {"--help",
+       {"FLI or FLC", "Alt+F O", "Alt+S A", "Alt+S S", "Alt+H I", "Alt+H A", "KAVREL_TICK_MS", "KAVREL_DEBUG"}},
+      {"--version", {"kavrel " KAVREL_VERSION "\n"}},
+  };
+  for (const auto &c : cases) {
+    std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '") + KAVREL_EXE + "' " + c.arg;
+    FILE *p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    int status = pclose(p);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.arg;
+    for (const std::string &h : c.holds) EXPECT_NE(out.find(h), std::string::npos) << c.arg << ": " << h;
   }
 }
 

@@ -1,6 +1,9 @@
-// The main window through the real WinMain: loading at creation, size
-// handling in both modes, stopping and restarting the playback timer.
+// The main window through the real WinMain: loading at creation (and names
+// that cannot be opened), size handling in both modes, stopping and
+// restarting the playback timer.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "fixture.h"
 #include "probe.h"
@@ -115,25 +118,54 @@ TEST(Window, AboutBoxPausesPlayback) {
   }
 }
 
-// With nothing loaded the About box stops nothing, and its flag stays set
-// until the next restart: the first deactivation after a load stops the
-// timer as if the box were open.
-TEST(Window, AboutBoxWithoutAFileLeavesItsFlagForTheNextDeactivation) {
-  EXPECT_EQ(0, InChild([] {
+// With nothing loaded the About box stops nothing, and its flag goes when
+// the box closes: after a load, neither another program taking the
+// activation nor the file-open dialog stops playback.
+TEST(Window, AboutBoxWithoutAFileLeavesNoFlagBehind) {
+  std::string file = fixture::Counting(16, 8, 3, 4);
+  EXPECT_EQ(0, InChild([&] {
     Script s;
-    s.Menu(IDM_ABOUT).OnDialog().DialogOk().Call([](const Live &) { EXPECT_EQ(AboutBoxOpen, 1); });
-    s.Menu(IDM_OPEN).OnFileDialog().AnswerFile(probe::Sample("2422.flc"));
-    s.AfterTicks(2).ActivateOther().Call([](const Live &live) { EXPECT_FALSE(Playing(live)); });
-    s.Activate().Call([](const Live &live) {
-      EXPECT_TRUE(Playing(live));
-      EXPECT_EQ(AboutBoxOpen, 0);
-    });
-    s.AfterTicks(1).ActivateOther().Call([](const Live &live) { EXPECT_TRUE(Playing(live)); });
-    s.Close();
+    s.Menu(IDM_ABOUT).OnDialog().DialogOk().Call([](const Live &) { EXPECT_EQ(AboutBoxOpen, 0); });
+    s.Menu(IDM_OPEN).OnFileDialog().AnswerFile(file);
+    s.AfterTicks(2).ActivateOther().Call([](const Live &live) { EXPECT_TRUE(Playing(live)); });
+    s.Activate().Menu(IDM_OPEN).OnFileDialog().Call([](const Live &live) { EXPECT_TRUE(Playing(live)); });
+    s.CancelFile().AfterTicks(2).Close();
     probe::Run r = Play({}, s);
     EXPECT_FALSE(r.stepsLeft);
-    EXPECT_EQ(r.main.title, "Kavrel [2422.flc]");
+    EXPECT_EQ(r.main.title, "Kavrel [" + file.substr(file.rfind('/') + 1) + "]");
   }));
+}
+
+// A command-line name that cannot be opened as a regular file, however it
+// fails, is reported like a file that is no animation; the empty window
+// stays and File > Open plays a file in it. Nobody writes the FIFO: an open
+// that waited for a writer would hang here.
+TEST(Window, ACommandLineNameThatCannotBeOpenedLeavesTheEmptyWindow) {
+  std::string good = fixture::Counting(16, 8, 3, 4);
+  std::string dir = good.substr(0, good.rfind('/'));
+  std::string fifo = dir + "/nobody-writes.fli";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string names[] = {dir + "/missing.fli", dir, fifo, "/dev/zero"};
+  for (const std::string &name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(0, InChild([&] {
+      Script s;
+      s.OnMessageBox().Call([](const Live &live) {
+        EXPECT_EQ(live.main.title, "Kavrel");
+        EXPECT_FALSE(Playing(live));
+      });
+      s.DismissMessageBox().Menu(IDM_OPEN).OnFileDialog().AnswerFile(good);
+      s.AfterTicks(2).Call([](const Live &live) { EXPECT_TRUE(Playing(live)); }).Close();
+      probe::Run r = Play({name}, s);
+      EXPECT_FALSE(r.stepsLeft);
+      ASSERT_EQ(r.messageBoxes.size(), 1u);
+      EXPECT_EQ(r.messageBoxes[0].text, "Can't open file '" + name + "'");
+      EXPECT_EQ(r.messageBoxes[0].caption, "Error");
+      EXPECT_EQ(r.messageBoxes[0].style, 0x0010u);
+      EXPECT_EQ(r.exitCode, 0);
+    }));
+  }
+  unlink(fifo.c_str());
 }
 
 TEST(Window, MenuShowsTheCheckMarkOfTheSizeMode) {
