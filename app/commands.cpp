@@ -6,11 +6,15 @@
 
 static const char szFilter[] = "Flies (*.FLI)\0*.FLI\0Flics (*.FLC)\0*.FLC\0";
 
+// The flag stops playback while the box has the activation; it is cleared
+// when the box closes, also when no file played and so no timer restart
+// cleared it, lest a later deactivation stop playback as if the box were open.
 static void About(HWND hWnd) {
   AboutBoxOpen = 1;
   FARPROC lpProcAbout = MakeProcInstance((FARPROC)ABOUT, hInst);
   DialogBox(hInst, "AboutBox", hWnd, lpProcAbout);
   FreeProcInstance(lpProcAbout);
+  AboutBoxOpen = 0;
 }
 
 static void Open(HWND hWnd) {
