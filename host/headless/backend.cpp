@@ -163,9 +163,9 @@ void HeadlessBackend::SizeChanged(HWND hwnd, int16_t ow, int16_t oh, int16_t cw,
   v.outerWidth = ow, v.outerHeight = oh;
   if (cw == v.clientWidth && ch == v.clientHeight) return;
   std::vector<uint32_t> px(size_t(cw) * ch, 0);
-  for (int y = 0; y < std::min(ch, v.clientHeight); ++y)
-    std::copy_n(&v.pixels[size_t(y) * v.clientWidth], std::min(cw, v.clientWidth),
-                &px[size_t(y) * cw]);
+  int16_t keepW = std::min(cw, v.clientWidth);  // 0 when either buffer is empty
+  for (int y = 0; keepW > 0 && y < std::min(ch, v.clientHeight); ++y)
+    std::copy_n(v.pixels.data() + size_t(y) * v.clientWidth, keepW, px.data() + size_t(y) * cw);
   v.pixels.swap(px);
   v.clientWidth = cw, v.clientHeight = ch;
 }

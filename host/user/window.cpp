@@ -33,8 +33,9 @@ void SetClientSize(HWND hwnd, int16_t cw, int16_t ch, WPARAM sizeType, bool forc
   int16_t oldW = w->clientWidth, oldH = w->clientHeight;
   if (cw != oldW || ch != oldH) {
     std::vector<uint32_t> px(size_t(cw) * ch, 0);
-    for (int y = 0; y < std::min(ch, oldH); ++y)
-      std::copy_n(&w->pixels[size_t(y) * oldW], std::min(cw, oldW), &px[size_t(y) * cw]);
+    int16_t keepW = std::min(cw, oldW);  // 0 when either buffer is empty
+    for (int y = 0; keepW > 0 && y < std::min(ch, oldH); ++y)
+      std::copy_n(w->pixels.data() + size_t(y) * oldW, keepW, px.data() + size_t(y) * cw);
     w->pixels.swap(px);
     w->clientWidth = cw;
     w->clientHeight = ch;
