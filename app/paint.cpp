@@ -89,15 +89,17 @@ static void PaintActual(HDC hDC, const PAINTSTRUCT *ps, const BYTE *lpBits,
                 (int16_t)w, (int16_t)h, lpBits, lpHeader, DIB_PAL_COLORS, SRCCOPY);
 }
 
-// The whole surface, padding columns included, over the whole client area.
-static void PaintStretched(HWND hWnd, HDC hDC, const BITMAPINFOHEADER *bi, const BYTE *lpBits,
-                           const BITMAPINFO *lpHeader) {
+// The animation's picture over the whole client area. The padding columns
+// that round each surface row up to a multiple of 8 stay out of it, or they
+// would show as a dark band at the right.
+static void PaintStretched(HWND hWnd, HDC hDC, const BITMAPINFO *lpHeader, const BYTE *lpBits) {
   RECT Rectangle;
   GetClientRect(hWnd, &Rectangle);
-  if (Rectangle.right <= 0 || Rectangle.bottom <= 0 || bi->biWidth <= 0 || bi->biHeight <= 0)
-    return;
-  StretchDIBits(hDC, 0, 0, Rectangle.right, Rectangle.bottom, 0, 0, (int16_t)bi->biWidth,
-                (int16_t)bi->biHeight, lpBits, lpHeader, DIB_PAL_COLORS, SRCCOPY);
+  int16_t width = (int16_t)fh->file_header.width;
+  int16_t height = (int16_t)fh->file_header.height;
+  if (Rectangle.right <= 0 || Rectangle.bottom <= 0 || width <= 0 || height <= 0) return;
+  StretchDIBits(hDC, 0, 0, Rectangle.right, Rectangle.bottom, 0, 0, width, height, lpBits,
+                lpHeader, DIB_PAL_COLORS, SRCCOPY);
 }
 
 void PAINTDIB(HWND hWnd) {
@@ -129,7 +131,7 @@ void PAINTDIB(HWND hWnd) {
   const BITMAPINFO *lpHeader = (const BITMAPINFO *)GlobalLock(hPalHeader);
   const BYTE *lpBits = lpInfo + dwOffBits;
   if (wOperation == IDM_STRETCH)
-    PaintStretched(hWnd, hDC, (const BITMAPINFOHEADER *)lpInfo, lpBits, lpHeader);
+    PaintStretched(hWnd, hDC, lpHeader, lpBits);
   else
     PaintActual(hDC, &ps, lpBits, lpHeader);
   SelectPalette(hDC, hOldPal, FALSE);

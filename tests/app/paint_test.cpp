@@ -176,19 +176,17 @@ TEST(Paint, ActualSizeNeverDrawsPastThePicture) {
   }));
 }
 
-TEST(Paint, StretchableSpreadsTheWholeSurfaceWithItsPaddingOverTheClientArea) {
-  std::string file = fixture::Counting(100, 8, 1, 2);  // stride 104, padding index 0
+// The animation's own 100 columns fill the client area; the 4 padding
+// columns of each surface row (index 0) never show.
+TEST(Paint, StretchableSpreadsThePictureWithoutItsPaddingOverTheClientArea) {
+  std::string file = fixture::Counting(100, 8, 1, 2);  // stride 104
   EXPECT_EQ(0, InChild([&] {
     Script s;
     s.Menu(IDM_STRETCH).Resize(208, 16).AfterTicks(1).Call([](const Live &live) {
       ASSERT_EQ(live.main.clientWidth, 208);  // no snapping back
       ASSERT_EQ(live.main.clientHeight, 16);
-      for (int y = 0; y < 16; y++) {
-        EXPECT_EQ(live.main.Pixel(0, y), fixture::KColour(2));
-        EXPECT_EQ(live.main.Pixel(199, y), fixture::KColour(2));
-        EXPECT_EQ(live.main.Pixel(200, y), fixture::KColour(0));  // the padding columns
-        EXPECT_EQ(live.main.Pixel(207, y), fixture::KColour(0));
-      }
+      for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 208; x++) ASSERT_EQ(live.main.Pixel(x, y), fixture::KColour(2)) << x << "," << y;
     });
     s.Close();
     probe::Run r = Play({file}, s);
