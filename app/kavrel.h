@@ -2,6 +2,7 @@
 // the menu commands share these globals and ids.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 
 #include "flic/fli.h"
 #include "host/windows.h"
@@ -62,6 +63,11 @@ extern int16_t AboutBoxOpen;
 LRESULT MAINWNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT PROCESSMENUCMD(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL ABOUT(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+
+// kavrel --help and kavrel --version, the only words that are no file name
+// (alone on the command line): the text goes to out. Returns the exit code,
+// 1 when the text could not be written, or -1 for any other command line.
+int16_t AnswerInfoRequest(int argc, char **argv, FILE *out);
 
 // Resources
 extern const RESMODULE resources;

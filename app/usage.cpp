@@ -1,0 +1,41 @@
+// kavrel --help and kavrel --version. The usage text lives here alone: keys
+// and variables the program learns are added to it here.
+#include <cstring>
+
+#include "app/kavrel.h"
+
+#ifndef KAVREL_VERSION
+#error "the build passes KAVREL_VERSION"
+#endif
+
+static const char szUsage[] =
+    "Usage: kavrel [FILE]\n"
+    "Plays an FLI or FLC animation (8 bits a pixel, 256 colours) in a window, over\n"
+    "and over. The whole command line is the name of the file; without one the\n"
+    "window opens empty.\n"
+    "\n"
+    "Menus:\n"
+    "  Alt+F O   File > Open...: choose the animation to play\n"
+    "  Alt+S A   Size > Actual: the window fits the picture (the start mode)\n"
+    "  Alt+S S   Size > Stretchable: the picture fills the window\n"
+    "  Alt+H I   Help > Index: the help file\n"
+    "  Alt+H A   Help > About Kavrel...\n"
+    "\n"
+    "Environment:\n"
+    "  KAVREL_TICK_MS=N  the timer tick in ms (55 when unset: about 18 frames a\n"
+    "                    second; 0 plays as fast as it can)\n"
+    "  KAVREL_DEBUG=1    the program's debug output on standard error\n"
+    "\n"
+    "  kavrel --help     this text\n"
+    "  kavrel --version  the version\n";
+
+int16_t AnswerInfoRequest(int argc, char **argv, FILE *out) {
+  if (argc != 2 || argv[1] == NULL) return -1;
+  if (std::strcmp(argv[1], "--help") == 0)
+    std::fputs(szUsage, out);
+  else if (std::strcmp(argv[1], "--version") == 0)
+    std::fputs("kavrel " KAVREL_VERSION "\n", out);
+  else
+    return -1;
+  return std::fflush(out) == 0 && !std::ferror(out) ? 0 : 1;
+}
