@@ -3,8 +3,15 @@
 #include "headless/headless.h"
 #include "program.h"
 
+#include <string>
+
 namespace host {
 
-std::unique_ptr<Backend> MakeDefaultBackend(int &, char **) { return headless::MakeBackend(); }
+// Message boxes are reported under the program file's name, as "kavrel".
+std::unique_ptr<Backend> MakeDefaultBackend(int &argc, char **argv) {
+  std::string name = argc > 0 && argv[0] != nullptr ? argv[0] : "";
+  name = name.substr(name.find_last_of('/') + 1);
+  return headless::MakeBackend(name.empty() ? "kavrel" : name);
+}
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include "backend.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "host/inspect.h"
 #include "host/kernel.h"
@@ -181,6 +182,9 @@ void HeadlessBackend::PixelsChanged(HWND hwnd, const RECT &r, const ClientPixels
 
 void HeadlessBackend::OpenMessageBox(int request, const MessageBoxRequest &req) {
   run_->messageBoxes.push_back({req.text, req.caption, req.style});
+  if (!options_.reportName.empty())
+    std::fprintf(stderr, "%s: %s: %s\n", options_.reportName.c_str(), req.caption.c_str(),
+                 req.text.c_str());
   modals_.push_back({request, ModalKind::kMessageBox, 0});
 }
 

@@ -154,6 +154,10 @@ struct Options {
   unsigned tickMs = 55;            // the timer tick (0: every GetMessage)
   Millis maxVirtualMs = 600000;    // safety limit on the virtual clock
   bool recordMessages = true;      // fill Run::messages (off for long runs)
+  // When set, each message box shown is also written to standard error as
+  // "<reportName>: CAPTION: TEXT", so that a run without a display tells
+  // what went wrong.
+  std::string reportName;
 };
 
 // Runs winMain through host::RunProgram on a headless backend with argv.
@@ -163,6 +167,7 @@ Run RunWinMain(const std::vector<std::string> &argv, const RESMODULE *resources,
 // The headless backend alone (what MakeDefaultBackend returns without Qt):
 // no script, no message record; it ends the run after KAVREL_HEADLESS_TICKS
 // timer ticks (100 when unset), or when the program waits with nothing due.
-std::unique_ptr<Backend> MakeBackend();
+// Its message boxes go to standard error under the program's name.
+std::unique_ptr<Backend> MakeBackend(const std::string &programName);
 
 }  // namespace host::headless

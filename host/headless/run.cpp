@@ -53,7 +53,7 @@ bool Run::SavePng(const std::string &path) const {
   return std::fclose(f) == 0 && ok;
 }
 
-std::unique_ptr<Backend> MakeBackend() {
+std::unique_ptr<Backend> MakeBackend(const std::string &programName) {
   // A run record that outlives the backend: nobody reads it back.
   static Run sink;
   Script script;
@@ -62,6 +62,7 @@ std::unique_ptr<Backend> MakeBackend() {
   Options options;
   options.recordMessages = false;
   options.maxVirtualMs = kNoDeadline;  // the tick limit ends it
+  options.reportName = programName;
   return std::make_unique<HeadlessBackend>(script, options, &sink);
 }
 
