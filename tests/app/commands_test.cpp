@@ -90,10 +90,7 @@ TEST(Open, AFailedNameIsReportedAndLeavesTheEmptyWindow) {
       s.Close();
       probe::Run r = Play({playing}, s);
       EXPECT_FALSE(r.stepsLeft);
-      ASSERT_EQ(r.messageBoxes.size(), 1u);
-      EXPECT_EQ(r.messageBoxes[0].text, "Can't open file '" + name + "'");
-      EXPECT_EQ(r.messageBoxes[0].caption, "Error");
-      EXPECT_EQ(r.messageBoxes[0].style, 0x0010u);
+      probe::ExpectOneError(r, "Can't open file '" + name + "'");
       EXPECT_EQ(r.exitCode, 0);
     }));
   }

@@ -217,10 +217,7 @@ TEST(Paint, FailedIndexHeaderIsReportedOnceAndRetried) {
     s.Close();
     probe::Run r = Play({file}, s);
     EXPECT_FALSE(r.stepsLeft);
-    ASSERT_EQ(r.messageBoxes.size(), 1u);
-    EXPECT_EQ(r.messageBoxes[0].text, "Can't create Indexed color table");
-    EXPECT_EQ(r.messageBoxes[0].caption, "Error");
-    EXPECT_EQ(r.messageBoxes[0].style, 0x0010u);
+    probe::ExpectOneError(r, "Can't create Indexed color table");
   }));
 }
 

@@ -210,10 +210,7 @@ TEST(Playback, AReadErrorStopsPlaybackAndKeepsTheWindow) {
       s.AfterTicks(2).Call([](const Live &live) { EXPECT_FALSE(live.timersAlive.empty()); }).Close();
       probe::Run r = Play({file}, s);
       EXPECT_FALSE(r.stepsLeft);
-      ASSERT_EQ(r.messageBoxes.size(), 1u);
-      EXPECT_EQ(r.messageBoxes[0].text, "Can't read frame");
-      EXPECT_EQ(r.messageBoxes[0].caption, "Error");
-      EXPECT_EQ(r.messageBoxes[0].style, 0x0010u);
+      probe::ExpectOneError(r, "Can't read frame");
       EXPECT_EQ(r.exitCode, 0);
     }));
   }

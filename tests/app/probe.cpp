@@ -1,5 +1,6 @@
 #include "probe.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -64,6 +65,13 @@ std::vector<Size> SizeMessages(const Run &r) {
   for (const auto &m : r.messages)
     if (m.message == WM_SIZE) sizes.push_back({LOWORD(m.lParam), HIWORD(m.lParam)});
   return sizes;
+}
+
+void ExpectOneError(const Run &r, const std::string &text) {
+  ASSERT_EQ(r.messageBoxes.size(), 1u);
+  EXPECT_EQ(r.messageBoxes[0].text, text);
+  EXPECT_EQ(r.messageBoxes[0].caption, "Error");
+  EXPECT_EQ(r.messageBoxes[0].style, unsigned(MB_ICONHAND));
 }
 
 std::vector<SumLine> ReadSums(const std::string &path) {

@@ -38,6 +38,10 @@ struct Size {
 };
 std::vector<Size> SizeMessages(const Run &r);
 
+// The run showed exactly one message box: text under "Error", with the stop
+// icon and OK (MB_ICONHAND).
+void ExpectOneError(const Run &r, const std::string &text);
+
 struct SumLine {
   int n;
   uint32_t indexCrc, paletteCrc;

@@ -158,10 +158,7 @@ TEST(Window, ACommandLineNameThatCannotBeOpenedLeavesTheEmptyWindow) {
       s.AfterTicks(2).Call([](const Live &live) { EXPECT_TRUE(Playing(live)); }).Close();
       probe::Run r = Play({name}, s);
       EXPECT_FALSE(r.stepsLeft);
-      ASSERT_EQ(r.messageBoxes.size(), 1u);
-      EXPECT_EQ(r.messageBoxes[0].text, "Can't open file '" + name + "'");
-      EXPECT_EQ(r.messageBoxes[0].caption, "Error");
-      EXPECT_EQ(r.messageBoxes[0].style, 0x0010u);
+      probe::ExpectOneError(r, "Can't open file '" + name + "'");
       EXPECT_EQ(r.exitCode, 0);
     }));
   }
