@@ -1,9 +1,9 @@
 // The default backend without Qt: headless. The Qt build provides its own
 // MakeDefaultBackend in host/qt instead of this file.
+#include <string>
+
 #include "headless/headless.h"
 #include "program.h"
-
-#include <string>
 
 namespace host {
 
