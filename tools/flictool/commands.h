@@ -6,6 +6,7 @@ int CmdInfo(int argc, char **argv);
 int CmdSums(int argc, char **argv);
 int CmdFrames(int argc, char **argv);
 int CmdBench(int argc, char **argv);
+int CmdCheck(int argc, char **argv);
 
 // Prints the usage to stderr and returns 2.
 int UsageError(const char *why);

@@ -14,6 +14,11 @@ const char kUsage[] =
     "  frames FILE DIR [COUNT]  writes DIR/frame-0001.png and on, one per frame\n"
     "  bench FILE [COUNT]       decodes COUNT frames (default: 0.3 s worth) and\n"
     "                           prints '<frames> frames <us> us/frame'\n"
+    "  check [--json] [-j N] PATH...\n"
+    "                           a damage report, one line per file ('PATH: ok' or\n"
+    "                           its problems); a directory is searched for .fli and\n"
+    "                           .flc files; N files at a time (default: the cores);\n"
+    "                           exit 0 all sound, 1 any damaged or unreadable\n"
     "  --help                   this text\n";
 
 }  // namespace
@@ -35,7 +40,8 @@ int main(int argc, char **argv) {
   static const struct {
     const char *name;
     int (*run)(int, char **);
-  } kCommands[] = {{"info", CmdInfo}, {"sums", CmdSums}, {"frames", CmdFrames}, {"bench", CmdBench}};
+  } kCommands[] = {{"info", CmdInfo}, {"sums", CmdSums}, {"frames", CmdFrames}, {"bench", CmdBench},
+                     {"check", CmdCheck}};
   for (const auto &c : kCommands) {
     if (std::strcmp(cmd, c.name) == 0) return c.run(argc - 2, argv + 2);
   }

@@ -1,0 +1,452 @@
+// flictool check: sound and damaged fixtures from the FLIC writer, each
+// expecting its problem kinds and frames; the samples; output order with any
+// number of jobs; directories; status and usage; the progress bar; and a
+// report in bounded time for every bad file and every truncation.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "check.h"
+#include "flicwriter.h"
+#include "run_process.h"
+
+extern char **environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using flicw::Bytes;
+using nlohmann::json;
+using Found = std::set<std::pair<std::string, uint32_t>>;  // (kind, frame)
+
+const std::string kShared = KAVREL_SHARED_DIR;
+
+#if defined(KAVREL_SANITIZED) || !defined(NDEBUG)
+constexpr double kSecondsPerFile = 5.0;
+#else
+constexpr double kSecondsPerFile = 1.0;
+#endif
+
+// A sound animation from the writer, with the offset of every frame.
+struct Fixture {
+  Bytes bytes;
+  std::vector<size_t> at;  // frame n at at[n - 1]; the ring frame last
+};
+
+Fixture Sound(uint16_t type, int w, int h, int n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<flicw::Picture> pics;
+  std::vector<flicw::Palette> pals;
+  flicw::Picture p(w, h, 3);
+  flicw::Palette pal{};
+  for (int i = 0; i < n; ++i) {
+    for (int k = 0; k < w * h / 4; ++k) p.at(rng() % w, rng() % h) = static_cast<uint8_t>(rng());
+    pal[rng() % 256] = {static_cast<uint8_t>(4 * (rng() % 64)), 8, 12};
+    pics.push_back(p);
+    pals.push_back(pal);
+  }
+  flicw::File f = flicw::Encode(type, pics, pals);
+  Fixture fx{f.Build(), {}};
+  size_t at = 128 + f.prefix.size();
+  for (const Bytes &fr : f.frames) fx.at.push_back(at), at += fr.size();
+  return fx;
+}
+
+void Set16(Bytes &b, size_t at, uint16_t v) { std::memcpy(&b[at], &v, 2); }
+void Set32(Bytes &b, size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); }
+uint32_t Get32(const Bytes &b, size_t at) {
+  uint32_t v;
+  std::memcpy(&v, &b[at], 4);
+  return v;
+}
+Bytes Cut(const Bytes &b, size_t n) { return Bytes(b.begin(), b.begin() + static_cast<long>(n)); }
+
+// An FLI of one or more frames given as chunks, with the file size right.
+Bytes Fli(uint16_t w, uint16_t h, std::vector<std::vector<Bytes>> frames, uint16_t frameCount = 0) {
+  flicw::File f;
+  f.header.width = w;
+  f.header.height = h;
+  f.header.frames = frameCount ? frameCount : static_cast<uint16_t>(frames.size() - 1);
+  for (const auto &chunks : frames) f.frames.push_back(flicw::Frame(chunks));
+  return f.Build();
+}
+
+Bytes Payload(std::initializer_list<int> v) {
+  Bytes b;
+  for (int x : v) b.push_back(static_cast<uint8_t>(x));
+  return b;
+}
+
+std::vector<json> CheckJson(const std::vector<std::string> &paths, const std::string &jobs, int *code) {
+  std::vector<std::string> argv = {FLICTOOL, "check", "--json", "-j", jobs};
+  argv.insert(argv.end(), paths.begin(), paths.end());
+  ProcessResult r = RunProcess(argv);
+  EXPECT_EQ(r.err, "");
+  *code = r.exit_code;
+  std::vector<json> out;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);) out.push_back(json::parse(line));
+  return out;
+}
+
+Found KindsOf(const json &j) {
+  Found f;
+  for (const json &p : j.at("problems")) f.insert({p.at("kind").get<std::string>(), p.at("frame").get<uint32_t>()});
+  return f;
+}
+
+struct Case {
+  std::string name;
+  Bytes bytes;
+  Found expect;  // empty: sound
+  const char *note = nullptr;  // expected in a note
+};
+
+TEST(FlictoolCheck, FixturesSoundAndDamaged) {
+  const Fixture fli = Sound(flicw::kFli, 21, 9, 4, 1), flc = Sound(flicw::kFlc, 22, 7, 3, 2);
+  const Bytes &b = fli.bytes;
+  const size_t size = b.size();
+  std::vector<Case> cases = {
+      {"sound FLI, odd width", b, {}},
+      {"sound FLC", flc.bytes, {}},
+  };
+  // Cut at each frame boundary: the frames from there on are missing.
+  for (uint32_t n = 2; n <= fli.at.size(); ++n)
+    cases.push_back({"cut before frame " + std::to_string(n), Cut(b, fli.at[n - 1]),
+                     {{"file_size", 0}, {"truncated", n}}});
+  cases.push_back({"cut inside the header", Cut(b, 100), {{"file_size", 0}, {"truncated", 1}}});
+  cases.push_back({"cut inside frame 1's header", Cut(b, 136), {{"file_size", 0}, {"truncated", 1}}});
+  cases.push_back({"cut inside a chunk of frame 3", Cut(b, fli.at[2] + 16 + 9), {{"file_size", 0}, {"truncated", 3}}});
+  cases.push_back({"cut inside a chunk of the FLC ring frame", Cut(flc.bytes, flc.bytes.size() - 3),
+                   {{"file_size", 0}, {"truncated", 4}}});
+  Bytes big = b;  // frame 2's last chunk made too large
+  size_t last = fli.at[1] + 16;
+  while (last + Get32(b, last) < fli.at[2]) last += Get32(b, last);
+  Set32(big, last, Get32(big, last) + 4000);
+  cases.push_back({"chunk size too large", big, {{"chunk_size", 2}}});
+  Bytes small = b;
+  Set32(small, fli.at[2] + 16, 3);
+  cases.push_back({"chunk size below 6", small, {{"chunk_size", 3}}});
+  Bytes type = b;
+  Set16(type, fli.at[2] + 4, 0x1234);
+  cases.push_back({"wrong frame type", type, {{"frame_type", 3}}});
+  Bytes head = b;
+  Set32(head, 0, static_cast<uint32_t>(size + 10));
+  cases.push_back({"header size changed", head, {{"file_size", 0}}});
+  Bytes frameSize = b;
+  Set32(frameSize, fli.at[4], 8);  // the ring frame read as empty
+  cases.push_back({"frame size below 16", frameSize, {{"frame_size", 5}, {"ring_frame", 5}}});
+  Bytes chunks = b;
+  Set16(chunks, fli.at[0] + 6, 5);
+  cases.push_back({"more chunks than the body holds", chunks, {{"chunk_count", 1}}});
+  // Built from chunks: packets outside the 10x4 picture, colours past 255,
+  // payloads that end early, an undefined opcode, a skipped chunk type.
+  const Bytes black = flicw::Black();
+  auto two = [&](const Bytes &c) { return Fli(10, 4, {{black, c}, {black}}); };
+  cases.push_back({"DELTA_FLI line past the height",
+                   two(flicw::Chunk(flicw::kDeltaFli, Payload({4, 0, 1, 0, 1, 0, 0xFE, 7}))),
+                   {{"outside_picture", 1}}});
+  cases.push_back({"DELTA_FLI run past the width",
+                   two(flicw::Chunk(flicw::kDeltaFli, Payload({0, 0, 1, 0, 1, 9, 0xFE, 0}))),
+                   {{"outside_picture", 1}}});
+  cases.push_back({"BYTE_RUN line wider than the picture",
+                   two(flicw::Chunk(flicw::kByteRun, Payload({2, 10, 0, 1, 0, 1, 10, 0, 1, 10, 0, 1, 10, 0}))),
+                   {{"outside_picture", 1}}});
+  cases.push_back({"BYTE_RUN payload ends at line 2",
+                   two(flicw::Chunk(flicw::kByteRun, Payload({1, 10, 0, 1, 10, 0}))), {{"chunk_data", 1}}});
+  cases.push_back({"DELTA_FLC skip past the height",
+                   two(flicw::Chunk(flicw::kDeltaFlc, Payload({1, 0, 0xFC, 0xFF, 1, 0, 0, 0xFF, 9, 9}))),
+                   {{"outside_picture", 1}}});
+  cases.push_back({"DELTA_FLC undefined opcode",
+                   two(flicw::Chunk(flicw::kDeltaFlc, Payload({1, 0, 0x00, 0x40}))), {{"chunk_data", 1}}});
+  cases.push_back({"COLOR_256 past entry 255",
+                   two(flicw::Color256({{250, std::vector<flicw::Rgb>(10, {1, 2, 3})}})),
+                   {{"palette_range", 1}}});
+  cases.push_back({"postage stamp skipped", two(flicw::Chunk(flicw::kPostageStamp, Payload({1, 2, 3}))), {},
+                   "type 18 (postage stamp) is skipped"});
+  Bytes noRing = Fli(10, 4, {{flicw::Chunk(flicw::kByteRun, Payload({1, 10, 1, 1, 10, 2, 1, 10, 3, 1, 10, 4}))},
+                             {flicw::Black()}});
+  cases.push_back({"ring frame that does not bring back frame 1", noRing, {{"ring_frame", 2}}});
+
+  std::vector<std::unique_ptr<flicw::TempFile>> files;
+  std::vector<std::string> paths;
+  for (const Case &c : cases) {
+    files.push_back(std::make_unique<flicw::TempFile>(c.bytes));
+    paths.push_back(files.back()->path());
+  }
+  int code = -1;
+  std::vector<json> out = CheckJson(paths, "4", &code);
+  EXPECT_EQ(code, 1);
+  ASSERT_EQ(out.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case &c = cases[i];
+    EXPECT_EQ(out[i].at("file"), paths[i]) << c.name;
+    EXPECT_EQ(out[i].at("ok"), c.expect.empty()) << c.name << ": " << out[i].dump();
+    EXPECT_EQ(KindsOf(out[i]), c.expect) << c.name << ": " << out[i].dump();
+    if (c.note) {
+      EXPECT_NE(out[i].at("notes").dump().find(c.note), std::string::npos) << c.name;
+    }
+  }
+  // The problem's offset is its frame's: the cut inside frame 3 is at frame 3.
+  for (size_t i = 0; i < cases.size(); ++i) {
+    if (cases[i].name != "cut inside a chunk of frame 3") continue;
+    for (const json &p : out[i].at("problems")) {
+      if (p.at("kind") == "truncated") {
+        EXPECT_EQ(p.at("offset"), fli.at[2]) << out[i].dump();
+      }
+    }
+  }
+}
+
+std::string Samples() { return kShared + "/samples/"; }
+
+TEST(FlictoolCheck, Samples) {
+  if (!fs::exists(Samples() + "a.fli")) GTEST_SKIP() << "no ../shared/samples here";
+  const std::vector<std::pair<std::string, Found>> cases = {
+      {"a.fli", {}},
+      {"2422.flc", {}},
+      {"hopper.fli", {{"file_size", 0}, {"truncated", 1}}},
+      {"hopper_palette_chunk_second.fli", {{"file_size", 0}, {"truncated", 1}}},
+  };
+  std::vector<std::string> paths;
+  for (const auto &c : cases) paths.push_back(Samples() + c.first);
+  int code = -1;
+  std::vector<json> out = CheckJson(paths, "2", &code);
+  EXPECT_EQ(code, 1);
+  ASSERT_EQ(out.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(KindsOf(out[i]), cases[i].second) << out[i].dump();
+  EXPECT_EQ(out[1].at("type"), "FLC");
+  EXPECT_EQ(out[1].at("frames"), 27);
+  EXPECT_NE(out[1].at("notes").dump().find("postage stamp"), std::string::npos);
+  // Plain output: the hopper's one missing byte.
+  ProcessResult r = RunProcess({FLICTOOL, "check", paths[0], paths[2]});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out.substr(0, paths[0].size() + 5), paths[0] + ": ok\n");
+  EXPECT_NE(r.out.find(paths[2] + ": the header gives the file size as 16910, the file has 16909 bytes (offset 0); "
+                                  "truncated at frame 1: the frame's 16782 bytes from 128 run 1 bytes past the end "
+                                  "of the file (frame 1, offset 128)\n"),
+            std::string::npos)
+      << r.out;
+}
+
+// Slow files first and quick ones after: with 8 jobs the quick ones finish
+// first, yet the output keeps the order of the arguments.
+TEST(FlictoolCheck, OutputOrderDoesNotDependOnJobs) {
+  std::vector<std::unique_ptr<flicw::TempFile>> files;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 24; ++i) {
+    Fixture f = i < 4 ? Sound(flicw::kFlc, 320, 200, 60, i) : Sound(flicw::kFli, 8 + i, 5, 3, i);
+    files.push_back(std::make_unique<flicw::TempFile>(i % 5 == 3 ? Cut(f.bytes, f.bytes.size() / 2) : f.bytes));
+    paths.push_back(files.back()->path());
+  }
+  int code1 = -1, code8 = -1;
+  std::vector<json> one = CheckJson(paths, "1", &code1), eight = CheckJson(paths, "8", &code8);
+  EXPECT_EQ(code1, 1);
+  EXPECT_EQ(code8, 1);
+  ASSERT_EQ(one.size(), paths.size());
+  EXPECT_EQ(one, eight);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    EXPECT_EQ(one[i].at("file"), paths[i]);
+    EXPECT_EQ(one[i].at("ok"), i % 5 != 3) << one[i].dump();
+  }
+}
+
+struct TempDir {
+  std::string path = testing::TempDir() + "kavrel-check-" + std::to_string(getpid());
+  TempDir() { fs::create_directories(path); }
+  ~TempDir() { fs::remove_all(path); }
+  void Put(const std::string &leaf, const Bytes &b) {
+    fs::create_directories(fs::path(path + "/" + leaf).parent_path());
+    std::ofstream(path + "/" + leaf, std::ios::binary).write(reinterpret_cast<const char *>(b.data()),
+                                                             static_cast<std::streamsize>(b.size()));
+  }
+};
+
+TEST(FlictoolCheck, DirectoriesStatusAndUsage) {
+  TempDir d;
+  const Bytes sound = Sound(flicw::kFli, 16, 4, 2, 7).bytes;
+  d.Put("b/z.FLC", sound);
+  d.Put("b/a.fli", sound);
+  d.Put("a.Fli", sound);
+  d.Put("notes.txt", {1, 2, 3});
+  d.Put("c/readme.fli.txt", sound);
+  const std::string fifo = d.path + "/pipe.fli";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ProcessResult r = RunProcess({FLICTOOL, "check", d.path + "/b"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, d.path + "/b/a.fli: ok\n" + d.path + "/b/z.FLC: ok\n");
+  r = RunProcess({FLICTOOL, "check", "-j1", d.path});  // the FIFO is reported, not waited on
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, d.path + "/a.Fli: ok\n" + d.path + "/b/a.fli: ok\n" + d.path + "/b/z.FLC: ok\n" + fifo +
+                       ": cannot be read: not a regular file\n");
+  r = RunProcess({FLICTOOL, "check", d.path + "/missing.fli"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, d.path + "/missing.fli: cannot be read: No such file or directory\n");
+  for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
+           {}, {"--json"}, {"-j", "0", d.path}, {"-j"}, {"-jx", d.path}, {"--fast", d.path}}) {
+    std::vector<std::string> argv = {FLICTOOL, "check"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    r = RunProcess(argv);
+    EXPECT_EQ(r.exit_code, 2) << argv.size();
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("usage:"), std::string::npos);
+  }
+}
+
+// Standard error on a terminal gets a progress bar redrawn in place and
+// cleared at the end; anywhere else it stays quiet.
+TEST(FlictoolCheck, ProgressBarOnlyOnATerminal) {
+  flicw::TempFile f(Sound(flicw::kFli, 16, 4, 2, 9).bytes);
+  int master = -1, slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&fa, slave, 2);
+  std::vector<std::string> args = {FLICTOOL, "check", f.path(), f.path(), f.path()};
+  std::vector<char *> argv;
+  for (std::string &a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&fa);
+  ::close(slave);
+  std::string tty;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) tty.append(buf, static_cast<size_t>(n));
+  ::close(master);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(tty.find("\r\033[Kcheck ["), std::string::npos) << tty;
+  EXPECT_NE(tty.find("3/3 files, "), std::string::npos) << tty;
+  EXPECT_NE(tty.find(" files/s"), std::string::npos) << tty;
+  EXPECT_EQ(tty.substr(tty.size() - 4), "\r\033[K") << "cleared at the end";
+  ProcessResult r = RunProcess(args);
+  EXPECT_EQ(r.err, "");
+}
+
+// A file declaring 65535 frames of a 64,000,000-pixel picture, each a BLACK:
+// playing it through to compare the ring frame would clear the surface
+// 65536 times, so the check must not.
+TEST(FlictoolCheck, HugeFileEndsQuickly) {
+  flicw::File f;
+  f.header.width = 8000;
+  f.header.height = 8000;
+  f.header.frames = 65535;
+  for (int i = 0; i < 65536; ++i) f.frames.push_back(flicw::Frame({flicw::Black()}));
+  flicw::TempFile whole(f.Build());
+  f.frames.resize(3);
+  f.header.size = std::nullopt;
+  flicw::TempFile cut(f.Build());
+  auto t0 = std::chrono::steady_clock::now();
+  int code = -1;
+  std::vector<json> out = CheckJson({whole.path(), cut.path()}, "2", &code);
+  double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_LT(s, 4 * kSecondsPerFile);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].at("ok"), true) << out[0].dump();
+  EXPECT_NE(out[0].at("notes").dump().find("ring frame is not compared"), std::string::npos) << out[0].dump();
+  EXPECT_EQ(KindsOf(out[1]), (Found{{"truncated", 4}}));
+}
+
+std::vector<uint8_t> Load(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The frames of a sound file: where each one ends.
+std::vector<size_t> FrameEnds(const std::vector<uint8_t> &b) {
+  uint16_t type, frames;
+  int32_t oframe1;
+  std::memcpy(&type, &b[4], 2);
+  std::memcpy(&frames, &b[6], 2);
+  std::memcpy(&oframe1, &b[80], 4);
+  size_t at = type == flicw::kFlc ? static_cast<size_t>(oframe1) : 128;
+  std::vector<size_t> ends;
+  for (unsigned n = 0; n <= frames && at + 16 <= b.size(); ++n) {
+    int32_t size;
+    std::memcpy(&size, &b[at], 4);
+    at += static_cast<size_t>(size);
+    ends.push_back(at);
+  }
+  return ends;
+}
+
+// Every prefix of a sample, checked in this process on a memory file cut
+// shorter step by step: each is truncated at the frame in which it ends.
+void CheckEveryTruncation(const std::string &leaf, int shard, int shards) {
+  const std::string path = Samples() + leaf;
+  if (!fs::exists(path)) GTEST_SKIP() << "no ../shared/samples here";
+  const std::vector<uint8_t> b = Load(path);
+  const std::vector<size_t> ends = FrameEnds(b);
+  int fd = ::memfd_create("kavrel-check", 0);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::pwrite(fd, b.data(), b.size(), 0), static_cast<ssize_t>(b.size()));
+  const std::string name = "/proc/self/fd/" + std::to_string(fd);
+  double slowest = 0;
+  for (size_t len = b.size(); len-- > 0;) {
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(len)), 0);
+    if (static_cast<int>(len % shards) != shard) continue;
+    auto t0 = std::chrono::steady_clock::now();
+    CheckReport r = CheckFile(name);
+    slowest = std::max(slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    uint32_t frame = 1;
+    while (len >= 128 && frame <= ends.size() && ends[frame - 1] <= len) ++frame;
+    if (len < 6) {  // too short to hold the type: no animation at all
+      ASSERT_EQ(r.problems.size(), 1u);
+      EXPECT_EQ(r.problems[0].kind, "not_animation");
+      continue;
+    }
+    std::vector<uint32_t> truncated;
+    for (const CheckProblem &p : r.problems)
+      if (p.kind == "truncated") truncated.push_back(p.frame);
+    ASSERT_EQ(truncated, std::vector<uint32_t>{frame}) << leaf << " cut at " << len << ": " << ReportLine(r);
+  }
+  ::close(fd);
+  EXPECT_LT(slowest, kSecondsPerFile);
+}
+
+TEST(FlictoolCheckTruncations, Flc2422) { CheckEveryTruncation("2422.flc", 0, 1); }
+TEST(FlictoolCheckTruncations, Hopper) { CheckEveryTruncation("hopper.fli", 0, 1); }
+TEST(FlictoolCheckTruncations, HopperPaletteSecond) { CheckEveryTruncation("hopper_palette_chunk_second.fli", 0, 1); }
+TEST(FlictoolCheckTruncations, AFli0) { CheckEveryTruncation("a.fli", 0, 4); }
+TEST(FlictoolCheckTruncations, AFli1) { CheckEveryTruncation("a.fli", 1, 4); }
+TEST(FlictoolCheckTruncations, AFli2) { CheckEveryTruncation("a.fli", 2, 4); }
+TEST(FlictoolCheckTruncations, AFli3) { CheckEveryTruncation("a.fli", 3, 4); }
+
+// Every bad file gets a report, none of them sound, each in bounded time.
+TEST(FlictoolCheck, BadFilesAllReported) {
+  const std::string bad = Samples() + "bad";
+  if (!fs::exists(bad)) GTEST_SKIP() << "no ../shared/samples here";
+  size_t files = 0;
+  for (const auto &e : fs::directory_iterator(bad)) files += e.is_regular_file();
+  auto t0 = std::chrono::steady_clock::now();
+  int code = -1;
+  std::vector<json> out = CheckJson({bad}, "4", &code);
+  double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_EQ(code, 1);
+  ASSERT_EQ(out.size(), files);
+  for (const json &j : out) {
+    EXPECT_EQ(j.at("ok"), false) << j.dump();
+    for (const json &p : j.at("problems")) EXPECT_NE(p.at("kind"), "check_failed") << j.dump();
+  }
+  EXPECT_LT(s, files * kSecondsPerFile);
+}
+
+}  // namespace

@@ -1,0 +1,294 @@
+// flictool check on one file: the header, the frame walk in the player's
+// order, the chunk walk of each frame, and the ring frame played and
+// compared with frame 1.
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "check_walk.h"
+#include "flic/fli.h"
+#include "picture.h"
+#include "playback.h"
+
+namespace k = check_kind;
+
+std::string Printf(const char *fmt, ...) {
+  char buf[512];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  return buf;
+}
+
+void Findings::Add(uint32_t frame, int64_t offset, const char *kind, std::string detail, int64_t evidence) {
+  if (evidence < offset) evidence = offset;
+  if (evidence >= size_ && std::strcmp(kind, k::kTruncated) != 0) return;
+  if (report_.problems.size() >= kMaxProblems) {
+    ++dropped_;
+    return;
+  }
+  report_.problems.push_back({frame, offset, kind, std::move(detail)});
+}
+
+void Findings::Skipped(int16_t type, uint32_t frame, int64_t offset) {
+  if (offset >= size_) return;
+  SkipCount &c = skipped_[type];
+  if (c.count++ == 0) c.frame = frame, c.offset = offset;
+}
+
+void Findings::Finish() {
+  for (const auto &[type, c] : skipped_) {
+    std::string name = type == 18 ? Printf("type 18 (postage stamp)") : Printf("type %d", type);
+    report_.notes.push_back(Printf("chunk %s is skipped by the player: %u chunk%s, the first in frame %u at offset %lld",
+                                   name.c_str(), c.count, c.count == 1 ? "" : "s", c.frame,
+                                   static_cast<long long>(c.offset)));
+  }
+  report_.unlisted = dropped_;
+  if (dropped_ > 0) report_.notes.push_back(Printf("%zu more problems are not listed", dropped_));
+}
+
+Geometry Geometry::Of(uint16_t width, uint16_t height) {
+  Geometry g;
+  g.width = width;
+  g.height = height;
+  int16_t sw = static_cast<int16_t>(eight(width)), sh = static_cast<int16_t>(height);
+  g.surfW = sw > 0 ? sw : 0;
+  g.surfH = sh > 0 ? sh : 0;
+  g.picW = g.surfW > 0 ? width : 0;
+  g.picH = g.surfH;
+  return g;
+}
+
+namespace {
+
+// Playing more than this many bytes of pixel work to compare the ring frame
+// is not worth it: such a file gets a note instead.
+constexpr int64_t kPlayBudget = int64_t{1} << 31;
+
+// Reads a whole regular file; an empty string when it worked, else why not.
+std::string ReadRegularFile(const std::string &path, std::vector<uint8_t> &data) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return "not a regular file";
+  }
+  data.resize(static_cast<size_t>(st.st_size));
+  size_t got = 0;
+  while (got < data.size()) {
+    ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      std::string why = std::strerror(errno);
+      ::close(fd);
+      return why;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  data.resize(got);
+  ::close(fd);
+  return {};
+}
+
+// The chunks of one frame body, walked as Fli_process_frame walks them.
+// Returns the pixel work of decoding them.
+int64_t CheckChunks(const uint8_t *body, int32_t len, int64_t bodyAt, const Fli_frame &fh, uint32_t frame,
+                    const Geometry &g, Findings &f) {
+  int64_t work = len;
+  int32_t cur = 0;
+  for (int16_t i = 0; i < fh.chunks; ++i) {
+    const int64_t at = bodyAt + cur;
+    if (len - cur < 6) {
+      if (cur == len)
+        f.Add(frame, at, k::kChunkCount,
+              Printf("the frame declares %d chunks, its body holds %d", fh.chunks, i));
+      else
+        f.Add(frame, at, k::kChunkSize,
+              Printf("chunk %d's header runs past the end of its frame", i + 1));
+      break;
+    }
+    Fli_chunk c;
+    std::memcpy(&c, body + cur, sizeof c);
+    if (c.size < 6) {
+      f.Add(frame, at, k::kChunkSize,
+            Printf("chunk %d (type %d) has size %ld, below 6: the player reads no further chunk of the frame",
+                   i + 1, c.type, static_cast<long>(c.size)));
+      break;
+    }
+    ChunkSite site;
+    site.frame = frame;
+    site.offset = at;
+    site.payload = body + cur + 6;
+    site.cut = c.size > len - cur;
+    int32_t next = site.cut ? len : cur + c.size;
+    site.end = body + next;
+    if (site.cut)
+      f.Add(frame, at, k::kChunkSize,
+            Printf("chunk %d (type %d, size %ld) runs %lld bytes past the end of its frame", i + 1, c.type,
+                   static_cast<long>(c.size), static_cast<long long>(c.size) - (len - cur)));
+    int64_t w = CheckChunkPayload(c.type, site, g, f);
+    if (w < 0)
+      f.Skipped(c.type, frame, at);
+    else
+      work += w;
+    if (site.cut) break;  // the frame ends with it
+    cur = next;
+  }
+  return work;
+}
+
+// Plays frames 1 to N + 1 and compares the picture and colours after the
+// last with those after frame 1.
+void CheckRingFrame(const std::string &path, uint32_t ring, int64_t ringAt, CheckReport &r, Findings &f) {
+  Playback p;
+  OpenResult o = PlaybackOpen(p, path.c_str());
+  if (o != OpenResult::ok) {
+    r.notes.push_back("the ring frame is not compared: the frame surface is too large to allocate");
+    return;
+  }
+  std::vector<uint8_t> first, now;
+  std::vector<uint8_t> firstPal, row(p.width);
+  auto picture = [&](std::vector<uint8_t> &out) {
+    out.resize(static_cast<size_t>(p.width) * p.height);
+    for (uint32_t y = 0; y < p.height; ++y) SurfaceRow(p, static_cast<uint16_t>(y), out.data() + y * p.width);
+  };
+  PlaybackStep(p);
+  picture(first);
+  firstPal = SurfacePalette(p);
+  for (uint32_t n = 2; n <= ring; ++n) PlaybackStep(p);
+  picture(now);
+  std::vector<uint8_t> pal = SurfacePalette(p);
+  const size_t width = p.width;
+  PlaybackClose(p);
+  size_t pixels = 0, firstAt = 0, entries = 0;
+  for (size_t i = 0; i < now.size(); ++i)
+    if (now[i] != first[i] && pixels++ == 0) firstAt = i;
+  for (size_t i = 0; i < 256; ++i) entries += std::memcmp(&pal[3 * i], &firstPal[3 * i], 3) != 0;
+  if (pixels == 0 && entries == 0) return;
+  std::string what;
+  if (pixels > 0)
+    what = Printf("%zu pixels differ from frame 1's, the first at column %zu, line %zu", pixels,
+                  firstAt % width, firstAt / width);
+  if (entries > 0) what += Printf("%s%zu palette entries differ from frame 1's", pixels ? "; " : "", entries);
+  f.Add(ring, ringAt, k::kRingFrame, "the ring frame does not bring back frame 1: " + what);
+}
+
+void CheckAnimation(const std::string &path, const std::vector<uint8_t> &data, CheckReport &r) {
+  const int64_t size = static_cast<int64_t>(data.size());
+  Findings f(r, size);
+  Fli_head h{};  // bytes past the end read as 0, as the decoder reads them
+  std::memcpy(&h, data.data(), data.size() < sizeof h ? data.size() : sizeof h);
+  r.header = true;
+  r.flc = h.type == FLC_TYPE;
+  r.width = h.width;
+  r.height = h.height;
+  r.frames = h.frame_count;
+  const uint32_t last = h.frame_count + 1u;  // the ring frame
+  if (h.size != size)
+    f.Add(0, 0, k::kFileSize,
+          Printf("the header gives the file size as %ld, the file has %lld bytes", static_cast<long>(h.size),
+                 static_cast<long long>(size)));
+  if (size < 128) {
+    f.Add(1, 0, k::kTruncated, Printf("truncated at frame 1: the file ends inside its 128-byte header, at %lld",
+                                      static_cast<long long>(size)));
+    f.Finish();
+    return;
+  }
+  int64_t at = 128;
+  if (r.flc && h.oframe1 >= 0) at = h.oframe1;  // a failed seek stays at 128
+  if (r.flc && h.oframe1 < 128)
+    f.Add(0, 80, k::kFrameOffset,
+          Printf("the first frame's offset %ld lies %s the file header; the player reads frame 1 at %lld",
+                 static_cast<long>(h.oframe1), h.oframe1 < 0 ? "before" : "inside", static_cast<long long>(at)));
+  else if (r.flc && h.oframe1 > 128 && h.oframe1 <= size)
+    r.notes.push_back(Printf("bytes 128 to %ld before the first frame are not read", static_cast<long>(h.oframe1) - 1));
+
+  const Geometry g = Geometry::Of(h.width, h.height);
+  int64_t work = 0, ringAt = 0;
+  std::vector<uint8_t> tail;  // the last frame's body when the file ends inside it
+  bool whole = true;
+  for (uint32_t n = 1; n <= last; ++n) {
+    if (at + 16 > size) {
+      f.Add(n, at < size ? at : size, k::kTruncated,
+            at >= size ? Printf("truncated at frame %u: the file ends at %lld, before frame %u of %u", n,
+                                static_cast<long long>(size), n, last)
+                       : Printf("truncated at frame %u: the file ends inside the frame's header, at %lld", n,
+                                static_cast<long long>(size)));
+      whole = false;
+      break;
+    }
+    Fli_frame fh;
+    std::memcpy(&fh, data.data() + at, sizeof fh);
+    if (n == last) ringAt = at;
+    if (fh.type != 0xF1FA)
+      f.Add(n, at, k::kFrameType, Printf("frame type 0x%04x, not 0xF1FA", fh.type));
+    if (fh.size < 16) {
+      f.Add(n, at, k::kFrameSize,
+            Printf("frame size %ld is below 16: the player reads an empty frame", static_cast<long>(fh.size)));
+      at += 16;
+      work += 64;
+      continue;
+    }
+    const int64_t body = fh.size - 16, bodyAt = at + 16;
+    int32_t len = body > FLI_FRAME_BUFFER_SIZE ? FLI_FRAME_BUFFER_SIZE : static_cast<int32_t>(body);
+    if (body > FLI_FRAME_BUFFER_SIZE && at + fh.size <= size)
+      f.Add(n, at, k::kFrameSize,
+            Printf("the frame body of %lld bytes is longer than the player's frame buffer: only its first %ld are decoded",
+                   static_cast<long long>(body), FLI_FRAME_BUFFER_SIZE));
+    const uint8_t *bytes = data.data() + bodyAt;
+    if (at + fh.size > size) {
+      f.Add(n, at, k::kTruncated,
+            Printf("truncated at frame %u: the frame's %ld bytes from %lld run %lld bytes past the end of the file",
+                   n, static_cast<long>(fh.size), static_cast<long long>(at),
+                   static_cast<long long>(at + fh.size - size)));
+      whole = false;
+      tail.assign(static_cast<size_t>(len), 0);
+      int64_t have = size - bodyAt < len ? size - bodyAt : len;
+      std::memcpy(tail.data(), bytes, static_cast<size_t>(have));
+      bytes = tail.data();
+    }
+    int64_t w = CheckChunks(bytes, len, bodyAt, fh, n, g, f);
+    work += w + 64;
+    if (!whole) break;
+    at += fh.size;
+  }
+  if (whole && at < size)
+    r.notes.push_back(Printf("%lld bytes after frame %u are not played", static_cast<long long>(size - at), last));
+  if (whole && work > kPlayBudget)
+    r.notes.push_back(Printf("the ring frame is not compared: playing the file would take about %lld GB of pixel work",
+                             static_cast<long long>(work >> 30)));
+  else if (whole)
+    CheckRingFrame(path, last, ringAt, r, f);
+  f.Finish();
+}
+
+}  // namespace
+
+CheckReport CheckFile(const std::string &path) {
+  CheckReport r;
+  r.file = path;
+  std::vector<uint8_t> data;
+  std::string why = ReadRegularFile(path, data);
+  if (!why.empty()) {
+    r.problems.push_back({0, -1, k::kUnreadable, why});
+    return r;
+  }
+  uint16_t type = data.size() >= 6 ? static_cast<uint16_t>(data[4] | data[5] << 8) : 0;
+  if (type != FLI_TYPE && type != FLC_TYPE) {
+    r.problems.push_back(
+        {0, data.size() >= 6 ? 4 : -1, k::kNotAnimation,
+         data.size() < 6 ? Printf("%zu bytes: too short for an FLI or FLC header", data.size())
+                         : Printf("header type 0x%04x: not an FLI (0xAF11) or FLC (0xAF12) animation", type)});
+    return r;
+  }
+  CheckAnimation(path, data, r);
+  return r;
+}
