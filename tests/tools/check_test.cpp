@@ -297,6 +297,8 @@ TEST(FlictoolCheck, DirectoriesStatusAndUsage) {
   r = RunProcess({FLICTOOL, "check", d.path + "/missing.fli"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, d.path + "/missing.fli: cannot be read: No such file or directory\n");
+  r = RunProcess({FLICTOOL, "--help"});
+  EXPECT_NE(r.out.find("check [--json] [-j N] PATH..."), std::string::npos) << r.out;
   for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
            {}, {"--json"}, {"-j", "0", d.path}, {"-j"}, {"-jx", d.path}, {"--fast", d.path}}) {
     std::vector<std::string> argv = {FLICTOOL, "check"};
@@ -413,10 +415,11 @@ void CheckEveryTruncation(const std::string &leaf, int shard, int shards) {
       EXPECT_EQ(r.problems[0].kind, "not_animation");
       continue;
     }
-    std::vector<uint32_t> truncated;
-    for (const CheckProblem &p : r.problems)
-      if (p.kind == "truncated") truncated.push_back(p.frame);
-    ASSERT_EQ(truncated, std::vector<uint32_t>{frame}) << leaf << " cut at " << len << ": " << ReportLine(r);
+    // The cut is the one problem: nothing is made of the bytes read as 0.
+    std::vector<std::pair<std::string, uint32_t>> found;
+    for (const CheckProblem &p : r.problems) found.push_back({p.kind, p.frame});
+    const std::vector<std::pair<std::string, uint32_t>> expect = {{"file_size", 0}, {"truncated", frame}};
+    ASSERT_EQ(found, expect) << leaf << " cut at " << len << ": " << ReportLine(r);
   }
   ::close(fd);
   EXPECT_LT(slowest, kSecondsPerFile);

@@ -111,8 +111,8 @@ int64_t CheckChunks(const uint8_t *body, int32_t len, int64_t bodyAt, const Fli_
         f.Add(frame, at, k::kChunkCount,
               Printf("the frame declares %d chunks, its body holds %d", fh.chunks, i));
       else
-        f.Add(frame, at, k::kChunkSize,
-              Printf("chunk %d's header runs past the end of its frame", i + 1));
+        f.Add(frame, at, k::kChunkSize, Printf("chunk %d's header runs past the end of its frame", i + 1),
+              bodyAt + len - 1);
       break;
     }
     Fli_chunk c;
@@ -120,7 +120,8 @@ int64_t CheckChunks(const uint8_t *body, int32_t len, int64_t bodyAt, const Fli_
     if (c.size < 6) {
       f.Add(frame, at, k::kChunkSize,
             Printf("chunk %d (type %d) has size %ld, below 6: the player reads no further chunk of the frame",
-                   i + 1, c.type, static_cast<long>(c.size)));
+                   i + 1, c.type, static_cast<long>(c.size)),
+            at + 3);
       break;
     }
     ChunkSite site;
@@ -133,7 +134,8 @@ int64_t CheckChunks(const uint8_t *body, int32_t len, int64_t bodyAt, const Fli_
     if (site.cut)
       f.Add(frame, at, k::kChunkSize,
             Printf("chunk %d (type %d, size %ld) runs %lld bytes past the end of its frame", i + 1, c.type,
-                   static_cast<long>(c.size), static_cast<long long>(c.size) - (len - cur)));
+                   static_cast<long>(c.size), static_cast<long long>(c.size) - (len - cur)),
+            at + 3);
     int64_t w = CheckChunkPayload(c.type, site, g, f);
     if (w < 0)
       f.Skipped(c.type, frame, at);
