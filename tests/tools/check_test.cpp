@@ -238,7 +238,7 @@ TEST(FlictoolCheck, Samples) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out.substr(0, paths[0].size() + 5), paths[0] + ": ok\n");
   EXPECT_NE(r.out.find(paths[2] + ": the header gives the file size as 16910, the file has 16909 bytes (offset 0); "
-                                  "truncated at frame 1: the frame's 16782 bytes from 128 run 1 bytes past the end "
+                                  "truncated at frame 1: the frame's 16782 bytes from 128 run 1 byte past the end "
                                   "of the file (frame 1, offset 128)\n"),
             std::string::npos)
       << r.out;

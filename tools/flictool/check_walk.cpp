@@ -157,7 +157,7 @@ void CheckRingFrame(const std::string &path, uint32_t ring, int64_t ringAt, Chec
     return;
   }
   std::vector<uint8_t> first, now;
-  std::vector<uint8_t> firstPal, row(p.width);
+  std::vector<uint8_t> firstPal;
   auto picture = [&](std::vector<uint8_t> &out) {
     out.resize(static_cast<size_t>(p.width) * p.height);
     for (uint32_t y = 0; y < p.height; ++y) SurfaceRow(p, static_cast<uint16_t>(y), out.data() + y * p.width);
@@ -183,17 +183,14 @@ void CheckRingFrame(const std::string &path, uint32_t ring, int64_t ringAt, Chec
   f.Add(ring, ringAt, k::kRingFrame, "the ring frame does not bring back frame 1: " + what);
 }
 
-void CheckAnimation(const std::string &path, const std::vector<uint8_t> &data, CheckReport &r) {
-  const int64_t size = static_cast<int64_t>(data.size());
-  Findings f(r, size);
-  Fli_head h{};  // bytes past the end read as 0, as the decoder reads them
-  std::memcpy(&h, data.data(), data.size() < sizeof h ? data.size() : sizeof h);
+// The header's own checks. Returns the offset at which the player reads
+// frame 1, or -1 when the file ends inside the header.
+int64_t CheckHeader(const Fli_head &h, int64_t size, CheckReport &r, Findings &f) {
   r.header = true;
   r.flc = h.type == FLC_TYPE;
   r.width = h.width;
   r.height = h.height;
   r.frames = h.frame_count;
-  const uint32_t last = h.frame_count + 1u;  // the ring frame
   if (h.size != size)
     f.Add(0, 0, k::kFileSize,
           Printf("the header gives the file size as %ld, the file has %lld bytes", static_cast<long>(h.size),
@@ -201,8 +198,7 @@ void CheckAnimation(const std::string &path, const std::vector<uint8_t> &data, C
   if (size < 128) {
     f.Add(1, 0, k::kTruncated, Printf("truncated at frame 1: the file ends inside its 128-byte header, at %lld",
                                       static_cast<long long>(size)));
-    f.Finish();
-    return;
+    return -1;
   }
   int64_t at = 128;
   if (r.flc && h.oframe1 >= 0) at = h.oframe1;  // a failed seek stays at 128
@@ -212,7 +208,18 @@ void CheckAnimation(const std::string &path, const std::vector<uint8_t> &data, C
                  static_cast<long>(h.oframe1), h.oframe1 < 0 ? "before" : "inside", static_cast<long long>(at)));
   else if (r.flc && h.oframe1 > 128 && h.oframe1 <= size)
     r.notes.push_back(Printf("bytes 128 to %ld before the first frame are not read", static_cast<long>(h.oframe1) - 1));
+  return at;
+}
 
+// Frames 1 to N + 1 in the player's order, then the ring frame played.
+void CheckAnimation(const std::string &path, const std::vector<uint8_t> &data, CheckReport &r) {
+  const int64_t size = static_cast<int64_t>(data.size());
+  Findings f(r, size);
+  Fli_head h{};  // bytes past the end read as 0, as the decoder reads them
+  std::memcpy(&h, data.data(), data.size() < sizeof h ? data.size() : sizeof h);
+  int64_t at = CheckHeader(h, size, r, f);
+  if (at < 0) return f.Finish();
+  const uint32_t last = h.frame_count + 1u;  // the ring frame
   const Geometry g = Geometry::Of(h.width, h.height);
   int64_t work = 0, ringAt = 0;
   std::vector<uint8_t> tail;  // the last frame's body when the file ends inside it
@@ -248,9 +255,9 @@ void CheckAnimation(const std::string &path, const std::vector<uint8_t> &data, C
     const uint8_t *bytes = data.data() + bodyAt;
     if (at + fh.size > size) {
       f.Add(n, at, k::kTruncated,
-            Printf("truncated at frame %u: the frame's %ld bytes from %lld run %lld bytes past the end of the file",
+            Printf("truncated at frame %u: the frame's %ld bytes from %lld run %lld byte%s past the end of the file",
                    n, static_cast<long>(fh.size), static_cast<long long>(at),
-                   static_cast<long long>(at + fh.size - size)));
+                   static_cast<long long>(at + fh.size - size), at + fh.size - size == 1 ? "" : "s"));
       whole = false;
       tail.assign(static_cast<size_t>(len), 0);
       int64_t have = size - bodyAt < len ? size - bodyAt : len;
