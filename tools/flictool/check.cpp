@@ -186,7 +186,8 @@ CheckReport Finish(Child &c, const std::string &path, bool timedOut) {
 // The one-line progress bar on standard error, when that is a terminal.
 class Progress {
  public:
-  explicit Progress(size_t total) : total_(total), on_(::isatty(2) == 1), start_(Clock::now()) {}
+  explicit Progress(size_t total)
+      : total_(total), on_(::isatty(2) == 1), withOutput_(on_ && ::isatty(1) == 1), start_(Clock::now()) {}
   void Show(size_t done, bool force = false) {
     if (!on_) return;
     auto now = Clock::now();
@@ -200,6 +201,10 @@ class Progress {
     std::fflush(stderr);
     shown_ = true;
   }
+  // Before result lines go to the same terminal, and at the end.
+  void ClearForOutput() {
+    if (withOutput_) Clear();
+  }
   void Clear() {
     if (!shown_) return;
     std::fputs("\r\033[K", stderr);
@@ -209,7 +214,7 @@ class Progress {
 
  private:
   size_t total_;
-  bool on_, shown_ = false;
+  bool on_, withOutput_, shown_ = false;
   Clock::time_point start_, last_{};
 };
 
@@ -258,7 +263,7 @@ int CmdCheck(int argc, char **argv) {
     }
     bool any = false;
     for (; printed < n && results[printed]; ++printed) {
-      if (!any) progress.Clear();
+      if (!any) progress.ClearForOutput();
       any = true;
       const CheckReport &r = *results[printed];
       allOk = allOk && r.ok();
@@ -270,7 +275,7 @@ int CmdCheck(int argc, char **argv) {
     if (any) std::fflush(stdout);
     size_t finished = printed;
     for (size_t i = printed; i < n; ++i) finished += results[i].has_value();
-    progress.Show(finished, any);
+    progress.Show(finished, finished == n);
   }
   progress.Clear();
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) return 1;
