@@ -153,7 +153,9 @@ void CheckRingFrame(const std::string &path, uint32_t ring, int64_t ringAt, Chec
   Playback p;
   OpenResult o = PlaybackOpen(p, path.c_str());
   if (o != OpenResult::ok) {
-    r.notes.push_back("the ring frame is not compared: the frame surface is too large to allocate");
+    r.notes.push_back(o == OpenResult::no_surface
+                          ? "the ring frame is not compared: the frame surface is too large to allocate"
+                          : "the ring frame is not compared: the file could not be opened again to play it");
     return;
   }
   std::vector<uint8_t> first, now;
