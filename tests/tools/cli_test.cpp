@@ -1,6 +1,8 @@
-// flictool's commands seen from outside: usage and exit codes, info, bench,
-// and sums on small fixtures that probe the surface layout.
+// flictool's commands seen from outside: usage and exit codes, files that are
+// no regular files, output that cannot be written, info, bench, and sums on
+// small fixtures that probe the surface layout, the loop and the work done.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -13,11 +15,17 @@
 #include <vector>
 
 #include "run_process.h"
+#include "samples.h"
 
 namespace {
 
-const std::string kShared = KAVREL_SHARED_DIR;
-const std::string kSamples = kShared + "/samples/";
+const std::string kSamples = samples::kShared + "/samples/";
+
+#ifdef KAVREL_SANITIZED
+constexpr double kSlack = 5;  // instrumented build
+#else
+constexpr double kSlack = 1;
+#endif
 
 void Put16(std::vector<uint8_t> &b, size_t at, uint16_t v) {
   b[at] = v & 0xFF;
@@ -69,12 +77,25 @@ struct UsageCase {
   const char *what;
   std::vector<std::string> args;
   int code;
-  const char *err_has;  // expected in stderr (nullptr: stderr empty)
+  const char *err_has;  // expected in stderr ("": stderr empty)
 };
+
+// An FLI of 8 x 2 with two frames: a palette and a picture, then a change.
+std::vector<uint8_t> SmallAnimation(uint16_t frame_count = 2) {
+  std::vector<uint8_t> palette = {1, 0, 0, 2, 10, 20, 30, 40, 50, 60};  // entries 0 and 1
+  std::vector<uint8_t> delta = {1, 0, 1, 0, 1, 3, 1, 7};  // line 1: column 3 becomes 7
+  return MakeFli(8, 2, frame_count,
+                 {{{4, palette}, {16, std::vector<uint8_t>(16, 1)}}, {{4, {1, 0, 1, 1, 9, 9, 9}}, {12, delta}}});
+}
 
 TEST(FlictoolUsage, ExitCodesAndMessages) {
   const std::string empty = WriteTemp("empty.fli", {});
-  const std::string a = kSamples + "a.fli";
+  const std::string a = WriteTemp("a.fli", SmallAnimation());
+  const std::string text = WriteTemp("notes.txt", std::vector<uint8_t>(300, 'x'));
+  const std::string missing = a + ".no-such.fli";
+  const std::string fifo = testing::TempDir() + "kavrel-cli-" + std::to_string(getpid()) + "-fifo.fli";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string dir = testing::TempDir();
   const std::vector<UsageCase> cases = {
       {"no command", {}, 2, "usage:"},
       {"unknown command", {"play", a}, 2, "unknown command 'play'"},
@@ -86,19 +107,26 @@ TEST(FlictoolUsage, ExitCodesAndMessages) {
       {"frames without dir", {"frames", a}, 2, "usage:"},
       {"info two files", {"info", a, a}, 2, "usage:"},
       {"bench count with junk", {"bench", a, "5x"}, 2, "COUNT"},
-      {"missing file", {"sums", kSamples + "no-such.fli"}, 1, "No such file or directory"},
-      {"missing file info", {"info", kSamples + "no-such.fli"}, 1, "No such file or directory"},
-      {"not an animation", {"sums", kSamples + "README.md"}, 1, "not an FLI or FLC animation"},
+      {"missing file", {"sums", missing}, 1, "No such file or directory"},
+      {"missing file info", {"info", missing}, 1, "No such file or directory"},
+      {"not an animation", {"sums", text}, 1, "not an FLI or FLC animation"},
       {"empty file", {"bench", empty}, 1, "not an FLI or FLC animation"},
-      {"a directory", {"frames", kSamples, "/tmp/x"}, 1, "not a regular file"},
-      {"zero frames asked", {"sums", a, "0"}, 0, nullptr},
+      {"a directory", {"frames", dir, "/tmp/x"}, 1, "not a regular file"},
+      // Refused at once: opening a FIFO that nobody writes to must not wait.
+      {"a FIFO, info", {"info", fifo}, 1, "not a regular file"},
+      {"a FIFO, sums", {"sums", fifo}, 1, "not a regular file"},
+      {"a FIFO, frames", {"frames", fifo, dir + "kavrel-never"}, 1, "not a regular file"},
+      {"a FIFO, bench", {"bench", fifo}, 1, "not a regular file"},
+      {"a device", {"sums", "/dev/zero"}, 1, "not a regular file"},
+      {"zero frames asked", {"sums", a, "0"}, 0, ""},
   };
   for (const UsageCase &c : cases) {
     std::vector<std::string> argv = {FLICTOOL};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
-    ProcessResult r = RunProcess(argv);
+    ProcessResult r = RunProcess(argv, {.timeout_seconds = 10});
+    EXPECT_FALSE(r.timed_out) << c.what << ": still running after 10 s";
     EXPECT_EQ(r.exit_code, c.code) << c.what;
-    if (c.err_has == nullptr) {
+    if (*c.err_has == '\0') {
       EXPECT_EQ(r.err, "") << c.what;
     } else {
       EXPECT_NE(r.err.find(c.err_has), std::string::npos) << c.what << ": " << r.err;
@@ -110,7 +138,7 @@ TEST(FlictoolUsage, ExitCodesAndMessages) {
       EXPECT_EQ(r.out, "") << c.what;
     }
   }
-  std::filesystem::remove(empty);
+  for (const std::string &f : {empty, a, text, fifo}) std::filesystem::remove(f);
 }
 
 TEST(FlictoolUsage, HelpGoesToStdout) {
@@ -122,6 +150,7 @@ TEST(FlictoolUsage, HelpGoesToStdout) {
 }
 
 TEST(FlictoolInfo, HeaderAndFrameWalkOfSamples) {
+  SKIP_WITHOUT_SAMPLES("samples");
   struct Case {
     const char *file;
     std::vector<std::string> has;
@@ -156,6 +185,7 @@ TEST(FlictoolInfo, HeaderAndFrameWalkOfSamples) {
 
 // Damaged files: info walks them to the end of the file and stops.
 TEST(FlictoolInfo, BadFilesEndCleanly) {
+  SKIP_WITHOUT_SAMPLES("samples/bad");
   for (const auto &e : std::filesystem::directory_iterator(kSamples + "bad")) {
     auto t0 = std::chrono::steady_clock::now();
     ProcessResult r = RunProcess({FLICTOOL, "info", e.path().string()});
@@ -167,8 +197,9 @@ TEST(FlictoolInfo, BadFilesEndCleanly) {
 }
 
 TEST(FlictoolBench, LastLineReportsFramesAndMicroseconds) {
+  const std::string file = WriteTemp("bench.fli", SmallAnimation());
   for (const char *count : {static_cast<const char *>("40"), static_cast<const char *>(nullptr)}) {
-    std::vector<std::string> argv = {FLICTOOL, "bench", kSamples + "2422.flc"};
+    std::vector<std::string> argv = {FLICTOOL, "bench", file};
     if (count) argv.push_back(count);
     ProcessResult r = RunProcess(argv);
     ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -188,6 +219,7 @@ TEST(FlictoolBench, LastLineReportsFramesAndMicroseconds) {
     }
     EXPECT_GT(us, 0.0);
   }
+  std::filesystem::remove(file);
 }
 
 uint32_t Crc(const std::vector<uint8_t> &b) {
@@ -233,6 +265,122 @@ TEST(FlictoolSums, SurfaceLimits) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(CountLines(r.err), 1) << r.err;
   std::filesystem::remove(wide);
+}
+
+// Output that cannot be written (here: a full device) fails the command with
+// one line, whichever command it is.
+TEST(FlictoolOutput, AFailedWriteIsExitStatusOne) {
+  const std::string a = WriteTemp("out.fli", SmallAnimation());
+  const std::vector<std::vector<std::string>> commands = {
+      {"info", a}, {"sums", a}, {"sums", a, "1"}, {"bench", a, "3"}, {"bench", a}, {"--help"}};
+  for (const auto &args : commands) {
+    std::vector<std::string> argv = {FLICTOOL};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const std::string what = args[0] + " with " + std::to_string(args.size() - 1) + " argument(s)";
+    ProcessResult ok = RunProcess(argv);
+    EXPECT_EQ(ok.exit_code, 0) << what << ": " << ok.err;
+    ProcessResult full = RunProcess(argv, {.stdout_path = "/dev/full"});
+    EXPECT_EQ(full.exit_code, 1) << what;
+    EXPECT_NE(full.err.find("cannot write the output"), std::string::npos) << what << ": " << full.err;
+    EXPECT_EQ(CountLines(full.err), 1) << what << ": " << full.err;
+  }
+  // frames writes files: a PNG that cannot be written is the same failure.
+  const std::string dir = testing::TempDir() + "kavrel-cli-" + std::to_string(getpid()) + "-frames";
+  std::filesystem::create_directories(dir);
+  std::filesystem::create_symlink("/dev/full", dir + "/frame-0002.png");
+  ProcessResult r = RunProcess({FLICTOOL, "frames", a, dir});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("frame-0002.png"), std::string::npos) << r.err;
+  EXPECT_EQ(CountLines(r.err), 1) << r.err;
+  std::filesystem::remove_all(dir);
+  std::filesystem::remove(a);
+}
+
+std::vector<std::string> SumsLines(const ProcessResult &r) {
+  std::vector<std::string> lines;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line.substr(line.find(' ') + 1));
+  return lines;  // each without its call number
+}
+
+// With a frame_count of 65535 the counter has to pass 65535: call 65537
+// reads the second frame again, as the player does. Two real frames, the
+// rest past the end of the file reads as empty frames.
+TEST(FlictoolSums, FrameCount65535ReturnsToTheSecondFrame) {
+  const std::string file = WriteTemp("65535.fli", SmallAnimation(65535));
+  ProcessResult r = RunProcess({FLICTOOL, "sums", file, "65538"});
+  std::filesystem::remove(file);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::vector<std::string> lines = SumsLines(r);
+  ASSERT_EQ(lines.size(), 65538u);
+  EXPECT_EQ(lines[2], lines[65535]) << "past the end: empty frames";
+  EXPECT_NE(lines[1], lines[65535]) << "the second frame has a palette change and a delta";
+  EXPECT_EQ(lines[65536], lines[1]) << "call 65537 is the second frame";
+  EXPECT_EQ(lines[65537], lines[2]) << "call 65538 is the third";
+}
+
+// 18 bytes that declare 65535 frames of 4096 x 4096: the frames are empty,
+// so the picture is summed once, not 65536 times.
+TEST(FlictoolSums, EmptyFramesOverALargePictureAreQuick) {
+  std::vector<uint8_t> head = MakeFli(4096, 4096, 65535, {});
+  head.resize(18);
+  const std::string file = WriteTemp("tiny.fli", head);
+  auto t0 = std::chrono::steady_clock::now();
+  ProcessResult r = RunProcess({FLICTOOL, "sums", file}, {.timeout_seconds = 30});
+  double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  std::filesystem::remove(file);
+  ASSERT_FALSE(r.timed_out) << "not done in 30 s";
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::vector<std::string> lines = SumsLines(r);
+  ASSERT_EQ(lines.size(), 65536u);
+  EXPECT_EQ(lines.front(), lines.back());
+  EXPECT_EQ(lines.front().substr(0, 8), Hex(Crc(std::vector<uint8_t>(4096 * 4096))));
+  EXPECT_LT(s, 0.5 * kSlack);
+}
+
+// The sums are kept only over frames that cannot have changed the picture:
+// each line against the picture and palette worked out by hand.
+TEST(FlictoolSums, EachLineSumsThePictureAfterItsFrame) {
+  std::vector<uint8_t> copy(12);
+  for (int i = 0; i < 12; ++i) copy[i] = static_cast<uint8_t>(i + 1);
+  const std::vector<uint8_t> color = {1, 0, 5, 1, 10, 20, 30};          // entry 5
+  const std::vector<uint8_t> dot = {1, 0, 1, 0, 1, 2, 1, 99};           // (2, 1) = 99
+  const std::vector<uint8_t> corner = {0, 0, 1, 0, 1, 0, 1, 5};         // (0, 0) = 5
+  const std::vector<uint8_t> below = {7, 0, 1, 0, 1, 0, 1, 5};          // row 7: off the picture
+  struct Step {
+    const char *what;
+    std::vector<Chunk> chunks;
+  };
+  const std::vector<Step> steps = {
+      {"a whole picture", {{16, copy}}},
+      {"no chunks", {}},
+      {"a colour only", {{4, color}}},
+      {"a chunk the decoder skips", {{18, {1, 2, 3, 4}}}},
+      {"one pixel", {{12, dot}}},
+      {"a row below the picture", {{12, below}}},
+      {"black", {{13, {}}}},
+      {"no chunks again", {}},
+      {"a pixel on black", {{12, corner}}},
+  };
+  std::vector<std::vector<Chunk>> frames;
+  for (const Step &st : steps) frames.push_back(st.chunks);
+  const std::string file = WriteTemp("steps.fli", MakeFli(4, 3, uint16_t(steps.size()), frames));
+  ProcessResult r = RunProcess({FLICTOOL, "sums", file, std::to_string(steps.size())});
+  std::filesystem::remove(file);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::vector<std::string> lines = SumsLines(r);
+  ASSERT_EQ(lines.size(), steps.size());
+
+  std::vector<uint8_t> picture(12, 0), palette(768, 0);
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const std::string what = steps[i].what;
+    if (what == "a whole picture") picture = copy;
+    if (what == "a colour only") palette[15] = 10, palette[16] = 20, palette[17] = 30;
+    if (what == "one pixel") picture[4 + 2] = 99;
+    if (what == "black") picture.assign(12, 0);
+    if (what == "a pixel on black") picture[0] = 5;
+    EXPECT_EQ(lines[i].substr(0, 17), Hex(Crc(picture)) + " " + Hex(Crc(palette))) << what;
+  }
 }
 
 }  // namespace

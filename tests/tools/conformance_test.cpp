@@ -1,5 +1,7 @@
 // flictool sums against the recorded sums of the sample and benchmark files,
-// and flictool frames read back through libpng against the same sums.
+// the return to the second frame, and flictool frames read back through
+// libpng against the sums. The demo animations of the build run everywhere;
+// the samples where they are.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <zlib.h>
@@ -11,10 +13,12 @@
 #include <vector>
 
 #include "run_process.h"
+#include "samples.h"
 
 namespace {
 
-const std::string kShared = KAVREL_SHARED_DIR;
+const std::string kShared = samples::kShared;
+const std::string kBuild = KAVREL_BUILD_DIR;
 
 std::vector<std::string> Lines(const std::string &text) {
   std::vector<std::string> lines;
@@ -23,9 +27,14 @@ std::vector<std::string> Lines(const std::string &text) {
   return lines;
 }
 
-class SumsConformance : public testing::TestWithParam<const char *> {};
+std::string ParamName(const testing::TestParamInfo<std::string> &info) {
+  return samples::TestName(info.param);
+}
+
+class SumsConformance : public testing::TestWithParam<std::string> {};
 
 TEST_P(SumsConformance, MatchesRecordedSumsByteForByte) {
+  if (GetParam() == samples::kNone) GTEST_SKIP() << samples::Missing();
   const std::string file = kShared + "/" + GetParam();
   ProcessResult r = RunProcess({FLICTOOL, "sums", file});
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -41,28 +50,37 @@ TEST_P(SumsConformance, MatchesRecordedSumsByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SumsConformance,
-                         testing::Values("samples/a.fli", "samples/2422.flc", "samples/hopper.fli",
-                                         "samples/hopper_palette_chunk_second.fli",
-                                         "bench/flc640.flc", "bench/fli320.fli"),
-                         [](const auto &info) {
-                           std::string n = std::filesystem::path(info.param).filename().string();
-                           for (char &c : n)
-                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return n;
-                         });
+                         testing::ValuesIn(samples::OrNone(
+                             {"samples/a.fli", "samples/2422.flc", "samples/hopper.fli",
+                              "samples/hopper_palette_chunk_second.fli", "bench/flc640.flc",
+                              "bench/fli320.fli"})),
+                         ParamName);
+
+// The file header's frame_count, or -1 when the file cannot be read.
+long FrameCount(const std::string &path) {
+  std::string head = ReadFileText(path);
+  if (head.size() < 8) return -1;
+  return static_cast<unsigned char>(head[6]) | static_cast<unsigned char>(head[7]) << 8;
+}
 
 // Past frame N + 1 playback returns to the second frame: call N + 1 + k shows
 // what call 1 + k showed, for every frame of a whole second loop.
 TEST(SumsLooping, SecondLoopRepeatsFramesTwoToRingFrame) {
-  const std::string file = kShared + "/samples/2422.flc";
-  ProcessResult r = RunProcess({FLICTOOL, "sums", file, "55"});
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  std::vector<std::string> lines = Lines(r.out);
-  ASSERT_EQ(lines.size(), 55u);
-  for (size_t k = 1; k < 28; ++k) {
-    std::string first = lines[k].substr(lines[k].find(' '));
-    std::string again = lines[27 + k].substr(lines[27 + k].find(' '));
-    EXPECT_EQ(again, first) << "call " << 28 + k << " against call " << k + 1;
+  std::vector<std::string> files = {kBuild + "/demo.flc", kBuild + "/demo.fli"};
+  if (samples::Missing().empty()) files.push_back(kShared + "/samples/2422.flc");
+  for (const std::string &file : files) {
+    SCOPED_TRACE(file);
+    const long n = FrameCount(file);
+    ASSERT_GT(n, 1);
+    ProcessResult r = RunProcess({FLICTOOL, "sums", file, std::to_string(2 * n + 1)});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), size_t(2 * n + 1));
+    for (long k = 1; k <= n; ++k) {
+      std::string first = lines[k].substr(lines[k].find(' '));
+      std::string again = lines[n + k].substr(lines[n + k].find(' '));
+      EXPECT_EQ(again, first) << "call " << n + 1 + k << " against call " << k + 1;
+    }
   }
 }
 
@@ -112,16 +130,20 @@ std::string Hex(const std::vector<uint8_t> &bytes) {
   return buf;
 }
 
-class FramesAsPng : public testing::TestWithParam<const char *> {};
+class FramesAsPng : public testing::TestWithParam<std::string> {};
 
-// Every written PNG holds exactly the picture and palette that the sums name.
+// Every written PNG holds exactly the picture and palette that the sums name:
+// the recorded ones of a sample, flictool's own of a demo animation.
 TEST_P(FramesAsPng, EachPngHoldsTheFrameOfItsSumsLine) {
-  const std::string file = kShared + "/samples/" + GetParam();
+  if (GetParam() == samples::kNone) GTEST_SKIP() << samples::Missing();
+  const std::string file = GetParam();
   const std::string dir = testing::TempDir() + "kavrel-frames-" + std::to_string(getpid());
   std::filesystem::remove_all(dir);
   ProcessResult r = RunProcess({FLICTOOL, "frames", file, dir});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  std::vector<std::string> sums = Lines(ReadFileText(file + ".sums"));
+  std::string recorded = ReadFileText(file + ".sums");
+  if (recorded.empty()) recorded = RunProcess({FLICTOOL, "sums", file}).out;
+  std::vector<std::string> sums = Lines(recorded);
   ASSERT_FALSE(sums.empty());
   size_t files = std::distance(std::filesystem::directory_iterator(dir), {});
   EXPECT_EQ(files, sums.size());
@@ -139,12 +161,13 @@ TEST_P(FramesAsPng, EachPngHoldsTheFrameOfItsSumsLine) {
   std::filesystem::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, FramesAsPng, testing::Values("2422.flc", "hopper.fli"),
-                         [](const auto &info) {
-                           std::string n = info.param;
-                           for (char &c : n)
-                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return n;
-                         });
+std::vector<std::string> PngFiles() {
+  std::vector<std::string> files =
+      samples::OrNone({kShared + "/samples/2422.flc", kShared + "/samples/hopper.fli"});
+  files.push_back(kBuild + "/demo.fli");
+  return files;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FramesAsPng, testing::ValuesIn(PngFiles()), ParamName);
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Damaged and cut-short files played as the player plays them, frame_count + 5
 // calls each, in a worker process so that a decoder that ends the process
 // does not end the suite. Each file must play in bounded time without a
-// crash or a sanitizer report.
+// crash or a sanitizer report. The cuts of the demo animations and the
+// damaged files made here run everywhere; the samples where they are.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -18,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "flicwriter.h"
 #include "playback.h"
+#include "samples.h"
 
 // A sanitizer report ends the worker with this code, told apart from the
 // decoder's own exit(1).
@@ -27,7 +30,6 @@ extern "C" const char *__ubsan_default_options() { return "exitcode=86:print_sta
 
 namespace {
 
-const std::string kShared = KAVREL_SHARED_DIR;
 
 #if defined(KAVREL_SANITIZED) || !defined(NDEBUG)
 constexpr double kSecondsPerFile = 5.0;  // instrumented or unoptimized build
@@ -129,22 +131,85 @@ void Sweep(const std::vector<Case> &cases) {
               slowest_name.c_str(), ended);
 }
 
+// Where a sweep's files come from.
+enum class From { shared, build, writer };
+
 struct SweepSpec {
   const char *label;
-  const char *file;  // relative to the shared folder; a directory means each file in it
+  From from;
+  const char *file;  // in its folder; a directory means each file in it
   size_t spread;     // 0: every prefix length; else about this many spread lengths
   int shard, shards;
 };
 
 void PrintTo(const SweepSpec &s, std::ostream *os) { *os << s.label; }
 
+std::vector<char> Chars(const flicw::Bytes &b) { return {b.begin(), b.end()}; }
+
+// Damaged files made with the writer, one fault each.
+std::vector<std::pair<std::string, std::vector<char>>> DamagedFixtures() {
+  using namespace flicw;
+  Picture pic(37, 9, 3);
+  pic.at(36, 8) = 200;
+  const Bytes run = ByteRun(pic), pal = Color256({{0, {{1, 2, 3}, {4, 5, 6}}}});
+  // The first half of the BYTE_RUN payload under a header that says all of it.
+  const Bytes half(run.begin() + 6, run.begin() + 6 + static_cast<long>(run.size() - 6) / 2);
+  auto file = [](uint16_t type, uint16_t frames, uint16_t w, uint16_t h, std::vector<Bytes> fs) {
+    File f;
+    f.header.type = type;
+    f.header.frames = frames;
+    f.header.width = w;
+    f.header.height = h;
+    f.frames = std::move(fs);
+    return Chars(f.Build());
+  };
+  Bytes skip_wrap;  // DELTA_FLC: line skips past the top, a last-pixel word, no count
+  Put16(skip_wrap, 3);
+  Put16(skip_wrap, 0xC001);
+  Put16(skip_wrap, 0x8000 | 7);
+  Bytes far_lines;  // DELTA_FLI starting far below the picture, with 0x7FFF lines
+  Put16(far_lines, 0x7FF0);
+  Put16(far_lines, 0x7FFF);
+  far_lines.insert(far_lines.end(), {1, 250, 127, 9});
+  File flc_far;
+  flc_far.header.type = kFlc;
+  flc_far.header.frames = 2;
+  flc_far.header.oframe1 = 0x7FFFFFF0;
+  flc_far.frames = {Frame({run})};
+  return {
+      {"frame count 65535, no frames", file(kFli, 65535, 320, 200, {})},
+      {"frame size below 16", file(kFli, 2, 37, 9, {RawFrame(8, kFrameType, 3, run)})},
+      {"frame size past the file", file(kFli, 2, 37, 9, {RawFrame(0x7FFFFFFF, kFrameType, 1, run)})},
+      {"chunk size below 6", file(kFli, 1, 37, 9, {Frame({RawChunk(2, kByteRun, run)})})},
+      {"chunk size past the frame", file(kFlc, 1, 37, 9, {Frame({pal, RawChunk(1 << 20, kCopy, run)})})},
+      {"chunk count past the body", file(kFli, 1, 37, 9, {RawFrame(16 + 6, kFrameType, 30000, Black())})},
+      {"BYTE_RUN cut short", file(kFli, 1, 37, 9, {Frame({RawChunk(int32_t(run.size()), kByteRun, half)})})},
+      {"DELTA_FLC skips and a last pixel", file(kFlc, 1, 37, 9, {Frame({Chunk(kDeltaFlc, skip_wrap)})})},
+      {"DELTA_FLI far below", file(kFli, 1, 37, 9, {Frame({Chunk(kDeltaFli, far_lines)})})},
+      {"width 65535", file(kFli, 1, 65535, 2, {Frame({Black(), Chunk(kCopy, Bytes(100, 1))})})},
+      {"FLC first frame past the file", Chars(flc_far.Build())},
+  };
+}
+
 class Robustness : public testing::TestWithParam<SweepSpec> {};
 
 TEST_P(Robustness, PlaysWithoutCrashInBoundedTime) {
   const SweepSpec &s = GetParam();
-  const std::string path = kShared + "/" + s.file;
+  if (s.file == nullptr) GTEST_SKIP() << samples::Missing();
   std::vector<std::vector<char>> store;
   std::vector<Case> cases;
+  if (s.from == From::writer) {
+    auto fixtures = DamagedFixtures();
+    store.reserve(fixtures.size());
+    for (auto &[name, bytes] : fixtures) {
+      store.push_back(std::move(bytes));
+      cases.push_back({name, &store.back(), store.back().size()});
+    }
+    Sweep(cases);
+    return;
+  }
+  const std::string path =
+      (s.from == From::shared ? samples::kShared : std::string(KAVREL_BUILD_DIR)) + "/" + s.file;
   if (std::filesystem::is_directory(path)) {
     std::vector<std::string> names;
     for (const auto &e : std::filesystem::directory_iterator(path)) names.push_back(e.path());
@@ -157,6 +222,7 @@ TEST_P(Robustness, PlaysWithoutCrashInBoundedTime) {
   } else {
     store.push_back(Load(path));
     const std::vector<char> &b = store.back();
+    ASSERT_FALSE(b.empty()) << path;
     std::vector<size_t> lengths;
     if (s.spread == 0) {
       for (size_t n = 0; n <= b.size(); ++n) lengths.push_back(n);
@@ -174,21 +240,37 @@ TEST_P(Robustness, PlaysWithoutCrashInBoundedTime) {
   Sweep(cases);
 }
 
-const SweepSpec kSweeps[] = {
-    {"bad_files", "samples/bad", 0, 0, 1},
-    {"a_fli_spread_0", "samples/a.fli", 2400, 0, 4},
-    {"a_fli_spread_1", "samples/a.fli", 2400, 1, 4},
-    {"a_fli_spread_2", "samples/a.fli", 2400, 2, 4},
-    {"a_fli_spread_3", "samples/a.fli", 2400, 3, 4},
-    {"flc2422_every_0", "samples/2422.flc", 0, 0, 2},
-    {"flc2422_every_1", "samples/2422.flc", 0, 1, 2},
-    {"hopper_every_0", "samples/hopper.fli", 0, 0, 2},
-    {"hopper_every_1", "samples/hopper.fli", 0, 1, 2},
-    {"hopper_second_every_0", "samples/hopper_palette_chunk_second.fli", 0, 0, 2},
-    {"hopper_second_every_1", "samples/hopper_palette_chunk_second.fli", 0, 1, 2},
+const SweepSpec kOwnSweeps[] = {
+    {"demo_flc_spread_0", From::build, "demo.flc", 2400, 0, 2},
+    {"demo_flc_spread_1", From::build, "demo.flc", 2400, 1, 2},
+    {"demo_fli_spread_0", From::build, "demo.fli", 2400, 0, 2},
+    {"demo_fli_spread_1", From::build, "demo.fli", 2400, 1, 2},
+    {"damaged_fixtures", From::writer, "", 0, 0, 1},
 };
 
-INSTANTIATE_TEST_SUITE_P(Sweeps, Robustness, testing::ValuesIn(kSweeps),
+const SweepSpec kSampleSweeps[] = {
+    {"bad_files", From::shared, "samples/bad", 0, 0, 1},
+    {"a_fli_spread_0", From::shared, "samples/a.fli", 2400, 0, 4},
+    {"a_fli_spread_1", From::shared, "samples/a.fli", 2400, 1, 4},
+    {"a_fli_spread_2", From::shared, "samples/a.fli", 2400, 2, 4},
+    {"a_fli_spread_3", From::shared, "samples/a.fli", 2400, 3, 4},
+    {"flc2422_every_0", From::shared, "samples/2422.flc", 0, 0, 2},
+    {"flc2422_every_1", From::shared, "samples/2422.flc", 0, 1, 2},
+    {"hopper_every_0", From::shared, "samples/hopper.fli", 0, 0, 2},
+    {"hopper_every_1", From::shared, "samples/hopper.fli", 0, 1, 2},
+    {"hopper_second_every_0", From::shared, "samples/hopper_palette_chunk_second.fli", 0, 0, 2},
+    {"hopper_second_every_1", From::shared, "samples/hopper_palette_chunk_second.fli", 0, 1, 2},
+};
+
+// The sample sweeps, or one placeholder that skips when the samples are missing.
+std::vector<SweepSpec> SampleSweeps() {
+  if (!samples::Missing().empty()) return {{samples::kNone, From::shared, nullptr, 0, 0, 1}};
+  return {std::begin(kSampleSweeps), std::end(kSampleSweeps)};
+}
+
+INSTANTIATE_TEST_SUITE_P(Own, Robustness, testing::ValuesIn(kOwnSweeps),
+                         [](const auto &info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Sweeps, Robustness, testing::ValuesIn(SampleSweeps()),
                          [](const auto &info) { return std::string(info.param.label); });
 
 }  // namespace

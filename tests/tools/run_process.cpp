@@ -1,6 +1,8 @@
 #include "run_process.h"
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -40,7 +42,7 @@ struct Capture {
 
 }  // namespace
 
-ProcessResult RunProcess(const std::vector<std::string> &argv) {
+ProcessResult RunProcess(const std::vector<std::string> &argv, const RunOptions &options) {
   ProcessResult r;
   Capture out, err;
   std::vector<char *> args;
@@ -49,7 +51,11 @@ ProcessResult RunProcess(const std::vector<std::string> &argv) {
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&fa, out.fd, 1);
+  if (options.stdout_path != nullptr) {
+    posix_spawn_file_actions_addopen(&fa, 1, options.stdout_path, O_WRONLY, 0);
+  } else {
+    posix_spawn_file_actions_adddup2(&fa, out.fd, 1);
+  }
   posix_spawn_file_actions_adddup2(&fa, err.fd, 2);
   pid_t pid;
   int rc = posix_spawn(&pid, args[0], &fa, nullptr, args.data(), environ);
@@ -59,7 +65,19 @@ ProcessResult RunProcess(const std::vector<std::string> &argv) {
     return r;
   }
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration<double>(options.timeout_seconds);
+  for (;;) {
+    pid_t got = ::waitpid(pid, &status, WNOHANG);
+    if (got == pid || (got < 0 && errno != EINTR)) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      r.timed_out = true;
+      ::kill(pid, SIGKILL);
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    ::usleep(2000);
   }
   if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);

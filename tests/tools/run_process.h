@@ -6,10 +6,16 @@
 struct ProcessResult {
   int exit_code = -1;  // -1 when the program did not exit normally
   int signal = 0;      // the signal that ended it, if one did
+  bool timed_out = false;  // killed after the time limit
   std::string out;
   std::string err;
 };
 
-ProcessResult RunProcess(const std::vector<std::string> &argv);
+struct RunOptions {
+  const char *stdout_path = nullptr;  // standard output goes to this file instead
+  double timeout_seconds = 120;       // then the program is killed
+};
+
+ProcessResult RunProcess(const std::vector<std::string> &argv, const RunOptions &options = {});
 
 std::string ReadFileText(const std::string &path);

@@ -1,4 +1,5 @@
 // flictool: looks into FLI and FLC animations and plays them without a window.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -29,23 +30,45 @@ int UsageError(const char *why) {
   return 2;
 }
 
-int main(int argc, char **argv) {
+namespace {
+
+int Help(int argc, char **) {
+  if (argc != 0) return UsageError("--help takes no arguments");
+  std::fputs(kUsage, stdout);
+  return 0;
+}
+
+// The command word and what runs it, with the arguments after the word.
+const struct {
+  const char *name;
+  int (*run)(int, char **);
+} kCommands[] = {
+    {"info", CmdInfo},   {"sums", CmdSums}, {"frames", CmdFrames},
+    {"bench", CmdBench}, {"check", CmdCheck}, {"--help", Help}, {"-h", Help},
+};
+
+int Dispatch(int argc, char **argv) {
   if (argc < 2) return UsageError(nullptr);
-  const char *cmd = argv[1];
-  if (std::strcmp(cmd, "--help") == 0 || std::strcmp(cmd, "-h") == 0) {
-    if (argc != 2) return UsageError("--help takes no arguments");
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  static const struct {
-    const char *name;
-    int (*run)(int, char **);
-  } kCommands[] = {{"info", CmdInfo}, {"sums", CmdSums}, {"frames", CmdFrames}, {"bench", CmdBench},
-                     {"check", CmdCheck}};
   for (const auto &c : kCommands) {
-    if (std::strcmp(cmd, c.name) == 0) return c.run(argc - 2, argv + 2);
+    if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 2, argv + 2);
   }
-  std::fprintf(stderr, "flictool: unknown command '%s'\n", cmd);
+  std::fprintf(stderr, "flictool: unknown command '%s'\n", argv[1]);
   std::fputs(kUsage, stderr);
   return 2;
+}
+
+}  // namespace
+
+// Every command ends here: output that could not be written (a full disk, a
+// closed pipe) makes the run a failure, whatever the command returned.
+int main(int argc, char **argv) {
+  int rc = Dispatch(argc, argv);
+  bool failed = std::fflush(stdout) != 0;
+  int why = errno;
+  if (failed || std::ferror(stdout)) {
+    std::fprintf(stderr, "flictool: cannot write the output: %s\n",
+                 failed ? std::strerror(why) : "a write failed");
+    return 1;
+  }
+  return rc;
 }

@@ -47,13 +47,21 @@ int CmdSums(int argc, char **argv) {
   Playback p;
   if (!Open(argv[0], p)) return 1;
   if (argc == 1) count = p.file->file_header.frame_count + 1ul;
-  for (unsigned long n = 1; n <= count; ++n) {
+  uint32_t indices = 0, palette = 0;
+  // A frame that wrote no pixel and changed no colour leaves both sums as
+  // they were: a file of many empty frames over a large picture stays quick.
+  // Output that cannot be written ends the loop; main reports it.
+  for (unsigned long n = 1; n <= count && !std::ferror(stdout); ++n) {
     int16_t changed = PlaybackStep(p);
-    std::printf("%lu %08x %08x %d %d %d %d %d\n", n, IndicesCrc(p), PaletteCrc(p), Xmin, Ymin,
-                Xmax, Ymax, changed);
+    if (n == 1 || changed != 0 || PlaybackWrotePixels(p)) {
+      indices = IndicesCrc(p);
+      palette = PaletteCrc(p);
+    }
+    std::printf("%lu %08x %08x %d %d %d %d %d\n", n, indices, palette, Xmin, Ymin, Xmax, Ymax,
+                changed);
   }
   PlaybackClose(p);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  return 0;
 }
 
 int CmdFrames(int argc, char **argv) {

@@ -42,7 +42,7 @@ OpenResult PlaybackOpen(Playback &p, const char *name) {
 }
 
 int16_t PlaybackStep(Playback &p) {
-  if (static_cast<uint16_t>(p.frame) > p.file->file_header.frame_count) {
+  if (p.frame > static_cast<int32_t>(p.file->file_header.frame_count)) {
     Fli_GotoSecondFrame(p.file);
     p.frame = 1;
   }
@@ -51,8 +51,14 @@ int16_t PlaybackStep(Playback &p) {
     std::perror("Can't read frame\n");
     std::exit(1);
   }
-  p.frame = static_cast<int16_t>(p.frame + 1);
+  p.frame++;
   return changed;
+}
+
+bool PlaybackWrotePixels(const Playback &p) {
+  // The frame reader leaves the body length in frame_header.size.
+  if (p.file->frame_header.size <= 0) return false;
+  return Ymin <= Ymax;
 }
 
 void PlaybackClose(Playback &p) {
@@ -65,7 +71,7 @@ void PlaybackClose(Playback &p) {
 }
 
 const char *CheckAnimationFile(const char *name) {
-  int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+  int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::strerror(errno);
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

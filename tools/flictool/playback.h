@@ -10,7 +10,8 @@ struct Playback {
   Fli_fptr file = nullptr;
   HGLOBAL surface = 0;
   BYTE *block = nullptr;  // the surface block, locked while open
-  int16_t frame = 0;      // frames read since the open or the last return
+  int32_t frame = 0;      // frames read since the open or the last return; 32-bit
+                          // so that a frame_count of 65535 is passed too
   uint16_t width = 0;     // the file header's width and height
   uint16_t height = 0;
   uint16_t stride = 0;    // eight(width): biWidth
@@ -25,12 +26,20 @@ OpenResult PlaybackOpen(Playback &p, const char *name);
 // A read error ends the process with status 1 and the error report.
 int16_t PlaybackStep(Playback &p);
 
+// After a step: false when that frame cannot have written a pixel, so the
+// picture is the one before it. Either the frame had no body, or the dirty
+// rectangle is still empty: every pixel write first widens it by the row it
+// writes, so Ymin > Ymax after the frame means no row was touched (on a
+// surface of one row the rectangle cannot tell, and this says true).
+bool PlaybackWrotePixels(const Playback &p);
+
 void PlaybackClose(Playback &p);
 
 // Offset of the first pixel row in the block: 40-byte header, 256 RGBQUADs.
 constexpr uint32_t kPixelOffset = 40 + 1024;
 
-// Checks that NAME can be opened and read and holds an FLI or FLC header, so
-// that the decoder never has to end the process on it. Returns nullptr when
-// it can, else a short description of the problem.
+// Checks that NAME is a regular file that can be opened and read and holds
+// an FLI or FLC header, so that the decoder never has to end the process on
+// it. The check opens without blocking, so a FIFO nobody writes to is refused
+// at once. Returns nullptr when it can, else a short description of the problem.
 const char *CheckAnimationFile(const char *name);
