@@ -1,11 +1,14 @@
-// fuzz_flic_replay FILE|DIR...: runs the fuzz harness once on each file (the
-// files of a directory, recursively), without libFuzzer. A crash ends it.
+// fuzz_flic_replay [--skip-missing] FILE|DIR...: runs the fuzz harness once on
+// each file (the files of a directory, recursively), without libFuzzer. A
+// crash ends it. With --skip-missing a path that is not there is passed over
+// with one line, and when none is there the exit code is 77 (skipped).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
@@ -27,13 +30,21 @@ int Replay(const std::filesystem::path &path) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: fuzz_flic_replay FILE|DIR...\n");
+  int first = 1;
+  bool skipMissing = argc > 1 && std::string(argv[1]) == "--skip-missing";
+  if (skipMissing) ++first;
+  if (argc <= first) {
+    std::fprintf(stderr, "usage: fuzz_flic_replay [--skip-missing] FILE|DIR...\n");
     return 2;
   }
-  int rc = 0;
-  for (int i = 1; i < argc; ++i) {
+  int rc = 0, present = 0;
+  for (int i = first; i < argc; ++i) {
     std::error_code ec;
+    if (skipMissing && !std::filesystem::exists(argv[i], ec)) {
+      std::printf("skipped %s: not there\n", argv[i]);
+      continue;
+    }
+    ++present;
     if (std::filesystem::is_directory(argv[i], ec)) {
       std::vector<std::filesystem::path> files;
       for (const auto &e : std::filesystem::recursive_directory_iterator(argv[i]))
@@ -44,5 +55,5 @@ int main(int argc, char **argv) {
       rc |= Replay(argv[i]);
     }
   }
-  return rc;
+  return present == 0 ? 77 : rc;
 }

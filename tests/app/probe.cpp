@@ -5,8 +5,11 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "flicwriter.h"
 
 namespace probe {
 
@@ -16,7 +19,48 @@ std::string Self() {
   return std::string(buf, n > 0 ? size_t(n) : 0);
 }
 
-std::string Sample(const std::string &name) { return std::string(KAVREL_SHARED_DIR) + "/samples/" + name; }
+namespace {
+
+// 320 x 200, twelve frames: a block moving over a ramp, one colour changing.
+flicw::Bytes StandInFile(uint16_t type) {
+  std::vector<flicw::Picture> pics;
+  std::vector<flicw::Palette> pals;
+  for (int n = 0; n < 12; n++) {
+    flicw::Picture pic(320, 200);
+    for (int y = 0; y < 200; y++)
+      for (int x = 0; x < 320; x++) pic.at(x, y) = uint8_t(1 + (x + y) / 4 % 64);
+    for (int y = 60; y < 100; y++)
+      for (int x = 20 * n; x < 20 * n + 40; x++) pic.at(x, y) = 100;
+    flicw::Palette pal{};
+    for (int i = 0; i < 256; i++) pal[i] = {uint8_t(i / 4 * 4), uint8_t(252 - i / 4 * 4), 128};
+    pal[100] = {252, uint8_t(20 * n), 0};  // multiples of 4: an FLI keeps them exactly
+    pics.push_back(pic);
+    pals.push_back(pal);
+  }
+  return flicw::Encode(type, pics, pals).Build();
+}
+
+}  // namespace
+
+// The tests that only need a 320 x 200 animation of the sample's kind run on
+// a clone without the samples too, on a stand-in of the same name kept in the
+// build folder. It is written whole and renamed into place, so tests running
+// side by side never read half a file.
+std::string Sample(const std::string &name) {
+  std::string shared = std::string(KAVREL_SHARED_DIR) + "/samples/" + name;
+  std::error_code ec;
+  if (std::filesystem::exists(shared, ec) || (name != "a.fli" && name != "2422.flc")) return shared;
+  std::string dir = std::string(KAVREL_BUILD_DIR) + "/sample-stand-ins";
+  std::string path = dir + "/" + name;
+  if (!std::filesystem::exists(path, ec)) {
+    std::filesystem::create_directories(dir, ec);
+    flicw::Bytes bytes = StandInFile(name == "a.fli" ? flicw::kFli : flicw::kFlc);
+    std::string part = path + "." + std::to_string(getpid());
+    std::ofstream(part, std::ios::binary).write((const char *)bytes.data(), std::streamsize(bytes.size()));
+    std::filesystem::rename(part, path, ec);
+  }
+  return path;
+}
 
 Run Play(const std::vector<std::string> &args, const Script &script) {
   std::vector<std::string> argv = {Self()};

@@ -16,6 +16,8 @@ using host::headless::Script;
 // This test program's own file: it is stamped like kavrel, so WinMain's
 // integrity check passes when it is argv[0].
 std::string Self();
+// The sample NAME beside the project. Without the samples, a.fli and
+// 2422.flc are stand-ins made here (see probe.cpp); the rest stay missing.
 std::string Sample(const std::string &name);
 
 // WinMain with argv[0] = Self() and the given command-line words.

@@ -1,6 +1,7 @@
 // Every sample played through the real WinMain: after each tick the surface
 // matches the sample's .sums line and the client area shows exactly the
-// surface through its colour table, through the loop and back.
+// surface through its colour table, through the loop and back. Without the
+// samples beside the project these skip, each suite saying so once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "fixture.h"
 #include "probe.h"
+#include "samples.h"
 
 using fixture::InChild;
 using probe::Live;
@@ -45,6 +47,7 @@ void PlaysLikeItsSums(const std::string &name, UINT mode) {
 }
 
 TEST(Samples, PlayWithTheRightPixelsAtActualSize) {
+  SKIP_WITHOUT_SAMPLES("samples");
   for (const char *name : {"a.fli", "2422.flc", "hopper.fli", "hopper_palette_chunk_second.fli"}) {
     SCOPED_TRACE(name);
     PlaysLikeItsSums(name, IDM_ACTUAL);
@@ -52,6 +55,7 @@ TEST(Samples, PlayWithTheRightPixelsAtActualSize) {
 }
 
 TEST(Samples, PlayWithTheRightPixelsStretchedToTheirOwnSize) {
+  SKIP_WITHOUT_SAMPLES("samples");
   PlaysLikeItsSums("2422.flc", IDM_STRETCH);
 }
 
@@ -60,11 +64,12 @@ TEST(Samples, PlayWithTheRightPixelsStretchedToTheirOwnSize) {
 namespace {
 
 // Every damaged file plays through the window without a fault. One test per
-// file, so that they run side by side.
+// file, so that they run side by side; one that skips without the files.
 std::vector<std::string> DamagedFiles() {
+  if (!samples::Missing("samples/bad").empty()) return {samples::kNone};
   std::vector<std::string> names;
   std::error_code ec;
-  for (const auto &e : std::filesystem::directory_iterator(std::string(KAVREL_SHARED_DIR) + "/samples/bad", ec))
+  for (const auto &e : std::filesystem::directory_iterator(samples::kShared + "/samples/bad", ec))
     names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
@@ -73,7 +78,8 @@ std::vector<std::string> DamagedFiles() {
 class Damaged : public testing::TestWithParam<std::string> {};
 
 TEST_P(Damaged, PlaysThroughTheWindow) {
-  std::string file = std::string(KAVREL_SHARED_DIR) + "/samples/bad/" + GetParam();
+  if (GetParam() == samples::kNone) GTEST_SKIP() << samples::Missing("samples/bad");
+  std::string file = samples::kShared + "/samples/bad/" + GetParam();
   EXPECT_EQ(0, InChild([&] {
     // At actual size every tick repaints the whole picture (up to 4096 x 4096
     // here): a few ticks, then many stretched into a small window.

@@ -1,10 +1,13 @@
 // The real program in a real window under Xvfb: title, client size, the
 // picture, the menus through the keyboard, the About box, the window
-// manager's close, and no CPU use while idle or minimized.
+// manager's close, and no CPU use while idle or minimized. They play a.fli
+// and open 2422.flc from the samples beside the project, or, where those are
+// missing, the demo animations of the build.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <set>
 #include <thread>
 
@@ -17,7 +20,26 @@ namespace {
 using xtest::Image;
 using xtest::XSession;
 
-const std::string kSample = std::string(KAVREL_SHARED_DIR) + "/samples/a.fli";
+// The sample, or the demo animation when the samples are not there.
+std::string SampleOrDemo(const std::string &sample, const std::string &demo) {
+  std::string path = std::string(KAVREL_SHARED_DIR) + "/samples/" + sample;
+  std::error_code ec;
+  return std::filesystem::exists(path, ec) ? path : std::string(KAVREL_BUILD_DIR) + "/" + demo;
+}
+
+// The title regex for the window playing path: "Kavrel [leaf]".
+std::string TitleOf(const std::string &path) {
+  std::string re = "^Kavrel \\[";
+  for (char c : std::filesystem::path(path).filename().string()) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) re += '\\';
+    re += c;
+  }
+  return re + "\\]$";
+}
+
+const std::string kSample = SampleOrDemo("a.fli", "demo.fli");
+const std::string kOther = SampleOrDemo("2422.flc", "demo.flc");
+const std::string kTitle = TitleOf(kSample);
 
 // Every frame of a file as RGB, top-down, width x height.
 std::set<std::vector<uint32_t>> Frames(const std::string &path, int *width, int *height) {
@@ -104,11 +126,11 @@ std::set<std::vector<uint32_t>> *RealWindow::frames_;
 int RealWindow::width_, RealWindow::height_;
 
 TEST_F(RealWindow, PlaysTheFileAtItsSizeAndSnapsBackInActualMode) {
-  unsigned long w = Start({kSample}, "^Kavrel \\[a\\.fli\\]$");
-  ASSERT_NE(w, 0u) << "no window titled \"Kavrel [a.fli]\"";
+  unsigned long w = Start({kSample}, kTitle);
+  ASSERT_NE(w, 0u) << "no window titled " << kTitle;
   ASSERT_EQ(width_, 320);
   ASSERT_EQ(height_, 200);
-  // The screenshot shows a frame of a.fli through its palette, pixel for pixel.
+  // The screenshot shows a frame of the file through its palette, pixel for pixel.
   EXPECT_TRUE(xtest::WaitUntil(5000, [&] { return ShowsAFrame(w); }));
   Image first = x_->Screenshot(w);
   EXPECT_EQ(first.width, 320);
@@ -128,7 +150,7 @@ TEST_F(RealWindow, PlaysTheFileAtItsSizeAndSnapsBackInActualMode) {
 }
 
 TEST_F(RealWindow, StretchableStretchesThePictureOverTheResizedClientArea) {
-  unsigned long w = Start({kSample}, "^Kavrel \\[a\\.fli\\]$");
+  unsigned long w = Start({kSample}, kTitle);
   ASSERT_NE(w, 0u);
   ASSERT_TRUE(xtest::WaitUntil(5000, [&] { return ShowsAFrame(w); }));
   int bar = x_->Screenshot(w).height - 200;
@@ -152,7 +174,7 @@ TEST_F(RealWindow, StretchableStretchesThePictureOverTheResizedClientArea) {
 }
 
 TEST_F(RealWindow, AltHAOpensTheAboutBoxWhichEscOkAndCloseEnd) {
-  unsigned long w = Start({kSample}, "^Kavrel \\[a\\.fli\\]$");
+  unsigned long w = Start({kSample}, kTitle);
   ASSERT_NE(w, 0u);
   // Esc; Return, which presses the default button OK; the window manager's Close.
   for (const char *key : {"Escape", "Return", "alt+F4"}) {
@@ -178,7 +200,7 @@ TEST_F(RealWindow, AltHAOpensTheAboutBoxWhichEscOkAndCloseEnd) {
 }
 
 TEST_F(RealWindow, FileOpenPlaysOnBehindTheDialogAndLoadsTheTypedName) {
-  unsigned long w = Start({kSample}, "^Kavrel \\[a\\.fli\\]$");
+  unsigned long w = Start({kSample}, kTitle);
   ASSERT_NE(w, 0u);
   x_->Keys("alt+f o");
   unsigned long dlg = x_->FindWindow("^Open$", 5000);
@@ -189,9 +211,9 @@ TEST_F(RealWindow, FileOpenPlaysOnBehindTheDialogAndLoadsTheTypedName) {
   Image before = x_->Screenshot(w);
   EXPECT_TRUE(xtest::WaitUntil(5000, [&] { return x_->Screenshot(w).pixels != before.pixels; }));
   // A typed name is taken as it stands.
-  x_->Run("xdotool type --delay 10 '" + std::string(KAVREL_SHARED_DIR) + "/samples/2422.flc'");
+  x_->Run("xdotool type --delay 10 '" + kOther + "'");
   x_->Keys("Return");
-  EXPECT_NE(x_->FindWindow("^Kavrel \\[2422\\.flc\\]$", 5000), 0u);
+  EXPECT_NE(x_->FindWindow(TitleOf(kOther), 5000), 0u);
 }
 
 TEST_F(RealWindow, HelpIndexOpensTheViewerAlsoWithoutTheHelpFile) {
@@ -203,7 +225,7 @@ TEST_F(RealWindow, HelpIndexOpensTheViewerAlsoWithoutTheHelpFile) {
   for (const std::string &p : {std::string(KAVREL_PROGRAM), program}) {
     SCOPED_TRACE(p);
     pid_ = x_->Spawn({p, kSample});
-    unsigned long w = x_->FindWindow("^Kavrel \\[a\\.fli\\]$");
+    unsigned long w = x_->FindWindow(kTitle);
     ASSERT_NE(w, 0u);
     x_->Run("xdotool windowactivate --sync " + std::to_string(w) + " 2>/dev/null");
     x_->Keys("alt+h i");
@@ -232,7 +254,7 @@ TEST_F(RealWindow, AFileThatIsNoAnimationIsReportedInAMessageBox) {
 }
 
 TEST_F(RealWindow, ClosedThroughTheWindowManagerItExitsWithZero) {
-  unsigned long w = Start({kSample}, "^Kavrel \\[a\\.fli\\]$");
+  unsigned long w = Start({kSample}, kTitle);
   ASSERT_NE(w, 0u);
   x_->Keys("alt+F4");  // the window manager's Close
   EXPECT_EQ(XSession::Wait(pid_, 10000), 0);
@@ -253,7 +275,7 @@ TEST_F(RealWindow, WithoutAFileShowsTheBackgroundAndUsesNoCpu) {
 }
 
 TEST_F(RealWindow, MinimizedItStopsUsingCpuAndRestoredPlaysOn) {
-  unsigned long w = Start({kSample}, "^Kavrel \\[a\\.fli\\]$");
+  unsigned long w = Start({kSample}, kTitle);
   ASSERT_NE(w, 0u);
   x_->Run("xdotool windowminimize --sync " + std::to_string(w));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
