@@ -41,7 +41,7 @@ int main(int argc, char **argv) {
   for (int i = first; i < argc; ++i) {
     std::error_code ec;
     if (skipMissing && !std::filesystem::exists(argv[i], ec)) {
-      std::printf("skipped %s: not there\n", argv[i]);
+      std::printf("skipped: no %s\n", argv[i]);
       continue;
     }
     ++present;

@@ -22,8 +22,8 @@ inline const std::string kShared = KAVREL_SHARED_DIR;
 inline std::string Missing(const std::string &sub = "samples") {
   std::error_code ec;
   if (std::filesystem::is_directory(kShared + "/" + sub, ec)) return {};
-  return "needs " + kShared + "/" + sub + ", which is not there (it lives beside the project, "
-         "not in it): skipped";
+  return "skipped: no " + kShared + "/" + sub +
+         " (the sample files live beside the project, not in a clone of it)";
 }
 
 // The name of the one case a suite over sample files has without them.
