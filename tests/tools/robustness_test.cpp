@@ -174,7 +174,7 @@ std::vector<std::pair<std::string, std::vector<char>>> DamagedFixtures() {
   File flc_far;
   flc_far.header.type = kFlc;
   flc_far.header.frames = 2;
-  flc_far.header.oframe1 = 0x7FFFFFF0;
+  flc_far.header.oframe1 = 0x7FFF0000;
   flc_far.frames = {Frame({run})};
   return {
       {"frame count 65535, no frames", file(kFli, 65535, 320, 200, {})},
