@@ -29,8 +29,9 @@ int16_t PlaybackStep(Playback &p);
 // After a step: false when that frame cannot have written a pixel, so the
 // picture is the one before it. Either the frame had no body, or the dirty
 // rectangle is still empty: every pixel write first widens it by the row it
-// writes, so Ymin > Ymax after the frame means no row was touched (on a
-// surface of one row the rectangle cannot tell, and this says true).
+// writes, so Ymin > Ymax after the frame means no row was touched. Where the
+// empty rectangle is not Ymin > Ymax (a height below 2 or above 32767), this
+// says true.
 bool PlaybackWrotePixels(const Playback &p);
 
 void PlaybackClose(Playback &p);
