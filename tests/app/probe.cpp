@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "flicwriter.h"
@@ -44,15 +45,16 @@ flicw::Bytes StandInFile(uint16_t type) {
 
 // The tests that only need a 320 x 200 animation of the sample's kind run on
 // a clone without the samples too, on a stand-in of the same name kept in the
-// build folder. It is written whole and renamed into place, so tests running
-// side by side never read half a file.
+// build folder. Each process writes it once, whole, and renames it into
+// place, so tests running side by side never read half a file.
 std::string Sample(const std::string &name) {
   std::string shared = std::string(KAVREL_SHARED_DIR) + "/samples/" + name;
   std::error_code ec;
   if (std::filesystem::exists(shared, ec) || (name != "a.fli" && name != "2422.flc")) return shared;
   std::string dir = std::string(KAVREL_BUILD_DIR) + "/sample-stand-ins";
   std::string path = dir + "/" + name;
-  if (!std::filesystem::exists(path, ec)) {
+  static std::set<std::string> written;
+  if (written.insert(name).second) {
     std::filesystem::create_directories(dir, ec);
     flicw::Bytes bytes = StandInFile(name == "a.fli" ? flicw::kFli : flicw::kFlc);
     std::string part = path + "." + std::to_string(getpid());
