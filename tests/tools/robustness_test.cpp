@@ -240,15 +240,12 @@ TEST_P(Robustness, PlaysWithoutCrashInBoundedTime) {
   Sweep(cases);
 }
 
-const SweepSpec kOwnSweeps[] = {
+const SweepSpec kSweeps[] = {
     {"demo_flc_spread_0", From::build, "demo.flc", 2400, 0, 2},
     {"demo_flc_spread_1", From::build, "demo.flc", 2400, 1, 2},
     {"demo_fli_spread_0", From::build, "demo.fli", 2400, 0, 2},
     {"demo_fli_spread_1", From::build, "demo.fli", 2400, 1, 2},
     {"damaged_fixtures", From::writer, "", 0, 0, 1},
-};
-
-const SweepSpec kSampleSweeps[] = {
     {"bad_files", From::shared, "samples/bad", 0, 0, 1},
     {"a_fli_spread_0", From::shared, "samples/a.fli", 2400, 0, 4},
     {"a_fli_spread_1", From::shared, "samples/a.fli", 2400, 1, 4},
@@ -262,15 +259,18 @@ const SweepSpec kSampleSweeps[] = {
     {"hopper_second_every_1", From::shared, "samples/hopper_palette_chunk_second.fli", 0, 1, 2},
 };
 
-// The sample sweeps, or one placeholder that skips when the samples are missing.
-std::vector<SweepSpec> SampleSweeps() {
-  if (!samples::Missing().empty()) return {{samples::kNone, From::shared, nullptr, 0, 0, 1}};
-  return {std::begin(kSampleSweeps), std::end(kSampleSweeps)};
+// The sweeps; without the samples, one placeholder that skips stands for all
+// of theirs.
+std::vector<SweepSpec> Sweeps() {
+  const bool have = samples::Missing().empty();
+  std::vector<SweepSpec> out;
+  for (const SweepSpec &s : kSweeps)
+    if (have || s.from != From::shared) out.push_back(s);
+  if (!have) out.push_back({samples::kNone, From::shared, nullptr, 0, 0, 1});
+  return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Own, Robustness, testing::ValuesIn(kOwnSweeps),
-                         [](const auto &info) { return std::string(info.param.label); });
-INSTANTIATE_TEST_SUITE_P(Sweeps, Robustness, testing::ValuesIn(SampleSweeps()),
+INSTANTIATE_TEST_SUITE_P(Sweeps, Robustness, testing::ValuesIn(Sweeps()),
                          [](const auto &info) { return std::string(info.param.label); });
 
 }  // namespace
