@@ -19,4 +19,18 @@ HWND ActiveWindow();
 // Whether a window is enabled (0 for no such window).
 BOOL IsWindowEnabled(HWND hwnd);
 
+// The objects alive in the layer and the kernel, by kind: in a long session
+// none of these may grow.
+struct LiveObjects {
+  unsigned windows;        // windows and dialog boxes
+  unsigned menus;
+  unsigned dcs;
+  unsigned palettes;       // made by CreatePalette and not yet deleted
+  unsigned timers;
+  unsigned modals;         // message boxes, dialogs and file dialogs open
+  unsigned globalBlocks;
+  bool operator==(const LiveObjects &) const = default;
+};
+LiveObjects CountLiveObjects();
+
 }  // namespace host

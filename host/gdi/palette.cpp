@@ -15,8 +15,8 @@ constexpr HPALETTE kDefaultPalette = 0x3000;
 struct Gdi {
   std::map<HDC, DC> dcs;
   std::map<HPALETTE, Palette> palettes;
-  HDC nextDC = 0x4000;
-  HPALETTE nextPalette = kDefaultPalette + 1;
+  HandlePool hdcs{0x4000, 0x4FFF};
+  HandlePool hpalettes{0x5000, 0xFFFF};
   std::vector<uint32_t> realised;  // colours of the last realised palette
 };
 
@@ -43,31 +43,35 @@ const Palette &SelectedPalette(const DC &dc) {
 }
 
 HDC CreatePaintDC(HWND hwnd, const RECT &clip) {
-  if (gdi.dcs.size() >= 0x1000) return 0;
-  HDC h = gdi.nextDC;
-  while (gdi.dcs.count(h)) h = h == 0xFFFF ? 0x4000 : h + 1;
-  gdi.nextDC = h == 0xFFFF ? 0x4000 : h + 1;
-  gdi.dcs[h] = DC{hwnd, clip, kDefaultPalette};
+  HDC h = gdi.hdcs.Take();
+  if (h != 0) gdi.dcs[h] = DC{hwnd, clip, kDefaultPalette};
   return h;
 }
 
-void ReleasePaintDC(HDC hdc) { gdi.dcs.erase(hdc); }
+void ReleasePaintDC(HDC hdc) {
+  if (gdi.dcs.erase(hdc)) gdi.hdcs.Give(hdc);
+}
 
 void ResetGdi() { gdi = Gdi{}; }
+
+unsigned LivePalettes() { return static_cast<unsigned>(gdi.palettes.size()); }
+
+unsigned LiveDCs() { return static_cast<unsigned>(gdi.dcs.size()); }
 
 }  // namespace host::detail
 
 using namespace host::detail;
 
 HPALETTE CreatePalette(const LOGPALETTE *lplgpl) {
-  if (lplgpl == nullptr || lplgpl->palNumEntries == 0 || gdi.nextPalette == 0xFFFF) return 0;
+  if (lplgpl == nullptr || lplgpl->palNumEntries == 0) return 0;
+  HPALETTE h = gdi.hpalettes.Take();
+  if (h == 0) return 0;
   Palette p;
   p.rgb.resize(lplgpl->palNumEntries);
   for (size_t i = 0; i < p.rgb.size(); ++i) {
     const PALETTEENTRY &e = lplgpl->palPalEntry[i];
     p.rgb[i] = uint32_t(e.peRed) << 16 | uint32_t(e.peGreen) << 8 | e.peBlue;
   }
-  HPALETTE h = gdi.nextPalette++;
   gdi.palettes[h] = std::move(p);
   return h;
 }
@@ -96,6 +100,7 @@ UINT RealizePalette(HDC hdc) {
 }
 
 BOOL DeleteObject(HGDIOBJ ho) {
-  if (ho == kDefaultPalette) return FALSE;
-  return gdi.palettes.erase(ho) ? TRUE : FALSE;
+  if (ho == kDefaultPalette || gdi.palettes.erase(ho) == 0) return FALSE;
+  gdi.hpalettes.Give(ho);
+  return TRUE;
 }

@@ -151,7 +151,8 @@ class Script {
 };
 
 struct Options {
-  unsigned tickMs = 55;            // the timer tick (0: every GetMessage)
+  unsigned tickMs = 55;            // the timer tick (0: due again at once, and the
+                                   // clock stands still: end such a run by ticks)
   Millis maxVirtualMs = 600000;    // safety limit on the virtual clock
   bool recordMessages = true;      // fill Run::messages (off for long runs)
   // When set, each message box shown is also written to standard error as

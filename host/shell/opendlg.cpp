@@ -18,7 +18,6 @@ std::string Bounded(const char *s, size_t max) {
 
 BOOL GetOpenFileName(OPENFILENAME *ofn) {
   if (ofn == nullptr) return FALSE;
-  Layer &l = L();
   host::FileDialogRequest req;
   req.owner = ofn->hwndOwner;
   // Pairs of strings, ended by an empty one.
@@ -37,12 +36,14 @@ BOOL GetOpenFileName(OPENFILENAME *ofn) {
   req.title = Bounded(ofn->lpstrTitle, 4096);
   req.maxPath = static_cast<unsigned>(ofn->nMaxFile);
 
-  int request = ++l.nextRequest;
+  int request = BeginRequest();
+  if (request == 0) return FALSE;
   ModalBegin(ofn->hwndOwner, 0);
   B().OpenFileDialog(request, req);
   host::Event ev;
   bool answered = AwaitCompletion(request, &ev);
   B().CloseModal(request);
+  EndRequest(request);
   ModalEnd(ofn->hwndOwner);
   if (!answered || ev.kind != host::Event::kFileChosen || ev.path.empty()) return FALSE;
 

@@ -24,6 +24,13 @@ void ModalEnd(HWND owner) {
   }
 }
 
+int BeginRequest() { return L().requests.Take(); }
+
+void EndRequest(int request) {
+  L().completed.erase(request);
+  L().requests.Give(static_cast<HANDLE>(request));
+}
+
 bool AwaitCompletion(int request, Event *ev) {
   Layer &l = L();
   ModalLoop([&] { return l.completed.count(request) != 0; });
@@ -39,14 +46,15 @@ bool AwaitCompletion(int request, Event *ev) {
 using namespace host::detail;
 
 int16_t MessageBox(HWND hWndParent, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
-  Layer &l = L();
-  int request = ++l.nextRequest;
+  int request = BeginRequest();
+  if (request == 0) return 0;
   host::MessageBoxRequest req{hWndParent, lpText ? lpText : "", lpCaption ? lpCaption : "Error", uType};
   ModalBegin(hWndParent, 0);
   B().OpenMessageBox(request, req);
   host::Event ev;
   bool answered = AwaitCompletion(request, &ev);
   B().CloseModal(request);
+  EndRequest(request);
   ModalEnd(hWndParent);
   return (answered && ev.id != 0) ? static_cast<int16_t>(ev.id) : IDOK;
 }
@@ -58,10 +66,17 @@ void FreeProcInstance(FARPROC) {}
 int16_t DialogBox(HINSTANCE, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc) {
   Layer &l = L();
   auto *tmpl = static_cast<const DLGRES *>(FindResourceData(RT_DIALOG, lpTemplateName));
-  if (tmpl == nullptr || lpDialogFunc == nullptr || l.nextHwnd == 0xFFFF) return -1;
+  if (tmpl == nullptr || lpDialogFunc == nullptr) return -1;
+  int request = BeginRequest();
+  HWND dlg = l.hwnds.Take();
+  if (request == 0 || dlg == 0) {
+    EndRequest(request);
+    l.hwnds.Give(dlg);
+    return -1;
+  }
 
   auto w = std::make_unique<Window>();
-  HWND dlg = w->hwnd = l.nextHwnd++;
+  w->hwnd = dlg;
   w->owner = hWndParent;
   w->dlgProc = lpDialogFunc;
   w->style = tmpl->style;
@@ -79,25 +94,32 @@ int16_t DialogBox(HINSTANCE, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpD
                                    FindResourceData(RT_GROUP_ICON, item.text))
                              : nullptr);
   }
-  int request = ++l.nextRequest;
+  // The dialog, unless it was destroyed meanwhile: then its handle may
+  // already belong to another window.
+  auto self = [dlg] {
+    Window *d = Find(dlg);
+    return d != nullptr && d->dlgProc != nullptr ? d : nullptr;
+  };
   CallProc(dlg, WM_INITDIALOG, 0, 0);
-  bool shown = Find(dlg) != nullptr && !Find(dlg)->dialogEnded;
+  bool shown = self() != nullptr && !self()->dialogEnded;
   if (shown) {
     B().OpenDialog(request, req);
     ModalBegin(hWndParent, dlg);
-    ModalLoop([dlg] {
-      Window *d = Find(dlg);
+    ModalLoop([&self] {
+      Window *d = self();
       return d == nullptr || d->dialogEnded;
     });
     B().CloseModal(request);
   }
-  Window *d = Find(dlg);
+  EndRequest(request);
+  Window *d = self();
   int16_t result = (d && d->dialogEnded) ? d->dialogResult : -1;
   if (d != nullptr) {
     if (l.active == dlg) l.active = 0;  // the owner takes it back below
     l.windows.erase(dlg);
     l.order.erase(std::find(l.order.begin(), l.order.end(), dlg));
     std::erase_if(l.posted, [dlg](const MSG &m) { return m.hwnd == dlg; });
+    l.hwnds.Give(dlg);
   }
   if (shown) ModalEnd(hWndParent);
   return result;

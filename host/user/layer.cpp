@@ -1,9 +1,15 @@
 // The layer's state, its reset between runs, the timer tick, and the idle
 // backend used when none is installed.
+#include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
+#include "host/inspect.h"
+#include "host/kernel.h"
 #include "host/program.h"
 #include "state.h"
 
@@ -46,12 +52,27 @@ class IdleBackend : public Backend {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
+constexpr unsigned kClassicTick = 55;
+
+// KAVREL_TICK_MS: a whole number of milliseconds from 0 to 60000; unset or
+// empty, the classic tick. Anything else is reported on standard error, once
+// for each value, and the classic tick is used.
 unsigned TickFromEnv() {
   const char *s = std::getenv("KAVREL_TICK_MS");
-  if (s == nullptr || *s == '\0') return 55;
+  if (s == nullptr || *s == '\0') return kClassicTick;
   char *end = nullptr;
-  unsigned long v = std::strtoul(s, &end, 10);
-  return (*end == '\0' && v <= 60000) ? static_cast<unsigned>(v) : 55;
+  errno = 0;
+  unsigned long v = std::isdigit(static_cast<unsigned char>(*s)) ? std::strtoul(s, &end, 10) : 0;
+  if (end != nullptr && *end == '\0' && errno == 0 && v <= 60000) return static_cast<unsigned>(v);
+  static std::string reported;
+  if (reported != s) {
+    reported = s;
+    std::fprintf(stderr,
+                 "kavrel: KAVREL_TICK_MS=\"%s\" is not a number of milliseconds from 0 to 60000;"
+                 " using %u\n",
+                 s, kClassicTick);
+  }
+  return kClassicTick;
 }
 
 Layer *layer = nullptr;
@@ -93,9 +114,9 @@ void ResetLayer(std::unique_ptr<Backend> backend, const RESMODULE *resources) {
   l.quit = l.terminating = false;
   l.quitCode = 0;
   l.active = 0;
-  l.nextHwnd = 0x100;
-  l.nextMenu = 0x10;
-  l.nextRequest = 0;
+  l.hwnds = HandlePool(0x100, 0xFFFF);
+  l.hmenus = HandlePool(0x10, 0xFFFF);
+  l.requests = HandlePool(1, 0xFFFF);
   ResetGdi();
   ResetResources();
   l.backend.reset();
@@ -105,6 +126,19 @@ void ResetLayer(std::unique_ptr<Backend> backend, const RESMODULE *resources) {
 }
 
 Backend *CurrentBackend() { return L().backend.get(); }
+
+LiveObjects CountLiveObjects() {
+  Layer &l = L();
+  LiveObjects n{};
+  n.windows = static_cast<unsigned>(l.windows.size());
+  n.menus = static_cast<unsigned>(l.menus.size());
+  n.dcs = LiveDCs();
+  n.palettes = LivePalettes();
+  for (const auto &w : l.windows) n.timers += static_cast<unsigned>(w.second->timers.size());
+  n.modals = l.requests.Live();
+  n.globalBlocks = GlobalBlocksInUse();
+  return n;
+}
 
 unsigned TimerTickMs() { return L().tickMs; }
 

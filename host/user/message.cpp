@@ -18,9 +18,11 @@ LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 namespace {
 
+// The elapse rounded up to whole ticks, one at least. A tick of 0 means no
+// wait at all: the timer is due again at once.
 Millis Period(UINT elapse) {
   unsigned tick = L().tickMs;
-  if (tick == 0) return elapse;
+  if (tick == 0) return 0;
   Millis n = (Millis(elapse) + tick - 1) / tick;
   return std::max<Millis>(n, 1) * tick;
 }
@@ -97,7 +99,9 @@ void HandleEvent(const Event &ev) {
     case Event::kMessageBoxClosed:
     case Event::kFileChosen:
     case Event::kFileCancelled:
-      l.completed[ev.request] = ev;
+      // A late answer to modal UI that has gone is dropped: its id may
+      // already belong to the next one.
+      if (l.requests.InUse(static_cast<unsigned>(ev.request))) l.completed[ev.request] = ev;
       break;
     case Event::kTerminate:
       l.terminating = true;

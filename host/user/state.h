@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/backend.h"
+#include "host/handles.h"
 #include "host/resource.h"
 #include "host/user.h"
 
@@ -63,16 +64,16 @@ struct Layer {
   std::vector<WndClassRec> classes;
   std::map<HWND, std::unique_ptr<Window>> windows;
   std::vector<HWND> order;  // creation order of the live windows
-  HWND nextHwnd = 0x100;
+  HandlePool hwnds{0x100, 0xFFFF};  // windows and dialog boxes
   std::deque<MSG> posted;
   bool quit = false;
   int16_t quitCode = 0;
   bool terminating = false;
   HWND active = 0;
   std::map<HMENU, Menu> menus;
-  HMENU nextMenu = 0x10;
+  HandlePool hmenus{0x10, 0xFFFF};
   unsigned tickMs = 55;
-  int nextRequest = 0;
+  HandlePool requests{1, 0xFFFF};  // ids of the modal UI open
   std::map<int, Event> completed;  // modal completions not yet taken
 };
 
@@ -106,6 +107,10 @@ void ModalLoop(const std::function<bool()> &stop);
 // Owner disabled and deactivated (activation to newActive), and back.
 void ModalBegin(HWND owner, HWND newActive);
 void ModalEnd(HWND owner);
+// A request id for modal UI, and its end: after the backend's CloseModal,
+// the id may be handed out again.
+int BeginRequest();
+void EndRequest(int request);
 // Blocks in ModalLoop until the completion event of request; false when the
 // run quits or terminates first.
 bool AwaitCompletion(int request, Event *ev);
@@ -120,6 +125,8 @@ HDC CreatePaintDC(HWND hwnd, const RECT &clip);
 void ReleasePaintDC(HDC hdc);
 
 void ResetGdi();
+unsigned LivePalettes();
+unsigned LiveDCs();
 void ResetResources();
 
 }  // namespace host::detail

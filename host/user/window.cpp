@@ -121,10 +121,12 @@ HWND CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int16_
   const WndClassRec *cls = nullptr;
   for (const WndClassRec &c : l.classes)
     if (strcasecmp(c.name.c_str(), lpClassName) == 0) cls = &c;
-  if (cls == nullptr || l.nextHwnd == 0xFFFF) return 0;
+  if (cls == nullptr) return 0;
+  HWND hwnd = l.hwnds.Take();
+  if (hwnd == 0) return 0;
 
   auto w = std::make_unique<Window>();
-  HWND hwnd = w->hwnd = l.nextHwnd++;
+  w->hwnd = hwnd;
   w->owner = hWndParent;
   w->proc = cls->wc.lpfnWndProc;
   w->background = cls->wc.hbrBackground;
@@ -141,8 +143,8 @@ HWND CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int16_
     LPCSTR name = cls->menuName.empty() ? MAKEINTRESOURCE(cls->menuId) : cls->menuName.c_str();
     menuRes = static_cast<const MENURES *>(FindResourceData(RT_MENU, name));
     if (menuRes != nullptr) {
-      w->menu = l.nextMenu++;
-      l.menus[w->menu].res = menuRes;
+      w->menu = l.hmenus.Take();
+      if (w->menu != 0) l.menus[w->menu].res = menuRes;
     }
   }
   if (w->menu != 0 && l.menus.count(w->menu)) {
@@ -208,8 +210,12 @@ BOOL DestroyWindow(HWND hWnd) {
   if (Find(hWnd) == nullptr) return TRUE;  // destroyed meanwhile
   FlushPixels();
   HMENU menu = Find(hWnd)->menu;
-  if (menu != 0 && l.menus.count(menu) && l.menus[menu].hwnd == hWnd) l.menus.erase(menu);
+  if (menu != 0 && l.menus.count(menu) && l.menus[menu].hwnd == hWnd) {
+    l.menus.erase(menu);
+    l.hmenus.Give(menu);
+  }
   l.windows.erase(hWnd);
+  l.hwnds.Give(hWnd);
   l.order.erase(std::find(l.order.begin(), l.order.end(), hWnd));
   std::erase_if(l.posted, [hWnd](const MSG &m) { return m.hwnd == hWnd; });
   B().WindowDestroyed(hWnd);
