@@ -77,6 +77,11 @@ int16_t WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, i
     return 0;
   }
   BuildHelpPath(hInstance);
+  // For whoever runs the program with its debug output on: it passed its
+  // check, and this is where it looks for help.
+  char line[HELP_PATH_SIZE + 16];
+  wsprintf(line, "Help file: %s", PathToHelp);
+  OutputDebugString(line);
 
   MSG msg;
   while (GetMessage(&msg, 0, 0, 0)) {

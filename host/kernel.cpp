@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "module.h"
@@ -21,7 +22,7 @@ std::vector<Block> blocks(1);
 std::vector<HGLOBAL> freeSlots;
 unsigned liveBlocks = 0;
 unsigned failCount = 0;
-std::string modulePath;
+std::string modulePath;  // set for tests; empty: the running program file
 std::function<void(const char *)> debugObserver;
 
 Block *Find(HGLOBAL h) {
@@ -94,11 +95,24 @@ void hmemcpy(void *dst, const void *src, LONG n) {
   if (n > 0) std::memcpy(dst, src, static_cast<size_t>(n));
 }
 
+// The file of the running program, whatever path started it (PATH, a
+// symlink, a relative name): the kernel's link /proc/self/exe names it.
+static std::string RunningProgramFile() {
+  std::vector<char> buf(256);
+  for (;;) {
+    ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
+    if (n < 0) return std::string();
+    if (static_cast<size_t>(n) < buf.size()) return std::string(buf.data(), static_cast<size_t>(n));
+    buf.resize(buf.size() * 2);
+  }
+}
+
 int16_t GetModuleFileName(HINSTANCE, LPSTR lpFilename, int16_t nSize) {
   if (lpFilename == nullptr || nSize <= 0) return 0;
-  size_t n = modulePath.size();
+  std::string path = modulePath.empty() ? RunningProgramFile() : modulePath;
+  size_t n = path.size();
   if (n > static_cast<size_t>(nSize - 1)) n = static_cast<size_t>(nSize - 1);
-  std::memcpy(lpFilename, modulePath.data(), n);
+  std::memcpy(lpFilename, path.data(), n);
   lpFilename[n] = '\0';
   return static_cast<int16_t>(n);
 }

@@ -26,8 +26,9 @@ void *LocalFree(void *p);                    // nullptr on success
 // Plain byte copy of n bytes; the ranges never overlap.
 void hmemcpy(void *dst, const void *src, LONG n);
 
-// Full path of the program file; the module path is set at start-up by the
-// host (see host/module.h). Returns the number of bytes copied, without NUL.
+// Full path of the running program file (not the name it was started by),
+// cut to nSize - 1 bytes; tests may set another (host/module.h). Returns the
+// number of bytes copied, without the NUL.
 int16_t GetModuleFileName(HINSTANCE hInstance, LPSTR lpFilename, int16_t nSize);
 
 // Writes the text and a newline to standard error when KAVREL_DEBUG is set.

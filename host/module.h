@@ -3,6 +3,7 @@
 #include <string>
 
 namespace host {
-// Sets the path that GetModuleFileName reports (the program file's full path).
+// Sets the path that GetModuleFileName reports instead of the running
+// program file (empty: the running program file again). For tests.
 void SetModuleFileName(const std::string &path);
 }  // namespace host

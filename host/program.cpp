@@ -1,10 +1,8 @@
 // RunProgram: start a WinMain on the layer with a backend.
 #include "program.h"
 
-#include <filesystem>
 #include <string>
 
-#include "module.h"
 #include "user.h"
 
 namespace host {
@@ -12,13 +10,6 @@ namespace host {
 int RunProgram(int argc, char **argv, const RESMODULE *resources, WINMAINPROC winMain,
                std::unique_ptr<Backend> backend) {
   ResetLayer(std::move(backend), resources);
-  std::string path;
-  if (argc > 0 && argv[0] != nullptr) {
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::absolute(argv[0], ec);
-    path = ec ? argv[0] : p.lexically_normal().string();
-  }
-  SetModuleFileName(path);
   std::string cmdLine;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) cmdLine += ' ';

@@ -15,8 +15,8 @@ namespace host {
 constexpr HINSTANCE kInstance = 1;
 
 // Resets the layer (windows, classes, timers, queue, GDI objects), installs
-// backend and resources, sets the module path to the absolute path of
-// argv[0], joins argv[1..] by single blanks into the command line and calls
+// backend and resources, joins argv[1..] by single blanks into the command
+// line (argv[0] is not used: the module is the running program file) and calls
 // winMain(kInstance, 0, cmdLine, SW_SHOWNORMAL). Returns its exit code. The
 // backend is destroyed, and the layer reset, before RunProgram returns.
 int RunProgram(int argc, char **argv, const RESMODULE *resources, WINMAINPROC winMain,

@@ -159,6 +159,8 @@ struct Options {
   // "<reportName>: CAPTION: TEXT", so that a run without a display tells
   // what went wrong.
   std::string reportName;
+  // What GetModuleFileName reports (empty: the running program file).
+  std::string modulePath;
 };
 
 // Runs winMain through host::RunProgram on a headless backend with argv.

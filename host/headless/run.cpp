@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include "backend.h"
+#include "host/module.h"
 
 namespace host::headless {
 
@@ -15,7 +16,9 @@ Run RunWinMain(const std::vector<std::string> &argv, const RESMODULE *resources,
   for (std::string &a : args) ptrs.push_back(a.data());
   ptrs.push_back(nullptr);
   auto backend = std::make_unique<HeadlessBackend>(script, options, &run);
+  SetModuleFileName(options.modulePath);
   RunProgram(static_cast<int>(args.size()), ptrs.data(), resources, winMain, std::move(backend));
+  SetModuleFileName("");
   return run;
 }
 

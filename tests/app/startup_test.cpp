@@ -90,7 +90,6 @@ TEST(HelpPath, IsTheProgramsDirectoryAndKavrelHlpOrNothing) {
       {"C:\\KAVREL\\KAVREL.EXE", "C:\\KAVREL/kavrel.hlp"},
       {"/kavrel", "/kavrel.hlp"},
       {"kavrel", "/kavrel.hlp"},
-      {"", "/kavrel.hlp"},
       {dir116 + "/kavrel", dir116 + "/kavrel.hlp"},  // 127 characters
       {dir116 + "e/kavrel", ""},                     // would need 128
       {"/" + std::string(600, 'd') + "/kavrel", ""},
@@ -100,6 +99,28 @@ TEST(HelpPath, IsTheProgramsDirectoryAndKavrelHlpOrNothing) {
     std::memset(PathToHelp, 'z', sizeof PathToHelp);
     BuildHelpPath(1);
     EXPECT_EQ(std::string(PathToHelp), c.help) << c.module;
+  }
+  host::SetModuleFileName("");
+}
+
+// Started through PATH, a symlink or a relative name, the program is still
+// the file that runs: the check passes and help lies beside that file.
+TEST(HelpPath, ComesFromTheRunningProgramFileWhateverNameStartedIt) {
+  std::string self = probe::Self();
+  std::string dir = self.substr(0, self.rfind('/'));
+  std::string help = dir.size() + 11 < HELP_PATH_SIZE ? dir + "/kavrel.hlp" : "";
+  std::string file = fixture::Counting(8, 2, 3, 3);
+  for (std::string argv0 : {std::string("kavrel"), std::string("../link/to/kavrel"), self}) {
+    SCOPED_TRACE(argv0);
+    EXPECT_EQ(0, InChild([&] {
+      Script s;
+      s.AfterTicks(3).Menu(IDM_HELPINDEX).Close();
+      probe::Run r = host::headless::RunWinMain({argv0, file}, &resources, WinMain, s);
+      EXPECT_EQ(r.ticks, 3u) << "the check failed";
+      ASSERT_EQ(r.helpRequests.size(), 1u);
+      EXPECT_EQ(r.helpRequests[0].path, help);
+      EXPECT_EQ(r.debugOutput, (std::vector<std::string>{file, "Help file: " + help}));
+    }));
   }
 }
 
@@ -147,7 +168,10 @@ TEST(Integrity, AModifiedProgramFileReturnsZeroBeforeTheMessageLoop) {
       unsigned before = host::GlobalBlocksInUse();
       Script s;
       s.StopAfterTicks(3);
-      probe::Run r = host::headless::RunWinMain({path, probe::Sample("2422.flc")}, &resources, WinMain, s);
+      host::headless::Options options;
+      options.modulePath = path;
+      probe::Run r = host::headless::RunWinMain({"kavrel", probe::Sample("2422.flc")}, &resources,
+                                                WinMain, s, options);
       EXPECT_EQ(r.exitCode, 0);
       EXPECT_EQ(r.Count(WM_CREATE), 1u);
       EXPECT_EQ(r.ticks, intact ? 3u : 0u);

@@ -31,7 +31,9 @@ TEST(Window, LoadsTheCommandLineFileAndClosesWithExitCodeZero) {
     ASSERT_EQ(r.timersAlive.size(), 1u);
     EXPECT_EQ(r.timersAlive[0].id, 1u);
     EXPECT_EQ(r.timersAlive[0].elapse, 1u);
-    EXPECT_EQ(r.debugOutput, std::vector<std::string>{path});
+    std::string self = probe::Self();
+    EXPECT_EQ(r.debugOutput, (std::vector<std::string>{
+                                 path, "Help file: " + self.substr(0, self.rfind('/')) + "/kavrel.hlp"}));
     EXPECT_EQ(r.ticks, 3u);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.Count(WM_DESTROY), 1u);
@@ -46,7 +48,8 @@ TEST(Window, WithoutAFileShowsTheEmptyWindow) {
     EXPECT_EQ(r.main.title, "Kavrel");
     EXPECT_EQ(r.main.clientWidth, 200);  // nothing snaps back without a file
     EXPECT_TRUE(r.timersAlive.empty());
-    EXPECT_TRUE(r.debugOutput.empty());
+    ASSERT_EQ(r.debugOutput.size(), 1u);  // only where help is
+    EXPECT_EQ(r.debugOutput[0].rfind("Help file: /", 0), 0u);
     EXPECT_EQ(r.ticks, 0u);
     EXPECT_EQ(r.exitCode, 0);
   }));
