@@ -15,6 +15,9 @@ build: setup
 run: build
 	$(BUILD)/kavrel $(BUILD)/demo.flc
 
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
 # Address and undefined-behaviour sanitizers over every suite without a display.
 asan: setup
 	cmake -S . -B $(BUILD)/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVREL_SANITIZE=ON -DKAVREL_QT=OFF

@@ -1,0 +1,249 @@
+// cmake --install into a fresh prefix: the program started through PATH and
+// through symlinks passes its integrity check and finds the help file beside
+// its program file; the desktop entry, the MIME types of FLI and FLC and the
+// icon lie where desktops look for them.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "app/kavrel.h"
+
+extern char **environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path &p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+bool Found(const std::string &tool) {
+  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+struct Output {
+  int status = -1;  // exit status, or -1: still running after the line came (then killed)
+  std::string text;  // standard output and error
+};
+
+// Runs a shell command; when `until` shows up in its output, a program still
+// running is ended (the windowed one plays on until closed).
+Output Shell(const std::string &command, const std::string &until = "") {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  // A process group of its own, so that the program goes with the shell.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attr, 0);
+  const char *argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+  pid_t pid = 0;
+  int spawned = posix_spawn(&pid, "/bin/sh", &actions, &attr, const_cast<char **>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  close(fds[1]);
+  Output out;
+  if (spawned != 0) {
+    close(fds[0]);
+    return out;
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  char buf[4096];
+  bool killed = false;
+  for (;;) {
+    if (!killed && !until.empty() && out.text.find(until) != std::string::npos) {
+      kill(-pid, SIGTERM);
+      killed = true;
+    }
+    if (std::chrono::steady_clock::now() > deadline && !killed) {
+      kill(-pid, SIGKILL);
+      killed = true;
+    }
+    ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n <= 0) break;
+    out.text.append(buf, size_t(n));
+  }
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  out.status = killed ? -1 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return out;
+}
+
+class Installed : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char tmpl[] = "/tmp/kavrel-install.XXXXXX";
+    root_ = fs::canonical(mkdtemp(tmpl));
+    prefix_ = root_ / "prefix";
+    Output o = Shell(std::string("'" KAVREL_CMAKE "' --install '" KAVREL_BUILD_DIR "' --prefix '") +
+                     prefix_.string() + "'");
+    installLog_ = o.text;
+    installed_ = o.status == 0;
+  }
+  static void TearDownTestSuite() { fs::remove_all(root_); }
+  void SetUp() override { ASSERT_TRUE(installed_) << installLog_; }
+
+  // The program, started from the folder dir (under root_) by the name
+  // `program`, with the installed bin first on PATH, the demo animation and
+  // its debug output on.
+  static Output Start(const std::string &dir, const std::string &program) {
+    return Shell("cd '" + (root_ / dir).string() +
+                     "' && exec env KAVREL_DEBUG=1 QT_QPA_PLATFORM=offscreen KAVREL_HEADLESS_TICKS=3 "
+                     "PATH='" + (prefix_ / "bin").string() + ":'\"$PATH\" " + program + " '" +
+                     KAVREL_BUILD_DIR "/demo.flc'",
+                 "Help file: ");
+  }
+
+  static fs::path root_, prefix_;
+  static bool installed_;
+  static std::string installLog_;
+};
+
+fs::path Installed::root_, Installed::prefix_;
+bool Installed::installed_ = false;
+std::string Installed::installLog_;
+
+TEST_F(Installed, StartedThroughPathOrALinkItPassesItsCheckAndFindsItsHelp) {
+  fs::path program = fs::canonical(prefix_ / "bin/kavrel");
+  EXPECT_EQ(program.filename(), "kavrel");
+  EXPECT_TRUE(fs::is_symlink(prefix_ / "bin/kavrel"));
+  EXPECT_TRUE(fs::is_regular_file(program.parent_path() / "kavrel.hlp"));
+  EXPECT_EQ(ReadFile(program), ReadFile(KAVREL_PROGRAM)) << "installed other than built";
+
+  fs::create_directories(root_ / "elsewhere");
+  fs::create_symlink(prefix_ / "bin/kavrel", root_ / "elsewhere/kv");
+  const std::string help = "Help file: " + (program.parent_path() / "kavrel.hlp").string() + "\n";
+  const struct {
+    const char *how, *dir;
+    std::string program;
+  } cases[] = {
+      {"through PATH", ".", "kavrel"},
+      {"through a link to the link on PATH", ".", (root_ / "elsewhere/kv").string()},
+      {"through a link, by a relative name", "elsewhere", "./kv"},
+      {"by the program file's own path", "/", program.string()},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.how);
+    Output o = Start(c.dir, c.program);
+    EXPECT_NE(o.text.find(help), std::string::npos) << o.text;
+    EXPECT_TRUE(o.status == 0 || o.status == -1) << o.status << " " << o.text;
+  }
+
+  // The same start with a program file changed: the check fails, and it ends
+  // before saying where help is.
+  std::string bytes = ReadFile(program);
+  size_t note = bytes.find("GCC: (");
+  if (note == std::string::npos) note = bytes.find("clang version");
+  ASSERT_NE(note, std::string::npos);
+  bytes[note + 2] ^= 1;
+  fs::path changed = program.parent_path() / "kavrel-changed";
+  std::ofstream(changed, std::ios::binary) << bytes;
+  fs::permissions(changed, fs::perms::owner_all);
+  Output o = Start(".", changed.string());
+  EXPECT_EQ(o.status, 0) << o.text;
+  EXPECT_EQ(o.text.find("Help file: "), std::string::npos) << o.text;
+}
+
+TEST_F(Installed, FlictoolRunsFromPath) {
+  Output o = Shell("PATH='" + (prefix_ / "bin").string() + ":'\"$PATH\" flictool info '" +
+                   KAVREL_BUILD_DIR "/demo.fli'");
+  EXPECT_EQ(o.status, 0) << o.text;
+  EXPECT_EQ(o.text.rfind("type 0xaf11 FLI\n", 0), 0u) << o.text;
+}
+
+TEST_F(Installed, DesktopEntryOpensFliAndFlcWithKavrel) {
+  std::string entry = ReadFile(prefix_ / "share/applications/kavrel.desktop");
+  std::istringstream lines(entry);
+  std::string line, mime, exec, icon;
+  while (std::getline(lines, line)) {
+    if (line.rfind("MimeType=", 0) == 0) mime = line;
+    if (line.rfind("Exec=", 0) == 0) exec = line;
+    if (line.rfind("Icon=", 0) == 0) icon = line;
+  }
+  EXPECT_NE(mime.find("video/x-fli;"), std::string::npos) << mime;
+  EXPECT_NE(mime.find("video/x-flc;"), std::string::npos) << mime;
+  EXPECT_EQ(exec, "Exec=kavrel %f");
+  EXPECT_EQ(icon, "Icon=kavrel");
+  if (!Found("desktop-file-validate")) GTEST_SKIP() << "desktop-file-validate (desktop-file-utils) is not installed";
+  Output o = Shell("desktop-file-validate '" + (prefix_ / "share/applications/kavrel.desktop").string() + "'");
+  EXPECT_EQ(o.status, 0) << o.text;
+  EXPECT_EQ(o.text, "");
+}
+
+// With only the installed MIME package known, files are recognised by their
+// names and, without one, by the type word at offset 4.
+TEST_F(Installed, MimePackageRecognisesFliAndFlcByNameAndByContent) {
+  if (!Found("update-mime-database") || !Found("gio"))
+    GTEST_SKIP() << "update-mime-database (shared-mime-info) or gio (libglib2.0-bin) is not installed";
+  fs::path data = root_ / "mime-only", home = root_ / "home";
+  fs::create_directories(data / "mime/packages");
+  fs::create_directories(home);
+  fs::copy_file(prefix_ / "share/mime/packages/kavrel.xml", data / "mime/packages/kavrel.xml");
+  ASSERT_EQ(Shell("update-mime-database '" + (data / "mime").string() + "'").status, 0);
+
+  std::string fli = ReadFile(KAVREL_BUILD_DIR "/demo.fli"), flc = ReadFile(KAVREL_BUILD_DIR "/demo.flc");
+  // The file type word at offset 0, not at 4.
+  std::string swapped = fli.substr(4, 2) + fli.substr(0, 4) + fli.substr(6);
+  const struct {
+    const char *name;
+    std::string bytes;
+    bool flic;
+  } cases[] = {
+      {"a.fli", fli, true},         {"b.flc", flc, true},          {"c.FLI", "no animation", true},
+      {"no-name-fli", fli, true},   {"no-name-flc", flc, true},    {"swapped", swapped, false},
+      {"notes.txt", "words\n", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path file = root_ / c.name;
+    std::ofstream(file, std::ios::binary) << c.bytes;
+    Output o = Shell("XDG_DATA_HOME='" + home.string() + "' XDG_DATA_DIRS='" + data.string() +
+                     "' gio info -a standard::content-type '" + file.string() + "'");
+    EXPECT_EQ(o.text.find("video/x-flic") != std::string::npos, c.flic) << o.text;
+  }
+}
+
+TEST_F(Installed, IconIsTheProgramsIconAs32x32Png) {
+  fs::path path = prefix_ / "share/icons/hicolor/32x32/apps/kavrel.png";
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << path;
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<png_byte> rgba(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr));
+  ASSERT_EQ(image.width, 32u);
+  ASSERT_EQ(image.height, 32u);
+  int wrong = 0, clear = 0;
+  for (size_t i = 0; i < 32 * 32; i++) {
+    const png_byte *p = &rgba[4 * i];
+    DWORD c = icon1.palette[icon1.pixels[i]];
+    bool transparent = icon1.mask[i] != 0;
+    clear += transparent;
+    if (transparent ? p[3] != 0
+                    : (p[3] != 255 || p[0] != png_byte(c >> 16) || p[1] != png_byte(c >> 8) ||
+                       p[2] != png_byte(c)))
+      wrong++;
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(clear, 0);
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+# Installation, included by the top-level CMakeLists.txt once every target is
+# known: cmake --install build --prefix P (make install: PREFIX=/usr/local).
+#   P/lib/kavrel/kavrel       the program file, copied as built: its stamped
+#                             checksum stays intact (it is never stripped)
+#   P/lib/kavrel/kavrel.hlp   the help file, beside the program file
+#   P/bin/kavrel              a relative link to the program file
+#   P/bin/flictool
+#   P/share/applications/kavrel.desktop
+#   P/share/mime/packages/kavrel.xml
+#   P/share/icons/hicolor/32x32/apps/kavrel.png
+if(NOT TARGET kavrel OR NOT TARGET kavrel-icon)
+  return()
+endif()
+set(KAVREL_PROGRAM_DIR lib/kavrel)
+set(desktop ${PROJECT_SOURCE_DIR}/tools/desktop)
+
+install(PROGRAMS $<TARGET_FILE:kavrel> DESTINATION ${KAVREL_PROGRAM_DIR})
+install(FILES ${CMAKE_BINARY_DIR}/kavrel.hlp DESTINATION ${KAVREL_PROGRAM_DIR})
+install(CODE "
+  set(bin \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
+  message(STATUS \"Installing: \${bin}/kavrel -> ../${KAVREL_PROGRAM_DIR}/kavrel\")
+  file(MAKE_DIRECTORY \"\${bin}\")
+  file(CREATE_LINK ../${KAVREL_PROGRAM_DIR}/kavrel \"\${bin}/kavrel\" SYMBOLIC)
+")
+if(TARGET flictool)
+  install(PROGRAMS $<TARGET_FILE:flictool> DESTINATION bin)
+endif()
+install(FILES ${desktop}/kavrel.desktop DESTINATION share/applications)
+install(FILES ${desktop}/kavrel.xml DESTINATION share/mime/packages)
+install(FILES ${CMAKE_BINARY_DIR}/kavrel.png DESTINATION share/icons/hicolor/32x32/apps)
+
+# Installed into a live prefix (no DESTDIR: a package build runs these in its
+# own scripts), the desktop's caches learn of the new types and entry.
+install(CODE "
+  if(\"\$ENV{DESTDIR}\" STREQUAL \"\")
+    foreach(tool update-mime-database update-desktop-database)
+      find_program(found_\${tool} \${tool})
+    endforeach()
+    if(found_update-mime-database)
+      execute_process(COMMAND \${found_update-mime-database} \"\${CMAKE_INSTALL_PREFIX}/share/mime\")
+    endif()
+    if(found_update-desktop-database)
+      execute_process(COMMAND \${found_update-desktop-database} \"\${CMAKE_INSTALL_PREFIX}/share/applications\")
+    endif()
+  endif()
+")
