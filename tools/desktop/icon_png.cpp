@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "app/kavrel.h"
@@ -23,34 +24,22 @@ static const ICONRES *FindIcon(const char *name) {
 }
 
 static bool WritePng(const char *path, const ICONRES &icon) {
-  FILE *f = std::fopen(path, "wb");
-  if (f == NULL) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL);
-  png_infop info = png ? png_create_info_struct(png) : NULL;
-  bool ok = false;
-  std::vector<png_byte> row(size_t(icon.width) * 4);
-  if (png && info && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, f);
-    png_set_IHDR(png, info, icon.width, icon.height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < icon.height; y++) {
-      for (int x = 0; x < icon.width; x++) {
-        size_t i = size_t(y) * icon.width + x;
-        DWORD c = icon.palette[icon.pixels[i] & 15];
-        bool clear = icon.mask != NULL && icon.mask[i];
-        row[4 * x] = png_byte(c >> 16);
-        row[4 * x + 1] = png_byte(c >> 8);
-        row[4 * x + 2] = png_byte(c);
-        row[4 * x + 3] = clear ? 0 : 255;
-      }
-      png_write_row(png, row.data());
-    }
-    png_write_end(png, NULL);
-    ok = true;
+  std::vector<png_byte> rgba(size_t(icon.width) * icon.height * 4);
+  for (size_t i = 0; i < size_t(icon.width) * icon.height; i++) {
+    DWORD c = icon.palette[icon.pixels[i] & 15];
+    bool clear = icon.mask != NULL && icon.mask[i];
+    rgba[4 * i] = png_byte(c >> 16);
+    rgba[4 * i + 1] = png_byte(c >> 8);
+    rgba[4 * i + 2] = png_byte(c);
+    rgba[4 * i + 3] = clear ? 0 : 255;
   }
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0 && ok;
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = icon.width;
+  image.height = icon.height;
+  image.format = PNG_FORMAT_RGBA;
+  return png_image_write_to_file(&image, path, 0, rgba.data(), 0, NULL) != 0;
 }
 
 int main(int argc, char **argv) {
