@@ -1,9 +1,11 @@
-# make run   set up, build, and play the demo animation in a window
-# make test  set up, build, and run every test
+# make run      set up, build, and play the demo animation in a window
+# make test     set up, build, and run every test
+# make install  set up, build, and install under PREFIX (/usr/local)
 JOBS ?= $(shell nproc)
 BUILD := build
+PREFIX ?= /usr/local
 
-.PHONY: setup build test run asan fuzz clean
+.PHONY: setup build test run install asan fuzz clean
 
 setup:
 	@bash scripts/setup.sh
