@@ -105,7 +105,14 @@ TEST(Soak, APaletteOnEveryFrameFor200000TicksPaintsEveryFrameAndGrowsNothing) {
     EXPECT_EQ(last.objects, first.objects) << Describe(first) << "\n" << Describe(last);
     EXPECT_LE(last.objects.palettes, 1u);
     EXPECT_EQ(last.openFiles, first.openFiles);
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer keeps freed blocks in quarantine (256 MiB by
+    // default), so resident memory grows there whatever the program does;
+    // the plain build checks it.
+    std::printf("  resident memory not checked under the address sanitizer\n");
+#else
     EXPECT_LE(last.residentKiB, warm.residentKiB + 256) << "memory grows";
+#endif
   }));
 }
 
