@@ -33,11 +33,19 @@ extern char str[255];
 // Set when the command line did not fit achFileName: the name is refused.
 extern int16_t bNameTooLong;
 
+LPCSTR BaseName(LPCSTR path);
 int16_t InitDIB(HWND hWnd);
 int16_t ReadDIB(HWND hWnd);
 void CleanUp(HWND hWnd);
 void DeletePalette();
 void MyAdjustWindowSize(HWND hWnd, WORD Width, WORD Height);
+
+// Playback control: pause, frame steps, the playback timer's pace
+extern int16_t bPaused;
+void StartPlayTimer(HWND hWnd);
+void PlayTitle(HWND hWnd);
+void GoToFirstFrame(HWND hWnd);
+void StepBack(HWND hWnd);
 
 // Painting
 extern WORD wOperation;

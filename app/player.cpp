@@ -111,7 +111,7 @@ int16_t ReadDIB(HWND hWnd) {
 }
 
 // The part of a path after its last '/' or '\'.
-static LPCSTR BaseName(LPCSTR path) {
+LPCSTR BaseName(LPCSTR path) {
   LPCSTR base = path;
   for (LPCSTR p = path; *p; p++)
     if (*p == '/' || *p == '\\') base = p + 1;
@@ -127,10 +127,8 @@ int16_t InitDIB(HWND hWnd) {
   MyAdjustWindowSize(hWnd, (WORD)bi->biWidth, (WORD)bi->biHeight);
   GlobalUnlock(hDIBInfo);
 
-  char title[256];
-  wsprintf(title, "Kavrel [%s]", BaseName(achFileName));
-  SetWindowText(hWnd, title);
-  SetTimer(hWnd, PLAY_TIMER, PLAY_PERIOD, NULL);
+  PlayTitle(hWnd);
+  StartPlayTimer(hWnd);
   return 1;
 }
 
@@ -141,6 +139,7 @@ void CleanUp(HWND hWnd) {
     fh = NULL;
   }
   bDIBLoaded = 0;
+  bPaused = 0;
   DeletePalette();
   if (hDIBInfo != 0) {
     GlobalFree(hDIBInfo);

@@ -21,6 +21,37 @@ static void AdvanceFrame(HWND hWnd) {
   InvalidateRect(hWnd, &rc, FALSE);
 }
 
+// Space pauses and plays on; while paused Right shows the next frame as a
+// tick would and Left the one before; Home goes back to the first frame.
+// Playing on leaves a timer stopped for minimize or the About box to the
+// next activation.
+static void KeyDown(HWND hWnd, WPARAM key, int16_t TimerStopped) {
+  if (!bDIBLoaded) return;
+  switch (key) {
+    case VK_SPACE:
+      bPaused = !bPaused;
+      if (bPaused) KillTimer(hWnd, PLAY_TIMER);
+      else if (!TimerStopped) StartPlayTimer(hWnd);
+      break;
+    case VK_RIGHT:
+      if (!bPaused) return;
+      AdvanceFrame(hWnd);
+      break;
+    case VK_LEFT:
+      if (!bPaused) return;
+      StepBack(hWnd);
+      InvalidateRect(hWnd, NULL, FALSE);
+      break;
+    case VK_HOME:
+      GoToFirstFrame(hWnd);
+      InvalidateRect(hWnd, NULL, FALSE);
+      break;
+    default:
+      return;
+  }
+  if (bDIBLoaded) PlayTitle(hWnd);
+}
+
 static void SizeChanged(HWND hWnd, WPARAM sizeType) {
   if (!bDIBLoaded) return;
   if (wOperation == IDM_STRETCH) {
@@ -40,7 +71,7 @@ static void Activated(HWND hWnd, WPARAM state, LPARAM lParam, int16_t *TimerStop
     }
   } else if (state == WA_ACTIVE || state == WA_CLICKACTIVE) {
     if (*TimerStopped) {
-      SetTimer(hWnd, PLAY_TIMER, PLAY_PERIOD, NULL);
+      if (!bPaused) StartPlayTimer(hWnd);
       AboutBoxOpen = 0;
       *TimerStopped = 0;
     }
@@ -73,6 +104,9 @@ LRESULT MAINWNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_TIMER:
       AdvanceFrame(hWnd);
+      return 0;
+    case WM_KEYDOWN:
+      KeyDown(hWnd, wParam, TimerStopped);
       return 0;
     case WM_COMMAND:
       return PROCESSMENUCMD(hWnd, message, wParam, lParam);

@@ -96,6 +96,9 @@ void Rep_W_Pixel(int16_t x, int16_t y, uint16_t color, int16_t rep, BYTE *biptr)
 Fli_fptr Fli_open(const char *name);
 void Fli_close(Fli_fptr fptr);
 void Fli_GotoSecondFrame(Fli_fptr fptr);
+// Puts the file at its first frame again: oframe1 in an FLC file, right after
+// the header in an FLI file.
+void Fli_GotoFirstFrame(Fli_fptr fptr);
 // Reads the next frame into biptr. Returns 1 when it held a palette chunk,
 // 0 when not, and -1 when the frame header or body read fails (errno holds
 // the error; the surface is unchanged). The end of the file is no error: what

@@ -54,6 +54,12 @@ void Fli_close(Fli_fptr fptr) {
 // oframe2 is not used.
 void Fli_GotoSecondFrame(Fli_fptr fptr) { _dos_lseek(fptr->fh, fptr->secondframe, 0); }
 
+void Fli_GotoFirstFrame(Fli_fptr fptr) {
+  int32_t first = fptr->file_header.type == FLC_TYPE ? fptr->file_header.oframe1
+                                                      : int32_t(sizeof(Fli_head));
+  _dos_lseek(fptr->fh, first, 0);
+}
+
 // Reads in pieces of at most 65535 bytes. At the end of the file the read
 // stops and the bytes that could not be delivered are set to 0.
 uint16_t _Dos_read(int16_t handle, void *buf, uint32_t len, uint32_t *nread) {

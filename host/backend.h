@@ -83,6 +83,10 @@ struct Event {
                         // disabled by modal UI passes it to its dialog
     kExpose,            // hwnd, rect: the layer pushes those pixels again (no
                         // WM_PAINT: the client buffer always holds the content)
+    kKeyDown,           // hwnd, id: a key (its virtual-key code, VK_*) pressed in
+                        // hwnd; WM_KEYDOWN goes to it when it is the active window,
+                        // not minimized and not disabled. Keys the backend uses
+                        // itself (menu mnemonics, keys of modal UI) do not come.
     // The three dialog events carry hwnd = DialogRequest::dialog; the layer
     // turns them into WM_COMMAND id, IDCANCEL, IDCANCEL to the dialog.
     kDialogCommand,     // hwnd, id: a dialog button (its control id) was pressed

@@ -23,6 +23,24 @@
 #define WM_QUERYNEWPALETTE 0x030F
 #define WM_PALETTECHANGED 0x0311
 
+// Virtual-key codes (wParam of WM_KEYDOWN)
+#define VK_BACK 0x08
+#define VK_TAB 0x09
+#define VK_RETURN 0x0D
+#define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
+#define VK_PRIOR 0x21
+#define VK_NEXT 0x22
+#define VK_END 0x23
+#define VK_HOME 0x24
+#define VK_LEFT 0x25
+#define VK_UP 0x26
+#define VK_RIGHT 0x27
+#define VK_DOWN 0x28
+#define VK_INSERT 0x2D
+#define VK_DELETE 0x2E
+#define VK_F1 0x70  // VK_F1 + n - 1 for Fn, up to F12
+
 // WM_ACTIVATE states
 #define WA_INACTIVE 0
 #define WA_ACTIVE 1
@@ -160,6 +178,10 @@ LRESULT DefWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 UINT SetTimer(HWND hWnd, UINT nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
 BOOL KillTimer(HWND hWnd, UINT uIDEvent);
+// Beyond the classic API: a timer due every uElapse ms of the clock instead of
+// on the system tick, keeping its pace when one message comes a little late.
+// Otherwise as SetTimer (KillTimer ends it; SetTimer with its id replaces it).
+UINT SetTimerExact(HWND hWnd, UINT nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
 
 void InvalidateRect(HWND hWnd, const RECT *lpRect, BOOL bErase);
 HDC BeginPaint(HWND hWnd, PAINTSTRUCT *lpPaint);

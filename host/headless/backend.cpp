@@ -30,6 +30,9 @@ bool HeadlessBackend::Ready(const Script::Step &s) const {
     case Script::Step::kTicks:
       if (run_->ticks - ticksAtStep_ < s.ticks) return false;
       break;
+    case Script::Step::kMs:
+      if (now_ - msAtStep_ < s.ms) return false;
+      break;
     case Script::Step::kDialog:
       if (!Latest(ModalKind::kDialog)) return false;
       break;
@@ -70,6 +73,7 @@ bool HeadlessBackend::ToEvent(const Script::Step &s, Event *ev) {
     case S::kResize: ev->kind = Event::kResized, ev->width = s.width, ev->height = s.height; break;
     case S::kClose: ev->kind = Event::kCloseRequested; break;
     case S::kExpose: ev->kind = Event::kExpose, ev->rect = s.rect; break;
+    case S::kKey: ev->kind = Event::kKeyDown, ev->id = s.id; break;
     case S::kAnswerFile:
       ev->kind = Event::kFileChosen, ev->request = file->request, ev->path = s.path;
       break;
@@ -102,8 +106,12 @@ bool HeadlessBackend::WaitEvent(Millis deadline, Event *ev) {
   while (next_ < script_.steps.size() && Ready(script_.steps[next_])) {
     const Script::Step &s = script_.steps[next_++];
     ticksAtStep_ = run_->ticks;
+    msAtStep_ = now_;
     if (ToEvent(s, ev)) return true;
   }
+  // A step waiting for the clock: time passes up to it, or to the deadline.
+  if (next_ < script_.steps.size() && script_.steps[next_].trigger == Script::Step::kMs)
+    deadline = std::min(deadline, msAtStep_ + script_.steps[next_].ms);
   if (deadline == kNoDeadline) {
     // Nothing can happen any more. With steps left, one waits in vain.
     run_->stalled = next_ < script_.steps.size();

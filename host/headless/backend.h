@@ -57,6 +57,7 @@ class HeadlessBackend : public Backend {
   Millis now_ = 0;
   size_t next_ = 0;            // next script step
   unsigned ticksAtStep_ = 0;   // ticks when the previous step ran
+  Millis msAtStep_ = 0;        // the clock when the previous step ran
   HWND main_ = 0;
   std::map<HWND, WindowView> views_;
   std::vector<Modal> modals_;

@@ -98,6 +98,7 @@ class Script {
  public:
   // Triggers for the next action.
   Script &AfterTicks(unsigned n);  // n WM_TIMER messages after the previous step
+  Script &AfterMs(Millis n);       // n ms of the virtual clock after the previous step
   Script &OnDialog();              // once a dialog is open
   Script &OnMessageBox();          // once a message box is open
   Script &OnFileDialog();          // once a file-open dialog is open
@@ -112,6 +113,7 @@ class Script {
   Script &Resize(int16_t clientWidth, int16_t clientHeight);  // drag the border
   Script &Close();
   Script &Expose(const RECT &rect);
+  Script &Key(UINT virtualKey);  // a key pressed in the main window (VK_*)
 
   // Actions on the open modal UI (the most recent one of its kind).
   Script &AnswerFile(const std::string &path);
@@ -129,11 +131,12 @@ class Script {
   Script &StopAfterTicks(unsigned n);
 
   struct Step {
-    enum Trigger { kNow, kTicks, kDialog, kMessageBox, kFileDialog } trigger = kNow;
+    enum Trigger { kNow, kTicks, kMs, kDialog, kMessageBox, kFileDialog } trigger = kNow;
     unsigned ticks = 0;
+    Millis ms = 0;
     enum Action {
       kEnterMenu, kMenu, kMinimize, kRestore, kActivateOther, kActivate, kResize, kClose,
-      kExpose, kAnswerFile, kCancelFile, kDialogOk, kDialogEsc, kDialogClose,
+      kExpose, kKey, kAnswerFile, kCancelFile, kDialogOk, kDialogEsc, kDialogClose,
       kDismissMessageBox, kCall
     } action = kCall;
     UINT id = 0;

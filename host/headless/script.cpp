@@ -6,6 +6,7 @@ namespace host::headless {
 Script &Script::Add(Step step) {
   step.trigger = next_.trigger;
   step.ticks = next_.ticks;
+  step.ms = next_.ms;
   next_ = Step{};
   steps.push_back(std::move(step));
   return *this;
@@ -20,6 +21,11 @@ static Script::Step Act(Script::Step::Action a) {
 Script &Script::AfterTicks(unsigned n) {
   next_.trigger = Step::kTicks;
   next_.ticks = n;
+  return *this;
+}
+Script &Script::AfterMs(Millis n) {
+  next_.trigger = Step::kMs;
+  next_.ms = n;
   return *this;
 }
 Script &Script::OnDialog() { return next_.trigger = Step::kDialog, *this; }
@@ -50,6 +56,11 @@ Script &Script::Close() { return Add(Act(Step::kClose)); }
 Script &Script::Expose(const RECT &rect) {
   Step s = Act(Step::kExpose);
   s.rect = rect;
+  return Add(std::move(s));
+}
+Script &Script::Key(UINT virtualKey) {
+  Step s = Act(Step::kKey);
+  s.id = virtualKey;
   return Add(std::move(s));
 }
 Script &Script::AnswerFile(const std::string &path) {

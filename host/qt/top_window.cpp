@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "host/user.h"
 #include "icon.h"
 
 namespace host::qt {
@@ -17,6 +19,21 @@ namespace host::qt {
 QString TitleText(const std::string &title) {
   return QString::fromLocal8Bit(title.data(), qsizetype(title.size()))
       .replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+}
+
+UINT VirtualKey(int qtKey) {
+  static const std::map<int, UINT> keys = {
+      {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Tab, VK_TAB},     {Qt::Key_Return, VK_RETURN},
+      {Qt::Key_Enter, VK_RETURN},   {Qt::Key_Escape, VK_ESCAPE}, {Qt::Key_Space, VK_SPACE},
+      {Qt::Key_PageUp, VK_PRIOR},   {Qt::Key_PageDown, VK_NEXT}, {Qt::Key_End, VK_END},
+      {Qt::Key_Home, VK_HOME},      {Qt::Key_Left, VK_LEFT},     {Qt::Key_Up, VK_UP},
+      {Qt::Key_Right, VK_RIGHT},    {Qt::Key_Down, VK_DOWN},     {Qt::Key_Insert, VK_INSERT},
+      {Qt::Key_Delete, VK_DELETE}};
+  if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z))
+    return UINT(qtKey);  // the same codes as ASCII digits and capitals
+  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) return UINT(VK_F1 + (qtKey - Qt::Key_F1));
+  auto it = keys.find(qtKey);
+  return it == keys.end() ? 0 : it->second;
 }
 
 ClientView::ClientView(HWND hwnd, const EventSink &sink, QWidget *parent)
@@ -189,6 +206,19 @@ void TopWindow::changeEvent(QEvent *event) {
     sink_(ev);
   }
   QWidget::changeEvent(event);
+}
+
+// Keys with Alt belong to the menu bar (its mnemonics never get here); the
+// others go to the layer, which drops them while modal UI disables the window.
+void TopWindow::keyPressEvent(QKeyEvent *event) {
+  UINT vk = VirtualKey(event->key());
+  if (vk == 0 || (event->modifiers() & Qt::AltModifier) || !layerEnabled_) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  Event ev = MakeEvent(Event::kKeyDown, hwnd_);
+  ev.id = vk;
+  sink_(ev);
 }
 
 }  // namespace host::qt

@@ -62,6 +62,7 @@ class TopWindow : public QWidget {
  protected:
   void closeEvent(QCloseEvent *event) override;
   void changeEvent(QEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
 
  private:
   void BuildMenu(const MENURES &menu);
@@ -77,6 +78,9 @@ class TopWindow : public QWidget {
   bool released_ = false;
   bool inMenu_ = false;  // between entering the menu bar and leaving it
 };
+
+// The virtual-key code of a Qt key, or 0 for a key without one.
+UINT VirtualKey(int qtKey);
 
 // Qt treats "[*]" in a title as a placeholder; this keeps it literal.
 QString TitleText(const std::string &title);

@@ -84,6 +84,11 @@ void HandleEvent(const Event &ev) {
       if (Find(target)) SetActive(target, ev.id ? WA_CLICKACTIVE : WA_ACTIVE);
       break;
     }
+    case Event::kKeyDown:
+      // Keys go to the active window only; an iconic one has no keyboard.
+      if (Window *w = InputTarget(ev.hwnd); w && ev.hwnd == l.active && !w->minimized)
+        PostMessage(ev.hwnd, WM_KEYDOWN, static_cast<WPARAM>(ev.id), 1);  // repeat count 1
+      break;
     case Event::kExpose:
       if (Window *w = Find(ev.hwnd)) AddDirty(w, ev.rect);
       break;
@@ -150,8 +155,10 @@ Next NextMessage(MSG *msg, const std::function<bool()> &stop) {
     t = NextTimer(&owner);
     Millis now = B().Now();
     if (t != nullptr && t->due <= now) {
-      // One message however late: the next one is a full period away.
-      t->due = now + Period(t->elapse);
+      // One message however late: the next one is a full period away. An
+      // exact timer keeps its phase unless it has fallen a period behind.
+      if (t->exact) t->due = t->due + t->elapse > now ? t->due + t->elapse : now + t->elapse;
+      else t->due = now + Period(t->elapse);
       msg->hwnd = owner;
       msg->message = WM_TIMER;
       msg->wParam = static_cast<WPARAM>(t->id);
@@ -245,17 +252,25 @@ LRESULT DefWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM) {
   }
 }
 
-UINT SetTimer(HWND hWnd, UINT nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc) {
+static UINT StartTimer(HWND hWnd, UINT nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc, bool exact) {
   Window *w = Find(hWnd);
   if (w == nullptr) return 0;
-  host::Millis due = B().Now() + Period(uElapse);
-  for (Timer &t : w->timers)
-    if (t.id == nIDEvent) {
-      t = Timer{nIDEvent, uElapse, lpTimerFunc, due};
-      return nIDEvent ? nIDEvent : 1;
-    }
-  w->timers.push_back(Timer{nIDEvent, uElapse, lpTimerFunc, due});
+  if (exact) uElapse = std::max<UINT>(uElapse, 1);
+  host::Millis due = B().Now() + (exact ? uElapse : Period(uElapse));
+  Timer timer{nIDEvent, uElapse, lpTimerFunc, due, exact};
+  auto it = std::find_if(w->timers.begin(), w->timers.end(),
+                         [nIDEvent](const Timer &t) { return t.id == nIDEvent; });
+  if (it != w->timers.end()) *it = timer;
+  else w->timers.push_back(timer);
   return nIDEvent ? nIDEvent : 1;
+}
+
+UINT SetTimer(HWND hWnd, UINT nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc) {
+  return StartTimer(hWnd, nIDEvent, uElapse, lpTimerFunc, false);
+}
+
+UINT SetTimerExact(HWND hWnd, UINT nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc) {
+  return StartTimer(hWnd, nIDEvent, uElapse, lpTimerFunc, true);
 }
 
 BOOL KillTimer(HWND hWnd, UINT uIDEvent) {

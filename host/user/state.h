@@ -20,6 +20,7 @@ struct Timer {
   UINT elapse;
   TIMERPROC proc;
   Millis due;
+  bool exact = false;  // due every elapse ms, not rounded up to the tick
 };
 
 struct Window {

@@ -64,10 +64,11 @@ std::string Sample(const std::string &name) {
   return path;
 }
 
-Run Play(const std::vector<std::string> &args, const Script &script) {
+Run Play(const std::vector<std::string> &args, const Script &script,
+         const host::headless::Options &options) {
   std::vector<std::string> argv = {Self()};
   argv.insert(argv.end(), args.begin(), args.end());
-  return host::headless::RunWinMain(argv, &resources, WinMain, script);
+  return host::headless::RunWinMain(argv, &resources, WinMain, script, options);
 }
 
 uint32_t SurfaceColour(int i) {

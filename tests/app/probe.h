@@ -21,7 +21,8 @@ std::string Self();
 std::string Sample(const std::string &name);
 
 // WinMain with argv[0] = Self() and the given command-line words.
-Run Play(const std::vector<std::string> &args, const Script &script);
+Run Play(const std::vector<std::string> &args, const Script &script,
+         const host::headless::Options &options = {});
 
 // What the surface holds and whether the client area shows it.
 struct Shown {

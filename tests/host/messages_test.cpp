@@ -61,6 +61,85 @@ TEST(Messages, TimerTickRoundsPeriodUp) {
   EXPECT_EQ(host::LiveTimers().size(), 1u);
 }
 
+// An exact timer is due at its own period, not on the tick; a late message
+// keeps the phase until it falls a whole period behind. SetTimer with its id
+// makes it a tick timer again.
+TEST(Messages, ExactTimerKeepsItsPeriodInMilliseconds) {
+  FakeBackend *f = InstallFake();
+  HWND h = MakeWindow();
+  ValidateAll(h);
+  SetTimerExact(h, 2, 171, nullptr);
+  // busy: how long the program took over the previous message.
+  struct Step { host::Millis busy, wantTime; } steps[] = {
+      {0, 171}, {200, 371}, {0, 513}, {400, 913}, {0, 1084}};
+  MSG m;
+  for (const Step &s : steps) {
+    f->now += s.busy;
+    ASSERT_TRUE(GetMessage(&m, 0, 0, 0));
+    EXPECT_EQ(m.message, UINT(WM_TIMER));
+    EXPECT_EQ(m.time, s.wantTime) << "busy for " << s.busy;
+  }
+  SetTimer(h, 2, 171, nullptr);
+  ASSERT_TRUE(GetMessage(&m, 0, 0, 0));
+  EXPECT_EQ(m.time, 1084u + 220);  // four ticks of 55 ms
+  ASSERT_EQ(host::LiveTimers().size(), 1u);
+  SetTimerExact(h, 3, 0, nullptr);  // at least 1 ms
+  KillTimer(h, 2);
+  ASSERT_TRUE(GetMessage(&m, 0, 0, 0));
+  EXPECT_EQ(m.time, 1304u + 1);
+}
+
+// A key reaches the window it was pressed in while that is the active
+// window, neither minimized nor disabled by modal UI; DefWindowProc ignores it.
+TEST(Input, KeysGoToTheActiveWindowOnly) {
+  FakeBackend *f = InstallFake();
+  HWND h = MakeWindow();
+  ShowWindow(h, SW_SHOWNORMAL);
+  ValidateAll(h);
+  using E = host::Event;
+  auto key = [&](UINT vk) { f->events.push_back(Ev(E::kKeyDown, h, vk)); };
+  key(VK_SPACE);
+  f->events.push_back(Ev(E::kDeactivated));
+  key(VK_LEFT);  // inactive
+  f->events.push_back(Ev(E::kActivated, h));
+  key(VK_RIGHT);
+  f->events.push_back(Ev(E::kMinimize, h));
+  f->events.push_back(Ev(E::kActivated, h));  // active, but still minimized
+  key(VK_HOME);
+  f->events.push_back(Ev(E::kRestore, h));
+  key(VK_END);
+  f->events.push_back(Ev(E::kTerminate));
+  MSG m;
+  std::vector<LRESULT> results;
+  while (GetMessage(&m, 0, 0, 0)) {
+    LRESULT r = DispatchMessage(&m);
+    if (m.message == WM_KEYDOWN) results.push_back(r);
+  }
+  std::vector<Seen> keys = Only(f, {WM_KEYDOWN});
+  std::vector<WPARAM> codes;
+  for (const Seen &s : keys) {
+    codes.push_back(s.wParam);
+    EXPECT_EQ(s.hwnd, h);
+    EXPECT_EQ(s.lParam, 1);  // repeat count 1
+  }
+  EXPECT_EQ(codes, (std::vector<WPARAM>{VK_SPACE, VK_RIGHT, VK_END}));
+  EXPECT_EQ(results, (std::vector<LRESULT>{0, 0, 0}));
+
+  // Disabled by a dialog: the key is dropped.
+  f = InstallFake(&testres::kModule);
+  h = MakeWindow();
+  ShowWindow(h, SW_SHOWNORMAL);
+  f->onModal = [f, h](int, HWND dialog) {
+    f->events.push_back(Ev(E::kKeyDown, h, VK_SPACE));
+    f->events.push_back(Ev(E::kDialogCommand, dialog, IDOK));
+  };
+  DialogBox(host::kInstance, "testbox", h, [](HWND d, UINT msg, WPARAM w, LPARAM) -> BOOL {
+    if (msg == WM_COMMAND) EndDialog(d, static_cast<int16_t>(w));
+    return msg == WM_INITDIALOG || msg == WM_COMMAND;
+  });
+  EXPECT_TRUE(Only(f, {WM_KEYDOWN}).empty());
+}
+
 TEST(Paint, UpdateAreaIsClippedUnionAndValidatedByBeginPaint) {
   InstallFake();
   HWND h = MakeWindow();
