@@ -240,7 +240,12 @@ TEST(Keys, KavrelSpeedFilePlaysAtTheHeadersSpeed) {
       if (c.fileSpeed) setenv("KAVREL_SPEED", "file", 1);
       else unsetenv("KAVREL_SPEED");
       Script s;
-      s.AfterTicks(5).Minimize().Restore().Key(VK_SPACE).Key(VK_SPACE);
+      auto period = [&c](const Live &live) {
+        ASSERT_EQ(live.timersAlive.size(), 1u);
+        EXPECT_EQ(live.timersAlive[0].elapse, c.period);
+      };
+      s.AfterTicks(5).Minimize().Restore().Call(period);
+      s.AfterTicks(5).Key(VK_SPACE).Key(VK_SPACE).Call(period);
       s.StopAfterTicks(40);
       host::headless::Options o;
       o.maxVirtualMs = 4000000;
