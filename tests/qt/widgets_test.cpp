@@ -143,6 +143,39 @@ TEST(QtWindow, MenuReportsEntryCommandsAndKeepsTheLayersCheckMarks) {
   backend->WindowDestroyed(2);
 }
 
+// Keys become their virtual-key codes; keys with Alt (the menu's) and keys
+// while the layer has the window disabled are not reported.
+TEST(QtWindow, KeysAreReportedAsVirtualKeys) {
+  backend->WindowCreated(MainInfo(3));
+  backend->WindowShown(3, true);
+  host::qt::TopWindow *w = backend->Window(3);
+  Drain();
+  auto press = [w](int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent ev(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(w, &ev);
+  };
+  const struct { int key; UINT vk; } keys[] = {
+      {Qt::Key_Space, VK_SPACE}, {Qt::Key_Left, VK_LEFT}, {Qt::Key_Right, VK_RIGHT},
+      {Qt::Key_Home, VK_HOME},   {Qt::Key_F1, VK_F1},     {Qt::Key_F12, VK_F1 + 11},
+      {Qt::Key_A, 'A'},          {Qt::Key_7, '7'}};
+  for (const auto &k : keys) press(k.key);
+  press(Qt::Key_Right, Qt::AltModifier);
+  press(Qt::Key_Launch0);  // no virtual key
+  backend->EnabledChanged(3, false);
+  press(Qt::Key_Space);
+  backend->EnabledChanged(3, true);
+  std::vector<Event> evs;
+  for (const Event &e : Drain())
+    if (e.kind != Event::kActivated) evs.push_back(e);  // the window came up
+  ASSERT_EQ(evs.size(), std::size(keys));
+  for (size_t i = 0; i < evs.size(); ++i) {
+    EXPECT_EQ(evs[i].kind, Event::kKeyDown);
+    EXPECT_EQ(evs[i].hwnd, 3);
+    EXPECT_EQ(evs[i].id, keys[i].vk) << i;
+  }
+  backend->WindowDestroyed(3);
+}
+
 TEST(QtDialog, AboutBoxFromTheTemplate) {
   backend->WindowCreated(MainInfo(3));
   backend->WindowShown(3, true);
