@@ -7,8 +7,7 @@
 #include <regex>
 #include <thread>
 
-#include "picture.h"
-#include "playback.h"
+#include "pictures.h"
 #include "xsession.h"
 
 namespace {
@@ -18,32 +17,9 @@ using xtest::XSession;
 
 const std::string kDemo = std::string(KAVREL_BUILD_DIR) + "/demo.fli";
 
-// Pictures 1 to N of a file as RGB, top-down, in playing order.
-std::vector<std::vector<uint32_t>> Pictures(const std::string &path, int *width, int *height) {
-  std::vector<std::vector<uint32_t>> pictures;
-  Playback p;
-  if (CheckAnimationFile(path.c_str()) || PlaybackOpen(p, path.c_str()) != OpenResult::ok)
-    return pictures;
-  *width = p.width;
-  *height = p.height;
-  std::vector<uint8_t> row(p.width);
-  for (unsigned n = 0; n < p.file->file_header.frame_count; ++n) {
-    PlaybackStep(p);
-    std::vector<uint8_t> pal = SurfacePalette(p);
-    std::vector<uint32_t> rgb;
-    for (uint16_t y = 0; y < p.height; ++y) {
-      SurfaceRow(p, y, row.data());
-      for (uint8_t i : row) rgb.push_back(uint32_t(pal[3 * i]) << 16 | pal[3 * i + 1] << 8 | pal[3 * i + 2]);
-    }
-    pictures.push_back(rgb);
-  }
-  PlaybackClose(p);
-  return pictures;
-}
-
 TEST(RealWindowKeys, SpacePausesRightLeftAndHomeStepAndSpacePlaysOn) {
   int width = 0, height = 0;
-  std::vector<std::vector<uint32_t>> pictures = Pictures(kDemo, &width, &height);
+  std::vector<std::vector<uint32_t>> pictures = xtest::PlayedPictures(kDemo, 0, &width, &height);
   ASSERT_EQ(pictures.size(), 64u) << kDemo;
   XSession x;
   ASSERT_TRUE(x.ok()) << "Xvfb or openbox did not start";

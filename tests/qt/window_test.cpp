@@ -11,8 +11,7 @@
 #include <set>
 #include <thread>
 
-#include "picture.h"
-#include "playback.h"
+#include "pictures.h"
 #include "xsession.h"
 
 namespace {
@@ -43,25 +42,8 @@ const std::string kTitle = TitleOf(kSample);
 
 // Every frame of a file as RGB, top-down, width x height.
 std::set<std::vector<uint32_t>> Frames(const std::string &path, int *width, int *height) {
-  std::set<std::vector<uint32_t>> frames;
-  Playback p;
-  if (CheckAnimationFile(path.c_str()) || PlaybackOpen(p, path.c_str()) != OpenResult::ok)
-    return frames;
-  *width = p.width;
-  *height = p.height;
-  std::vector<uint8_t> row(p.width);
-  for (unsigned n = 0; n <= p.file->file_header.frame_count; ++n) {
-    PlaybackStep(p);
-    std::vector<uint8_t> pal = SurfacePalette(p);
-    std::vector<uint32_t> rgb;
-    for (uint16_t y = 0; y < p.height; ++y) {
-      SurfaceRow(p, y, row.data());
-      for (uint8_t i : row) rgb.push_back(uint32_t(pal[3 * i]) << 16 | pal[3 * i + 1] << 8 | pal[3 * i + 2]);
-    }
-    frames.insert(rgb);
-  }
-  PlaybackClose(p);
-  return frames;
+  std::vector<std::vector<uint32_t>> played = xtest::PlayedPictures(path, 1, width, height);
+  return std::set<std::vector<uint32_t>>(played.begin(), played.end());
 }
 
 // Takes every step-th pixel from (offset, offset): a picture stretched by
