@@ -151,6 +151,26 @@ TEST(Keys, PauseHoldsThePictureAndPlayingItMovesOn) {
   }));
 }
 
+TEST(Keys, AFileOpenedWhilePausedPlays) {
+  EXPECT_EQ(0, InChild([] {
+    std::string flc = StepsFile(kFlc), fli = StepsFile(kFli);
+    Script s;
+    s.AfterTicks(2).Key(VK_SPACE);
+    Expect(s, 3, true);
+    s.Menu(IDM_OPEN).OnFileDialog().AnswerFile(flc);
+    s.Call([](const Live &live) {
+      EXPECT_EQ(live.main.title, "Kavrel [steps.flc]");
+      EXPECT_FALSE(live.timersAlive.empty());
+    });
+    s.AfterTicks(1).Key(VK_SPACE).Call([](const Live &live) {
+      EXPECT_EQ(live.main.title, "Kavrel [steps.flc] - frame 2 of 6, paused");
+    });
+    s.Close();
+    probe::Run r = Play({fli}, s);
+    EXPECT_FALSE(r.stepsLeft);
+  }));
+}
+
 TEST(Keys, WithoutAFileTheKeysDoNothing) {
   EXPECT_EQ(0, InChild([] {
     Script s;
