@@ -267,7 +267,8 @@ TEST(InfoRequest, TheRealProgramPrintsUsageAndVersion) {
     std::vector<std::string> holds;
   } cases[] = {
       {"--help",
-       {"FLI or FLC", "Alt+F O", "Alt+S A", "Alt+S S", "Alt+H I", "Alt+H A", "KAVREL_TICK_MS", "KAVREL_DEBUG"}},
+       {"FLI or FLC", "Alt+F O", "Alt+S A", "Alt+S S", "Alt+H I", "Alt+H A", "KAVREL_TICK_MS", "KAVREL_DEBUG",
+        "Space", "Right", "Left", "Home", "KAVREL_SPEED=file"}},
       {"--version", {"kavrel " KAVREL_VERSION "\n"}},
   };
   for (const auto &c : cases) {
