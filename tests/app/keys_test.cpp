@@ -74,6 +74,15 @@ void Expect(Script &s, int k, bool paused) {
   });
 }
 
+// Runs the script with the command-line words args, then closes the window;
+// every step must have run.
+probe::Run PlayAll(Script &s, const std::vector<std::string> &args) {
+  s.Close();
+  probe::Run r = Play(args, s);
+  EXPECT_FALSE(r.stepsLeft);
+  return r;
+}
+
 struct Key {
   UINT vk;
   int picture;  // the picture on show after it
@@ -119,9 +128,7 @@ TEST(Keys, RightLeftAndHomeWhilePaused) {
       Expect(s, last, false);
       s.AfterTicks(1);
       Expect(s, last % kN + 1, false);
-      s.Close();
-      probe::Run r = Play({file}, s);
-      EXPECT_FALSE(r.stepsLeft);
+      PlayAll(s, {file});
     }));
   }
 }
@@ -144,9 +151,7 @@ TEST(Keys, PauseHoldsThePictureAndPlayingItMovesOn) {
       EXPECT_EQ(live.ticks, 4u);  // a minute without one tick
       EXPECT_GE(live.now, 60000u);
     });
-    s.Close();
-    probe::Run r = Play({StepsFile(kFli)}, s);
-    EXPECT_FALSE(r.stepsLeft);
+    probe::Run r = PlayAll(s, {StepsFile(kFli)});
     EXPECT_EQ(r.ticks, 4u);
   }));
 }
@@ -165,9 +170,7 @@ TEST(Keys, AFileOpenedWhilePausedPlays) {
     s.AfterTicks(1).Key(VK_SPACE).Call([](const Live &live) {
       EXPECT_EQ(live.main.title, "Kavrel [steps.flc] - frame 2 of 6, paused");
     });
-    s.Close();
-    probe::Run r = Play({fli}, s);
-    EXPECT_FALSE(r.stepsLeft);
+    PlayAll(s, {fli});
   }));
 }
 
@@ -175,9 +178,7 @@ TEST(Keys, WithoutAFileTheKeysDoNothing) {
   EXPECT_EQ(0, InChild([] {
     Script s;
     for (UINT vk : {VK_SPACE, VK_RIGHT, VK_LEFT, VK_HOME, VK_SPACE}) s.Key(vk);
-    s.Close();
-    probe::Run r = Play({}, s);
-    EXPECT_FALSE(r.stepsLeft);
+    probe::Run r = PlayAll(s, {});
     EXPECT_EQ(r.main.title, "Kavrel");
     EXPECT_TRUE(r.timersAlive.empty());
     EXPECT_EQ(r.Count(WM_KEYDOWN), 5u);
@@ -228,9 +229,7 @@ TEST(Keys, PauseWithMinimizeAndTheAboutBox) {
       s.Call([](const Live &live) { EXPECT_FALSE(live.timersAlive.empty()); });
       s.AfterTicks(1);
       Expect(s, 4, false);
-      s.Close();
-      probe::Run r = Play({StepsFile(kFli)}, s);
-      EXPECT_FALSE(r.stepsLeft);
+      PlayAll(s, {StepsFile(kFli)});
     }));
   }
 }
