@@ -11,13 +11,13 @@ int16_t bPaused = 0;
 #define LONGEST_PERIOD 65535  // ms: a timer's period is 16-bit
 
 // The period the file's header asks for in ms, or 0 for the classic pace. An
-// FLI header gives it in 1/70 s in a 16-bit word (the two bytes after it are
-// not part of it), an FLC header in ms.
+// FLI header gives it in 1/70 s, an FLC header in ms; in 64 bits, so that no
+// speed of the 32-bit field overflows on the way to ms.
 static UINT FilePeriod() {
   const char *speed = std::getenv("KAVREL_SPEED");
   if (speed == NULL || std::strcmp(speed, "file") != 0 || fh == NULL) return 0;
-  int32_t ms = fh->file_header.speed;
-  if (fh->file_header.type == FLI_TYPE) ms = ((int32_t)(int16_t)ms * 1000 + 35) / 70;
+  int64_t ms = fh->file_header.speed;
+  if (fh->file_header.type == FLI_TYPE) ms = (ms * 1000 + 35) / 70;
   if (ms <= 0) return 0;
   return ms > LONGEST_PERIOD ? LONGEST_PERIOD : (UINT)ms;
 }

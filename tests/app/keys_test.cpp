@@ -241,22 +241,24 @@ TEST(Keys, KavrelSpeedFilePlaysAtTheHeadersSpeed) {
     const char *name;
     uint16_t type;
     int32_t speed;
-    bool fileSpeed;
+    const char *variable;  // KAVREL_SPEED, or NULL for none
     UINT period;  // the timer's period in ms
     double fps;
   } cases[] = {
-      {"FLC, 171 ms", 0xAF12, 171, true, 171, 1000.0 / 171},
-      {"FLI, 5/70 s", 0xAF11, 5, true, 71, 1000.0 / 71},
-      {"FLI, the word after the speed is not part of it", 0xAF11, 0x00010005, true, 71, 1000.0 / 71},
-      {"FLC, without the variable", 0xAF12, 171, false, 1, 1000.0 / 55},
-      {"FLC, speed 0", 0xAF12, 0, true, 1, 1000.0 / 55},
-      {"FLC, speed below 0", 0xAF12, -40, true, 1, 1000.0 / 55},
-      {"FLC, a period beyond the timer's", 0xAF12, 100000, true, 65535, 1000.0 / 65535},
+      {"FLC, 171 ms", 0xAF12, 171, "file", 171, 1000.0 / 171},
+      {"FLI, 5/70 s", 0xAF11, 5, "file", 71, 1000.0 / 71},
+      {"FLI, the largest speed", 0xAF11, 0x7FFFFFFF, "file", 65535, 1000.0 / 65535},
+      {"FLI, the smallest speed", 0xAF11, int32_t(0x80000000), "file", 1, 1000.0 / 55},
+      {"FLC, without the variable", 0xAF12, 171, nullptr, 1, 1000.0 / 55},
+      {"FLC, another value of the variable", 0xAF12, 171, "File", 1, 1000.0 / 55},
+      {"FLC, speed 0", 0xAF12, 0, "file", 1, 1000.0 / 55},
+      {"FLC, speed below 0", 0xAF12, -40, "file", 1, 1000.0 / 55},
+      {"FLC, a period beyond the timer's", 0xAF12, 100000, "file", 65535, 1000.0 / 65535},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(0, InChild([&] {
-      if (c.fileSpeed) setenv("KAVREL_SPEED", "file", 1);
+      if (c.variable) setenv("KAVREL_SPEED", c.variable, 1);
       else unsetenv("KAVREL_SPEED");
       Script s;
       auto period = [&c](const Live &live) {
