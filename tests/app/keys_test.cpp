@@ -244,9 +244,11 @@ TEST(Keys, KavrelSpeedFilePlaysAtTheHeadersSpeed) {
     const char *variable;  // KAVREL_SPEED, or NULL for none
     UINT period;  // the timer's period in ms
     double fps;
+    unsigned tick = 55;  // KAVREL_TICK_MS
   } cases[] = {
       {"FLC, 171 ms", 0xAF12, 171, "file", 171, 1000.0 / 171},
       {"FLI, 5/70 s", 0xAF11, 5, "file", 71, 1000.0 / 71},
+      {"FLC, 171 ms on a tick of 0", 0xAF12, 171, "file", 171, 1000.0 / 171, 0},
       {"FLI, the largest speed", 0xAF11, 0x7FFFFFFF, "file", 65535, 1000.0 / 65535},
       {"FLI, the smallest speed", 0xAF11, int32_t(0x80000000), "file", 1, 1000.0 / 55},
       {"FLC, without the variable", 0xAF12, 171, nullptr, 1, 1000.0 / 55},
@@ -270,6 +272,7 @@ TEST(Keys, KavrelSpeedFilePlaysAtTheHeadersSpeed) {
       s.StopAfterTicks(40);
       host::headless::Options o;
       o.maxVirtualMs = 4000000;
+      o.tickMs = c.tick;
       probe::Run r = Play({fixture::WriteTemp("speed.flc", Steps(c.type, c.speed))}, s, o);
       EXPECT_FALSE(r.stepsLeft);
       EXPECT_FALSE(r.timedOut);
