@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "check.h"
 #include "flicwriter.h"
 #include "run_process.h"
+#include "samples.h"
 
 extern char **environ;
 
@@ -390,21 +392,53 @@ std::vector<size_t> FrameEnds(const std::vector<uint8_t> &b) {
   return ends;
 }
 
-// Every prefix of a sample, checked in this process on a memory file cut
-// shorter step by step: each is truncated at the frame in which it ends.
-void CheckEveryTruncation(const std::string &leaf, int shard, int shards) {
-  const std::string path = Samples() + leaf;
-  if (!fs::exists(path)) GTEST_SKIP() << "no ../shared/samples here";
+// Prefixes of a file, checked in this process on a memory file cut shorter
+// step by step: each is truncated at the frame in which it ends. `spread` 0
+// takes every length; otherwise every length through the header and the
+// first frame header, then `spread` lengths evenly apart. Shard `shard` of
+// `shards` takes every shards-th of them.
+struct TruncationSweep {
+  const char *name;
+  bool shared;  // a sample (../shared/samples) or a demo the build writes
+  const char *leaf;
+  size_t spread;
+  int shard, shards;
+};
+
+void PrintTo(const TruncationSweep &s, std::ostream *os) { *os << s.name; }
+
+std::vector<size_t> Lengths(size_t size, size_t spread) {
+  std::vector<size_t> lengths;
+  if (spread == 0) {
+    for (size_t n = 0; n < size; ++n) lengths.push_back(n);
+  } else {
+    for (size_t n = 0; n <= 160 && n < size; ++n) lengths.push_back(n);
+    for (size_t i = 1; i < spread; ++i) lengths.push_back(size * i / spread);
+  }
+  std::sort(lengths.begin(), lengths.end(), std::greater<size_t>());
+  lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
+  return lengths;
+}
+
+class FlictoolCheckTruncations : public testing::TestWithParam<TruncationSweep> {};
+
+TEST_P(FlictoolCheckTruncations, EachCutIsTruncatedAtItsFrame) {
+  const TruncationSweep &s = GetParam();
+  if (s.leaf == nullptr) GTEST_SKIP() << samples::Missing();
+  const std::string path = (s.shared ? Samples() : std::string(KAVREL_BUILD_DIR) + "/") + s.leaf;
   const std::vector<uint8_t> b = Load(path);
+  ASSERT_FALSE(b.empty()) << path;
   const std::vector<size_t> ends = FrameEnds(b);
   int fd = ::memfd_create("kavrel-check", 0);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::pwrite(fd, b.data(), b.size(), 0), static_cast<ssize_t>(b.size()));
   const std::string name = "/proc/self/fd/" + std::to_string(fd);
   double slowest = 0;
-  for (size_t len = b.size(); len-- > 0;) {
-    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(len)), 0);
-    if (static_cast<int>(len % shards) != shard) continue;
+  const std::vector<size_t> lengths = Lengths(b.size(), s.spread);
+  for (size_t i = 0; i < lengths.size(); ++i) {
+    const size_t len = lengths[i];
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(len)), 0);  // shorter each time
+    if (static_cast<int>(i % s.shards) != s.shard) continue;
     auto t0 = std::chrono::steady_clock::now();
     CheckReport r = CheckFile(name);
     slowest = std::max(slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
@@ -419,19 +453,32 @@ void CheckEveryTruncation(const std::string &leaf, int shard, int shards) {
     std::vector<std::pair<std::string, uint32_t>> found;
     for (const CheckProblem &p : r.problems) found.push_back({p.kind, p.frame});
     const std::vector<std::pair<std::string, uint32_t>> expect = {{"file_size", 0}, {"truncated", frame}};
-    ASSERT_EQ(found, expect) << leaf << " cut at " << len << ": " << ReportLine(r);
+    ASSERT_EQ(found, expect) << s.leaf << " cut at " << len << ": " << ReportLine(r);
   }
   ::close(fd);
   EXPECT_LT(slowest, kSecondsPerFile);
 }
 
-TEST(FlictoolCheckTruncations, Flc2422) { CheckEveryTruncation("2422.flc", 0, 1); }
-TEST(FlictoolCheckTruncations, Hopper) { CheckEveryTruncation("hopper.fli", 0, 1); }
-TEST(FlictoolCheckTruncations, HopperPaletteSecond) { CheckEveryTruncation("hopper_palette_chunk_second.fli", 0, 1); }
-TEST(FlictoolCheckTruncations, AFli0) { CheckEveryTruncation("a.fli", 0, 4); }
-TEST(FlictoolCheckTruncations, AFli1) { CheckEveryTruncation("a.fli", 1, 4); }
-TEST(FlictoolCheckTruncations, AFli2) { CheckEveryTruncation("a.fli", 2, 4); }
-TEST(FlictoolCheckTruncations, AFli3) { CheckEveryTruncation("a.fli", 3, 4); }
+// The demos always; the samples when they are here, else one case that says
+// they are missing.
+std::vector<TruncationSweep> TruncationSweeps() {
+  std::vector<TruncationSweep> v = {
+      {"demo_flc", false, "demo.flc", 3000, 0, 1}, {"demo_fli", false, "demo.fli", 3000, 0, 1}};
+  if (!samples::Missing().empty()) {
+    v.push_back({"no_samples", true, nullptr, 0, 0, 1});
+    return v;
+  }
+  const TruncationSweep shared[] = {
+      {"flc2422", true, "2422.flc", 0, 0, 1},  {"hopper", true, "hopper.fli", 0, 0, 1},
+      {"hopper_second", true, "hopper_palette_chunk_second.fli", 0, 0, 1},
+      {"a_fli_0", true, "a.fli", 0, 0, 4},     {"a_fli_1", true, "a.fli", 0, 1, 4},
+      {"a_fli_2", true, "a.fli", 0, 2, 4},     {"a_fli_3", true, "a.fli", 0, 3, 4}};
+  v.insert(v.end(), std::begin(shared), std::end(shared));
+  return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FlictoolCheckTruncations, testing::ValuesIn(TruncationSweeps()),
+                         [](const testing::TestParamInfo<TruncationSweep> &i) { return std::string(i.param.name); });
 
 // Every bad file gets a report, none of them sound, each in bounded time.
 TEST(FlictoolCheck, BadFilesAllReported) {
