@@ -7,6 +7,8 @@ int CmdSums(int argc, char **argv);
 int CmdFrames(int argc, char **argv);
 int CmdBench(int argc, char **argv);
 int CmdCheck(int argc, char **argv);
+int CmdGif(int argc, char **argv);
+int CmdWebp(int argc, char **argv);
 
 // Prints the usage to stderr and returns 2.
 int UsageError(const char *why);

@@ -20,6 +20,8 @@ const char kUsage[] =
     "                           its problems); a directory is searched for .fli and\n"
     "                           .flc files; N files at a time (default: the cores);\n"
     "                           exit 0 all sound, 1 any damaged or unreadable\n"
+    "  gif FILE OUT.gif         frames 1 to N as an animated GIF, exact, looping\n"
+    "  webp FILE OUT.webp       the same as a lossless animated WebP\n"
     "  --help                   this text\n";
 
 }  // namespace
@@ -44,7 +46,8 @@ const struct {
   int (*run)(int, char **);
 } kCommands[] = {
     {"info", CmdInfo},   {"sums", CmdSums}, {"frames", CmdFrames},
-    {"bench", CmdBench}, {"check", CmdCheck}, {"--help", Help}, {"-h", Help},
+    {"bench", CmdBench}, {"check", CmdCheck}, {"gif", CmdGif},
+    {"webp", CmdWebp},   {"--help", Help},  {"-h", Help},
 };
 
 int Dispatch(int argc, char **argv) {
