@@ -1,0 +1,329 @@
+// flictool gif and webp: each file read back with giflib and libwebp's
+// animation decoder must show, frame by frame, what the decoder shows, for as
+// long as the header's speed says.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "flicwriter.h"
+#include "readback.h"
+#include "run_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using flicw::Bytes;
+using flicw::Palette;
+using flicw::Picture;
+
+const std::string kSamples = std::string(KAVREL_SHARED_DIR) + "/samples/";
+
+// A fresh directory for one test's output, removed afterwards.
+struct OutDir {
+  fs::path path;
+  OutDir() {
+    path = fs::path(testing::TempDir()) /
+           ("kavrel-convert-" + std::to_string(getpid()) + "-" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~OutDir() { fs::remove_all(path); }
+  std::string operator/(const std::string &leaf) const { return (path / leaf).string(); }
+  size_t Entries() const { return static_cast<size_t>(std::distance(fs::directory_iterator(path), fs::directory_iterator())); }
+};
+
+// Deterministic pseudo-random bytes.
+uint32_t Next(uint32_t &seed) { return seed = seed * 1103515245u + 12345u, seed >> 16; }
+
+Palette RandomPalette(uint32_t seed) {
+  Palette p;
+  for (auto &c : p) c = {static_cast<uint8_t>(Next(seed)), static_cast<uint8_t>(Next(seed)), static_cast<uint8_t>(Next(seed))};
+  return p;
+}
+
+// `frames` pictures of few colours, each changing a small block of the one
+// before, so that rectangles and transparency come into play.
+std::vector<Picture> Wandering(int w, int h, int frames, int colours, uint32_t seed) {
+  std::vector<Picture> pics(1, Picture(w, h));
+  for (auto &v : pics[0].pixels) v = static_cast<uint8_t>(Next(seed) % colours);
+  while (static_cast<int>(pics.size()) < frames) {
+    Picture p = pics.back();
+    const int x0 = static_cast<int>(Next(seed) % w), y0 = static_cast<int>(Next(seed) % h);
+    for (int y = y0; y < h && y < y0 + 3; ++y)
+      for (int x = x0; x < w && x < x0 + 4; ++x) p.at(x, y) = static_cast<uint8_t>(Next(seed) % colours);
+    pics.push_back(p);
+  }
+  return pics;
+}
+
+struct Fixture {
+  const char *name;
+  Bytes bytes;
+};
+
+std::vector<Fixture> Fixtures() {
+  std::vector<Fixture> out;
+  // Odd widths, both types, one palette.
+  for (uint16_t type : {flicw::kFli, flicw::kFlc}) {
+    auto pics = Wandering(13, 7, 9, 5, type);
+    out.push_back({type == flicw::kFli ? "odd width FLI" : "odd width FLC",
+                   flicw::Encode(type, pics, std::vector<Palette>(pics.size(), RandomPalette(7))).Build()});
+  }
+  {
+    // Every frame a new palette of 256 colours, every index shown: more
+    // colours than one table holds, and no index free for transparency.
+    Picture all(16, 16);
+    for (int i = 0; i < 256; ++i) all.pixels[i] = static_cast<uint8_t>(i);
+    std::vector<Picture> pics;
+    std::vector<Palette> pals;
+    for (int n = 0; n < 4; ++n) {
+      Picture p = all;
+      p.at(n, n) = 0;
+      pics.push_back(p);
+      Palette pal = RandomPalette(100 + n);
+      for (int i = 0; i < 256; ++i) pal[i].r = static_cast<uint8_t>(i);  // 256 distinct colours
+      pals.push_back(pal);
+    }
+    out.push_back({"new palette every frame", flicw::Encode(flicw::kFlc, pics, pals).Build()});
+    // A colour cycle: the picture stays, the palette turns; a frame where
+    // only an entry's index changes but not its colour looks the same.
+    Picture bars(11, 5);
+    for (int x = 0; x < 11; ++x)
+      for (int y = 0; y < 5; ++y) bars.at(x, y) = static_cast<uint8_t>(1 + x % 4);
+    Palette base{};
+    base[1] = {252, 0, 0}, base[2] = {0, 252, 0}, base[3] = {0, 0, 252}, base[4] = {252, 252, 0};
+    base[5] = base[1];
+    pics.clear(), pals.clear();
+    for (int n = 0; n < 4; ++n) {
+      Palette pal = base;
+      for (int i = 1; i <= 4; ++i) pal[i] = base[1 + (i - 1 + n) % 4];
+      pals.push_back(pal);
+      pics.push_back(bars);
+    }
+    Picture same_look = bars;  // entry 5 shows what entry 1 shows in palette 0
+    for (auto &v : same_look.pixels)
+      if (v == 1) v = 5;
+    pals.push_back(base);
+    pics.push_back(bars);
+    pals.push_back(base);
+    pics.push_back(same_look);
+    out.push_back({"colour cycle", flicw::Encode(flicw::kFli, pics, pals).Build()});
+  }
+  {
+    // Empty frames, a BLACK frame and the picture back, frame 1 without a ring.
+    Palette pal = RandomPalette(3);
+    pal[0] = {0, 0, 0};
+    auto pics = Wandering(9, 6, 3, 4, 11);
+    flicw::File f;
+    f.header.type = flicw::kFli;
+    f.header.width = 9;
+    f.header.height = 6;
+    f.frames = {flicw::Frame({flicw::Color64All(pal), flicw::ByteRun(pics[0])}),
+                flicw::Frame({}),
+                flicw::Frame({flicw::DeltaFli(pics[0], pics[1])}),
+                flicw::Frame({}),
+                flicw::Frame({}),
+                flicw::Frame({flicw::Black()}),
+                flicw::Frame({flicw::ByteRun(pics[2])}),
+                flicw::Frame({flicw::Black()})};
+    f.header.frames = static_cast<uint16_t>(f.frames.size());
+    out.push_back({"empty and BLACK frames", f.Build()});
+    f.frames.resize(1);
+    f.header.frames = 1;
+    out.push_back({"one frame", f.Build()});
+  }
+  return out;
+}
+
+// The exact end of frame n (1-based), rounded half up to ticks of unit_ms.
+int64_t ExpectedEnd(const Decoded &d, size_t n, int unit_ms) {
+  double ms = d.speed <= 0 ? 55.0 : d.flc ? d.speed : d.speed * 1000.0 / 70.0;
+  if (ms < 20) ms = 20;
+  return static_cast<int64_t>(std::floor(static_cast<double>(n) * ms / unit_ms + 0.5));
+}
+
+std::string FirstDifference(const std::vector<uint32_t> &got, const std::vector<uint32_t> &want, int width) {
+  for (size_t i = 0; i < want.size(); ++i) {
+    if (got[i] != want[i]) {
+      char buf[96];
+      std::snprintf(buf, sizeof buf, "pixel (%d, %d) is %06x, not %06x", static_cast<int>(i % width),
+                    static_cast<int>(i / width), got[i], want[i]);
+      return buf;
+    }
+  }
+  return "";
+}
+
+// Each frame of `a` stands for one or more consecutive decoded frames: it must
+// show each of them and last as long as they do together. libwebp's encoder
+// makes a single frame a still image, with no time and no loop.
+void ExpectSameFrames(const Decoded &d, const Animation &a, int unit_ms) {
+  ASSERT_EQ(a.error, "");
+  ASSERT_EQ(a.width, d.width);
+  ASSERT_EQ(a.height, d.height);
+  if (unit_ms == 1 && d.frames.size() == 1) {
+    ASSERT_EQ(a.frames.size(), 1u);
+    EXPECT_EQ(FirstDifference(a.frames[0].rgb, d.frames[0], d.width), "");
+    return;
+  }
+  EXPECT_TRUE(a.loops_forever);
+  size_t next = 0;
+  int64_t end = 0;
+  for (size_t k = 0; k < a.frames.size(); ++k) {
+    end += a.frames[k].duration;
+    ASSERT_LT(next, d.frames.size()) << "frame " << k << " is one too many";
+    do {
+      ASSERT_EQ(FirstDifference(a.frames[k].rgb, d.frames[next], d.width), "")
+          << "frame " << k << ", decoded frame " << next + 1;
+      ++next;
+    } while (next < d.frames.size() && ExpectedEnd(d, next, unit_ms) < end);
+    ASSERT_EQ(end, ExpectedEnd(d, next, unit_ms)) << "frame " << k << " ends at the wrong time";
+  }
+  EXPECT_EQ(next, d.frames.size()) << "decoded frames left out";
+}
+
+ProcessResult Convert(const char *format, const std::string &in, const std::string &out) {
+  return RunProcess({FLICTOOL, format, in, out});
+}
+
+void ExpectBothExact(const std::string &in, const OutDir &dir) {
+  const Decoded d = DecodeFrames(in);
+  ASSERT_EQ(d.error, "");
+  for (const char *format : {"gif", "webp"}) {
+    SCOPED_TRACE(format);
+    const std::string out = dir / (std::string("out.") + format);
+    ProcessResult r = Convert(format, in, out);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+    const bool gif = format[0] == 'g';
+    ExpectSameFrames(d, gif ? ReadGif(out) : ReadWebp(out), gif ? 10 : 1);
+  }
+}
+
+TEST(Convert, EveryFrameAsDecodedOnWriterFixtures) {
+  OutDir dir;
+  for (const Fixture &f : Fixtures()) {
+    SCOPED_TRACE(f.name);
+    flicw::TempFile in(f.bytes);
+    ExpectBothExact(in.path(), dir);
+  }
+}
+
+TEST(Convert, EveryFrameAsDecodedOnSamples) {
+  if (!fs::exists(kSamples)) GTEST_SKIP() << "no " << kSamples << " beside the project";
+  OutDir dir;
+  for (const char *name : {"a.fli", "2422.flc", "hopper.fli", "hopper_palette_chunk_second.fli"}) {
+    SCOPED_TRACE(name);
+    ExpectBothExact(kSamples + name, dir);
+  }
+}
+
+// Four different frames at each speed: the delays each format gives them.
+TEST(Convert, DelaysFromTheHeaderSpeed) {
+  struct Case {
+    const char *what;
+    uint16_t type;
+    int32_t speed;
+    std::vector<int64_t> gif_cs, webp_ms;
+  };
+  const std::vector<Case> cases = {
+      {"FLI 1/70 s units, rounding carried", flicw::kFli, 5, {7, 7, 7, 8}, {71, 72, 71, 72}},
+      {"FLC ms, halves carried", flicw::kFlc, 25, {3, 2, 3, 2}, {25, 25, 25, 25}},
+      {"speed 0: 55 ms", flicw::kFlc, 0, {6, 5, 6, 5}, {55, 55, 55, 55}},
+      {"negative speed: 55 ms", flicw::kFli, -7, {6, 5, 6, 5}, {55, 55, 55, 55}},
+      {"FLC below 20 ms raised", flicw::kFlc, 1, {2, 2, 2, 2}, {20, 20, 20, 20}},
+      {"FLI below 20 ms raised", flicw::kFli, 1, {2, 2, 2, 2}, {20, 20, 20, 20}},
+  };
+  OutDir dir;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Picture> pics;
+    for (int n = 0; n < 4; ++n) pics.push_back(Picture(3, 2, static_cast<uint8_t>(n)));
+    flicw::File f = flicw::Encode(c.type, pics, std::vector<Palette>(4, RandomPalette(5)));
+    f.header.speed = c.speed;
+    flicw::TempFile in(f.Build());
+    for (const char *format : {"gif", "webp"}) {
+      const std::string out = dir / (std::string("t.") + format);
+      ASSERT_EQ(Convert(format, in.path(), out).exit_code, 0);
+      const Animation a = format[0] == 'g' ? ReadGif(out) : ReadWebp(out);
+      std::vector<int64_t> got;
+      for (const Shown &s : a.frames) got.push_back(s.duration);
+      EXPECT_EQ(got, format[0] == 'g' ? c.gif_cs : c.webp_ms) << format;
+    }
+  }
+}
+
+// A later GIF frame holds only the rectangle that changed; frames that look
+// the same are one image; a file whose colours all fit one table has no
+// local tables, and one whose colours do not has them.
+TEST(Convert, GifStoresOnlyWhatChanged) {
+  Picture a(20, 10, 1), b = a;
+  for (int y = 4; y < 6; ++y)
+    for (int x = 7; x < 10; ++x) b.at(x, y) = 2;
+  b.at(8, 5) = 1;  // unchanged, inside the rectangle
+  flicw::TempFile in(flicw::Encode(flicw::kFlc, {a, b, b, a}, std::vector<Palette>(4, RandomPalette(9))).Build());
+  OutDir dir;
+  ASSERT_EQ(Convert("gif", in.path(), dir / "o.gif").exit_code, 0);
+  const Animation g = ReadGif(dir / "o.gif");
+  ASSERT_EQ(g.error, "");
+  ASSERT_EQ(g.frames.size(), 3u);
+  EXPECT_EQ(g.local_tables, 0);
+  const Shown &f = g.frames[1];
+  EXPECT_EQ(std::vector<int>({f.left, f.top, f.width, f.height}), std::vector<int>({7, 4, 3, 2}));
+  EXPECT_EQ(g.frames[1].duration, 2 * g.frames[0].duration);  // b shown twice
+
+  const Fixture many = Fixtures()[2];
+  ASSERT_STREQ(many.name, "new palette every frame");
+  flicw::TempFile in2(many.bytes);
+  ASSERT_EQ(Convert("gif", in2.path(), dir / "m.gif").exit_code, 0);
+  EXPECT_GT(ReadGif(dir / "m.gif").local_tables, 0);
+}
+
+TEST(Convert, FailuresLeaveNoFileBehind) {
+  OutDir dir;
+  auto pics = Wandering(5, 4, 2, 3, 1);
+  flicw::TempFile in(flicw::Encode(flicw::kFli, pics, std::vector<Palette>(2, RandomPalette(2))).Build());
+  flicw::File wide = flicw::Encode(flicw::kFlc, {Picture(16384, 1)}, {RandomPalette(4)});
+  flicw::TempFile too_wide(wide.Build());
+  flicw::TempFile not_animation(Bytes(200, 0x41));
+  fs::create_directories(dir / "a-dir");
+  std::ofstream(dir / "kept") << "kept";
+  struct Case {
+    const char *what;
+    std::vector<std::string> args;
+    int code;
+    const char *err_has;
+  };
+  const std::vector<Case> cases = {
+      {"no such output directory", {"gif", in.path(), dir / "none/o.gif"}, 1, "No such file or directory"},
+      {"output is a directory", {"webp", in.path(), dir / "a-dir"}, 1, "a-dir"},
+      {"input missing", {"gif", dir / "missing.fli", dir / "o.gif"}, 1, "missing.fli"},
+      {"input no animation, output kept", {"gif", not_animation.path(), dir / "kept"}, 1, "not an FLI or FLC"},
+      {"wider than WebP allows", {"webp", too_wide.path(), dir / "w.webp"}, 1, "larger than WebP allows"},
+      {"no output named", {"gif", in.path()}, 2, "gif takes FILE OUT.gif"},
+      {"one argument too many", {"webp", in.path(), dir / "x", dir / "y"}, 2, "webp takes FILE OUT.webp"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> argv = {FLICTOOL};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    ProcessResult r = RunProcess(argv);
+    EXPECT_EQ(r.exit_code, c.code);
+    EXPECT_NE(r.err.find(c.err_has), std::string::npos) << r.err;
+    if (c.code == 1) {
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(dir.Entries(), 2u) << "a file was left behind";
+  }
+  EXPECT_EQ(ReadFileText(dir / "kept"), "kept");
+  ASSERT_EQ(Convert("gif", too_wide.path(), dir / "wide.gif").exit_code, 0);  // GIF allows it
+}
+
+}  // namespace
