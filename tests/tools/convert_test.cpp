@@ -285,6 +285,32 @@ TEST(Convert, GifStoresOnlyWhatChanged) {
   EXPECT_GT(ReadGif(dir / "m.gif").local_tables, 0);
 }
 
+// Damaged files: odd geometry, huge speeds, surfaces too large, frames cut
+// short. Each converts, or fails with one line and leaves nothing behind.
+TEST(Convert, DamagedSamplesConvertOrFailCleanly) {
+  if (!fs::exists(kSamples)) GTEST_SKIP() << "no " << kSamples << " beside the project";
+  OutDir dir;
+  for (const char *name : {"crash-5762152299364352.fli", "fli_overflow.fli", "fli_oob-02r-02r03.fli",
+                           "fli_oob-03r-03r02.fli", "fli_oob-03r-03r05.fli", "fli_oob-06r-06r04.fli",
+                           "timeout-9139147ce93e20eb14088fe238e541443ffd64b3.fli"}) {
+    for (const char *format : {"gif", "webp"}) {
+      SCOPED_TRACE(std::string(name) + " " + format);
+      const std::string out = dir / "out";
+      ProcessResult r = Convert(format, kSamples + "bad/" + name, out);
+      ASSERT_TRUE(r.exit_code == 0 || r.exit_code == 1) << r.err;
+      EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
+      if (r.exit_code == 1) {
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(dir.Entries(), 0u);
+      } else {
+        EXPECT_EQ(r.err, "");
+        fs::remove(out);
+      }
+    }
+  }
+}
+
 TEST(Convert, FailuresLeaveNoFileBehind) {
   OutDir dir;
   auto pics = Wandering(5, 4, 2, 3, 1);

@@ -102,6 +102,10 @@ bool PutImage(GifFileType *g, GifImage &im) {
   bool ok = EGifPutImageDesc(g, im.left, im.top, im.width, im.height, false, map) == GIF_OK &&
             EGifPutLine(g, im.indices.data(), im.width * im.height) == GIF_OK;
   GifFreeMapObject(map);
+  // giflib keeps its own copy of a local table until the next image, and
+  // forgets it unfreed if that one has none: free it once the image is out.
+  GifFreeMapObject(g->Image.ColorMap);
+  g->Image.ColorMap = nullptr;
   return ok;
 }
 
