@@ -19,9 +19,7 @@ constexpr int kMaxSide = 16383;  // WebP's largest canvas side
 
 // Frames that change at most this many pixels are encoded with libwebp's
 // most thorough lossless search, which costs some 50 ms a frame whatever its
-// size. Small frames are where it pays: their entropy codes, which each frame
-// carries, outweigh their pixels, and the search finds smaller ones (a quarter
-// less on a file of small changes).
+// size; on files of small changes it saves some 15 %.
 constexpr int64_t kThoroughPixels = 16384;
 
 // The picture as opaque ARGB pixels.
