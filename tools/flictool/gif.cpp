@@ -51,9 +51,9 @@ void UsedIndices(const Picture8 &pic, bool used[256]) {
   for (uint8_t v : pic.pixels) used[v] = true;
 }
 
-// The first pass: the colours of each frame in turn, each frame's only while
-// the table still has room for all of them.
-bool BuildGlobalTable(Sequence &s, Table &global) {
+// The first pass: the colours each frame shows, frame by frame; a frame's
+// colours join the table only if all of them still fit.
+void BuildGlobalTable(Sequence &s, Table &global) {
   Picture8 pic;
   while (SequenceNext(s, pic)) {
     bool used[256];
@@ -64,19 +64,17 @@ bool BuildGlobalTable(Sequence &s, Table &global) {
     }
     if (more.colours.size() <= 256) global = std::move(more);
   }
-  return !global.colours.empty();
 }
 
 // One GIF image: a rectangle of the canvas and what it is drawn with.
 struct GifImage {
   int left = 0, top = 0, width = 0, height = 0;
   std::vector<uint8_t> indices;  // width x height, top row first
-  const Table *table = nullptr;  // the global table, or `local`
+  bool has_local = false;        // drawn with `local`, else with the global table
   Table local;
-  int bits = 1;
+  int bits = 1;          // log2 of the size of the table it is drawn with
   int transparent = -1;  // the index that leaves the canvas as it is
   int64_t delay_cs = 0;
-  bool has_local() const { return table == &local; }
 };
 
 int AppendBytes(GifFileType *g, const GifByteType *data, int n) {
@@ -97,8 +95,8 @@ ColorMapObject *MakeMap(const Table &t, int bits) {
 // The image descriptor, its local table if any, and the compressed indices.
 // giflib masks the indices in place to the table's bits, which they fit.
 bool PutImage(GifFileType *g, GifImage &im) {
-  ColorMapObject *map = im.has_local() ? MakeMap(im.local, im.bits) : nullptr;
-  if (im.has_local() && map == nullptr) return false;
+  ColorMapObject *map = im.has_local ? MakeMap(im.local, im.bits) : nullptr;
+  if (im.has_local && map == nullptr) return false;
   bool ok = EGifPutImageDesc(g, im.left, im.top, im.width, im.height, false, map) == GIF_OK &&
             EGifPutLine(g, im.indices.data(), im.width * im.height) == GIF_OK;
   GifFreeMapObject(map);
@@ -119,7 +117,8 @@ bool PutFrame(GifFileType *g, GifImage &im) {
   return EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, 4, ext) == GIF_OK && PutImage(g, im);
 }
 
-// The bytes `im` adds to the file, but for its fixed-size headers.
+// The bytes `im` adds to the file, its descriptor and local table included
+// (the control block before it has the same size whichever way it is drawn).
 size_t EncodedSize(GifImage &im) {
   std::vector<uint8_t> bytes;
   int err = 0;
@@ -167,27 +166,27 @@ Change FindChange(const Picture8 &prev, const Picture8 &cur, int w, int h) {
   return c;
 }
 
-// The change drawn with `table` (nullptr: a table of the colours it needs),
-// transparent or not. False when the table lacks a colour or has no index
-// free for transparency.
-bool Draw(const Change &c, const Picture8 &cur, const Table *table, bool transparent, GifImage &im) {
+// The change drawn with the global table (nullptr: with a table of the
+// colours it needs), transparent or not. False when the table lacks a colour
+// or has no index free for transparency.
+bool Draw(const Change &c, const Picture8 &cur, const Table *global, bool transparent, GifImage &im) {
   const bool *need = transparent ? c.changed : c.shown;
   im = GifImage{};
-  if (table == nullptr) {
+  im.has_local = global == nullptr;
+  if (im.has_local) {
     for (int i = 0; i < 256; ++i) {
       if (need[i]) im.local.Add(ColourOf(cur, i));
     }
-    table = &im.local;
   }
-  im.table = table;
-  im.bits = table->Bits(table == &im.local && transparent ? 1 : 0);
+  const Table &table = im.has_local ? im.local : *global;
+  im.bits = table.Bits(im.has_local && transparent ? 1 : 0);
   if (im.bits > 8) return false;  // 256 colours and no room for a transparent one
   int to[256];
   bool taken[256] = {};
   for (int i = 0; i < 256; ++i) {
     if (!need[i]) continue;
-    auto it = table->index.find(ColourOf(cur, i));
-    if (it == table->index.end()) return false;
+    auto it = table.index.find(ColourOf(cur, i));
+    if (it == table.index.end()) return false;
     to[i] = it->second;
     if (c.changed[i]) taken[to[i]] = true;
   }
@@ -222,7 +221,6 @@ bool ChangedImage(const Picture8 &prev, const Picture8 &cur, const Table &global
       if (size < best_size) {
         best_size = size;
         best = std::move(im);
-        if (best.table != &global) best.table = &best.local;
       }
     }
   }
