@@ -13,6 +13,7 @@
 #include "flicwriter.h"
 #include "readback.h"
 #include "run_process.h"
+#include "samples.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ using flicw::Bytes;
 using flicw::Palette;
 using flicw::Picture;
 
-const std::string kSamples = std::string(KAVREL_SHARED_DIR) + "/samples/";
+const std::string kSamples = samples::kShared + "/samples/";
 
 // A fresh directory for one test's output, removed afterwards.
 struct OutDir {
@@ -216,7 +217,7 @@ TEST(Convert, EveryFrameAsDecodedOnWriterFixtures) {
 }
 
 TEST(Convert, EveryFrameAsDecodedOnSamples) {
-  if (!fs::exists(kSamples)) GTEST_SKIP() << "no " << kSamples << " beside the project";
+  SKIP_WITHOUT_SAMPLES("samples");
   OutDir dir;
   for (const char *name : {"a.fli", "2422.flc", "hopper.fli", "hopper_palette_chunk_second.fli"}) {
     SCOPED_TRACE(name);
@@ -288,7 +289,7 @@ TEST(Convert, GifStoresOnlyWhatChanged) {
 // Damaged files: odd geometry, huge speeds, surfaces too large, frames cut
 // short. Each converts, or fails with one line and leaves nothing behind.
 TEST(Convert, DamagedSamplesConvertOrFailCleanly) {
-  if (!fs::exists(kSamples)) GTEST_SKIP() << "no " << kSamples << " beside the project";
+  SKIP_WITHOUT_SAMPLES("samples");
   OutDir dir;
   for (const char *name : {"crash-5762152299364352.fli", "fli_overflow.fli", "fli_oob-02r-02r03.fli",
                            "fli_oob-03r-03r02.fli", "fli_oob-03r-03r05.fli", "fli_oob-06r-06r04.fli",
@@ -351,5 +352,6 @@ TEST(Convert, FailuresLeaveNoFileBehind) {
   EXPECT_EQ(ReadFileText(dir / "kept"), "kept");
   ASSERT_EQ(Convert("gif", too_wide.path(), dir / "wide.gif").exit_code, 0);  // GIF allows it
 }
+
 
 }  // namespace
