@@ -330,6 +330,8 @@ TEST(Convert, FailuresLeaveNoFileBehind) {
   const std::vector<Case> cases = {
       {"no such output directory", {"gif", in.path(), dir / "none/o.gif"}, 1, "No such file or directory"},
       {"output is a directory", {"webp", in.path(), dir / "a-dir"}, 1, "a-dir"},
+      {"gif to a full device", {"gif", in.path(), "/dev/full"}, 1, "/dev/full: No space left on device"},
+      {"webp to a full device", {"webp", in.path(), "/dev/full"}, 1, "/dev/full: No space left on device"},
       {"input missing", {"gif", dir / "missing.fli", dir / "o.gif"}, 1, "missing.fli"},
       {"input no animation, output kept", {"gif", not_animation.path(), dir / "kept"}, 1, "not an FLI or FLC"},
       {"wider than WebP allows", {"webp", too_wide.path(), dir / "w.webp"}, 1, "larger than WebP allows"},
@@ -353,5 +355,28 @@ TEST(Convert, FailuresLeaveNoFileBehind) {
   ASSERT_EQ(Convert("gif", too_wide.path(), dir / "wide.gif").exit_code, 0);  // GIF allows it
 }
 
+// A device is written as it is, and a link to a file has the file replaced;
+// neither is taken over by a file put in its place.
+TEST(Convert, OutputToDevicesAndThroughLinks) {
+  OutDir dir;
+  auto pics = Wandering(5, 4, 2, 3, 1);
+  flicw::TempFile in(flicw::Encode(flicw::kFli, pics, std::vector<Palette>(2, RandomPalette(2))).Build());
+  for (const char *format : {"gif", "webp"}) {
+    SCOPED_TRACE(format);
+    ProcessResult r = Convert(format, in.path(), "/dev/null");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    std::ofstream(dir / "target") << "old";
+    fs::create_symlink(dir / "target", dir / "link");
+    r = Convert(format, in.path(), dir / "link");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(dir / "link"));
+    const Animation a = format[0] == 'g' ? ReadGif(dir / "target") : ReadWebp(dir / "target");
+    EXPECT_EQ(a.error, "");
+    EXPECT_EQ(a.frames.size(), 2u);
+    EXPECT_EQ(dir.Entries(), 2u);
+    fs::remove(dir / "link");
+  }
+}
 
 }  // namespace

@@ -1,12 +1,14 @@
 // An output file that appears whole or not at all: the data goes to a new
 // file beside the destination, which is renamed over it once all is written.
+// A device or pipe named as the output is written directly.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 struct OutputFile {
-  std::string path;  // the destination
+  std::string name;  // the destination as given, for messages
+  std::string path;  // the file it names
   std::string temp;  // the file being written, empty when none is held
   int fd = -1;
 };
