@@ -286,6 +286,34 @@ TEST(Convert, GifStoresOnlyWhatChanged) {
   EXPECT_GT(ReadGif(dir / "m.gif").local_tables, 0);
 }
 
+// A frame whose colours the global table holds is drawn with it, even where
+// a table of its own few colours would code its pixels in fewer bits; the
+// unchanged pixels of a rectangle are made transparent where that is smaller.
+TEST(Convert, GifTablesAndTransparency) {
+  Palette pal{};
+  for (int i = 0; i < 256; ++i) pal[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), 7};
+  Picture all(64, 64);  // every colour shown: the global table is full
+  for (int i = 0; i < 64 * 64; ++i) all.pixels[i] = static_cast<uint8_t>(i * 7 % 256);
+  Picture two = all;  // a block of colours 0 and 1 only
+  uint32_t seed = 5;
+  for (int y = 4; y < 44; ++y)
+    for (int x = 4; x < 44; ++x) two.at(x, y) = static_cast<uint8_t>(Next(seed) & 1);
+  Picture corners = two;  // two far pixels: their rectangle is all the rest
+  corners.at(0, 0) = static_cast<uint8_t>(corners.at(0, 0) + 1);
+  corners.at(63, 63) = static_cast<uint8_t>(corners.at(63, 63) + 1);
+  flicw::TempFile in(flicw::Encode(flicw::kFlc, {all, two, corners}, std::vector<Palette>(3, pal)).Build());
+  OutDir dir;
+  ASSERT_EQ(Convert("gif", in.path(), dir / "t.gif").exit_code, 0);
+  const Animation g = ReadGif(dir / "t.gif");
+  ASSERT_EQ(g.error, "");
+  ASSERT_EQ(g.frames.size(), 3u);
+  EXPECT_EQ(g.local_tables, 0);
+  const Shown &f = g.frames[2];
+  EXPECT_EQ(std::vector<int>({f.left, f.top, f.width, f.height}), std::vector<int>({0, 0, 64, 64}));
+  EXPECT_GE(f.transparent, 0);
+  ExpectSameFrames(DecodeFrames(in.path()), g, 10);
+}
+
 // Damaged files: odd geometry, huge speeds, surfaces too large, frames cut
 // short. Each converts, or fails with one line and leaves nothing behind.
 TEST(Convert, DamagedSamplesConvertOrFailCleanly) {

@@ -56,7 +56,7 @@ Animation ReadGif(const std::string &path) {
             uint32_t{c.Red} << 16 | uint32_t{c.Green} << 8 | c.Blue;
       }
     }
-    a.frames.push_back({canvas, gcb.DelayTime, d.Left, d.Top, d.Width, d.Height});
+    a.frames.push_back({canvas, gcb.DelayTime, d.Left, d.Top, d.Width, d.Height, gcb.TransparentColor});
   }
   DGifCloseFile(g, &err);
   return a;

@@ -9,6 +9,7 @@ struct Shown {
   std::vector<uint32_t> rgb;  // width x height, top row first
   int64_t duration = 0;       // GIF: centiseconds; WebP: milliseconds
   int left = 0, top = 0, width = 0, height = 0;  // GIF only: the image's rectangle
+  int transparent = -1;                          // GIF only: its transparent index
 };
 
 struct Animation {

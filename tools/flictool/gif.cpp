@@ -4,12 +4,13 @@
 // into it, their delays added.
 //
 // Colours are matched by value, not by palette index: the global table holds
-// the colours the frames show, in order of first use, as long as they fit in
-// 256, and is only as large as it needs to be; frames whose colours it lacks
-// carry a local table. Each frame is written the smallest of these ways: with
-// the global table or a table of its own colours, and with or without the
-// unchanged pixels inside its rectangle made transparent (which needs an index
-// none of its changed pixels uses).
+// the colours the frames show, frame 1's first, then those of later frames in
+// order of first use as long as all of a frame's fit in 256; it is only as
+// large as it needs to be. A frame carries a local table only when the global
+// one lacks a colour it shows, which can only happen after a palette change.
+// Each frame is written the smaller of two ways: as it is, or with the
+// unchanged pixels inside its rectangle made transparent (which needs an
+// index none of its changed pixels uses).
 #include <gif_lib.h>
 
 #include <cstdio>
@@ -207,14 +208,16 @@ bool Draw(const Change &c, const Picture8 &cur, const Table *global, bool transp
   return true;
 }
 
-// The smallest way to write the change from `prev` to `cur`; false if giflib
-// fails on every way.
+// The smallest way to write the change from `prev` to `cur`, with the global
+// table if it holds the colours, else with a table of the frame's own; false
+// if giflib fails on every way.
 bool ChangedImage(const Picture8 &prev, const Picture8 &cur, const Table &global, int w, int h,
                   GifImage &best) {
   const Change c = FindChange(prev, cur, w, h);
   size_t best_size = SIZE_MAX;
   GifImage im;
   for (const Table *table : {&global, static_cast<const Table *>(nullptr)}) {
+    if (best_size != SIZE_MAX) break;  // the global table served
     for (bool transparent : {false, true}) {
       if (!Draw(c, cur, table, transparent, im)) continue;
       size_t size = EncodedSize(im);
