@@ -17,9 +17,14 @@ namespace {
 
 constexpr int kMaxSide = 16383;  // WebP's largest canvas side
 
-// Frames that change at most this many pixels are encoded with libwebp's
-// most thorough lossless search, which costs some 50 ms a frame whatever its
-// size; on files of small changes it saves some 15 %.
+// Frames that change at most this many pixels are encoded with libwebp's most
+// thorough lossless search (level 9), larger ones at its default (level 6),
+// and the encoder tries every way it knows to store each frame
+// (minimize_size). Together they are what makes files of small changes
+// small, and they are slow: a.fli becomes 34,796 bytes in 4.2 s, against
+// 47,236 (larger than its GIF) in 0.1 s at level 6 without minimize_size;
+// fli320.fli 221,958 bytes in 28 s against 224,308 in 0.3 s. Small files are
+// what the command is for.
 constexpr int64_t kThoroughPixels = 16384;
 
 // The picture as opaque ARGB pixels.
