@@ -16,7 +16,10 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-size() { if [ -s "$1" ]; then stat -c %s "$1"; else echo "fails"; fi; }
+# Bytes; a tool that wrote nothing or an empty file says so.
+size() {
+  if [ -s "$1" ]; then stat -c %s "$1"; elif [ -e "$1" ]; then echo "empty file"; else echo "no file"; fi
+}
 # Seconds a command takes, to two decimals.
 seconds() {
   local start end
