@@ -4,6 +4,7 @@
 #include <string>
 
 #include "user.h"
+#include "user/state.h"
 
 namespace host {
 
@@ -17,6 +18,7 @@ int RunProgram(int argc, char **argv, const RESMODULE *resources, WINMAINPROC wi
   }
   int code = winMain(kInstance, 0, cmdLine.data(), SW_SHOWNORMAL);
   CurrentBackend()->RunEnded(code);
+  detail::ReportCounts();
   ResetLayer(nullptr, nullptr);
   return code;
 }

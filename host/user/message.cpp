@@ -161,6 +161,7 @@ Next NextMessage(MSG *msg, const std::function<bool()> &stop) {
       else t->due = now + Period(t->elapse);
       msg->hwnd = owner;
       msg->message = WM_TIMER;
+      CountTimerMessage();
       msg->wParam = static_cast<WPARAM>(t->id);
       msg->lParam = static_cast<LPARAM>(reinterpret_cast<uintptr_t>(t->proc));
       msg->time = static_cast<DWORD>(now);

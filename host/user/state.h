@@ -128,6 +128,10 @@ void ReleasePaintDC(HDC hdc);
 void ResetGdi();
 unsigned LivePalettes();
 unsigned LiveDCs();
+// Counts for measurements (counter.cpp): printed at the end of a run.
+void CountTimerMessage();
+void CountSizeChange(int16_t cw, int16_t ch);
+void ReportCounts();
 void ResetResources();
 
 }  // namespace host::detail

@@ -50,6 +50,7 @@ void SetClientSize(HWND hwnd, int16_t cw, int16_t ch, WPARAM sizeType, bool forc
     Invalidate(w, &bottom);
     w->hasDirty = false;
     AddDirty(w, RECT{0, 0, cw, ch});
+    CountSizeChange(cw, ch);
   }
   B().SizeChanged(hwnd, w->outerWidth, w->outerHeight, cw, ch);
   if (cw != oldW || ch != oldH || (force && !w->sizeSent)) {

@@ -1,0 +1,43 @@
+// Frame counting for measurements of the real window. With KAVREL_DEBUG set,
+// a run ends with one line on standard error: the timer messages delivered
+// and the process's CPU time since a window's client size last changed, so
+// that a measurement starts after the window has taken its size.
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
+
+#include "state.h"
+
+namespace host::detail {
+
+namespace {
+
+unsigned long timerMessages = 0;
+double cpuAtStart = 0;
+int16_t width = 0, height = 0;
+
+double CpuSeconds() {
+  rusage u;
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+}  // namespace
+
+void CountTimerMessage() { ++timerMessages; }
+
+void CountSizeChange(int16_t cw, int16_t ch) {
+  timerMessages = 0;
+  cpuAtStart = CpuSeconds();
+  width = cw, height = ch;
+}
+
+void ReportCounts() {
+  if (std::getenv("KAVREL_DEBUG") == nullptr) return;
+  double cpu = CpuSeconds() - cpuAtStart;
+  std::fprintf(stderr, "host: %lu timer messages, %.3f s CPU at client size %dx%d\n",
+               timerMessages, cpu, width, height);
+}
+
+}  // namespace host::detail
