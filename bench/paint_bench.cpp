@@ -2,12 +2,17 @@
 // palette selected and realised, StretchDIBits of a 640 x 480 8-bit surface
 // with DIB_PAL_COLORS, EndPaint. At actual size, and stretched to 1280 x 960;
 // beside each, a memcpy of as many 32-bit pixels as the paint writes.
+// StretchDIBits skips rows whose source bytes and colours are unchanged, so
+// repainting the same surface mostly measures that check: the Changing
+// benchmarks change one byte in every row before each paint, with the
+// skipping on and, for comparison, off.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include "host/inspect.h"
 #include "host/program.h"
 #include "host/windows.h"
 
@@ -63,6 +68,12 @@ struct Scene {
     std::mt19937 rng(1);
     for (BYTE &b : bits) b = BYTE(rng());
   }
+  // One byte in every row, at a column that moves along the row with each
+  // iteration, so that every row differs from what was last drawn.
+  void ChangeEveryRow(int64_t iteration) {
+    size_t column = size_t(iteration % kWidth);
+    for (size_t y = 0; y < kHeight; ++y) bits[y * kWidth + column] ^= 0x5A;
+  }
   ~Scene() {
     DeleteObject(palette);
     DestroyWindow(hwnd);
@@ -90,6 +101,22 @@ void BM_PaintActualSize(benchmark::State &state) {
   state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
 }
 
+void PaintChanging(benchmark::State &state, bool keepRows) {
+  Scene scene(kWidth, kHeight);
+  host::KeepDrawnRows(keepRows);
+  int64_t i = 0;
+  for (auto _ : state) {
+    scene.ChangeEveryRow(i++);
+    scene.Paint(kWidth, kHeight);
+  }
+  host::KeepDrawnRows(true);
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+  state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
+}
+
+void BM_PaintActualSizeChanging(benchmark::State &state) { PaintChanging(state, true); }
+void BM_PaintActualSizeChangingNoSkip(benchmark::State &state) { PaintChanging(state, false); }
+
 void BM_PaintStretched(benchmark::State &state) {
   Scene scene(2 * kWidth, 2 * kHeight);
   for (auto _ : state) scene.Paint(2 * kWidth, 2 * kHeight);
@@ -111,6 +138,8 @@ void BM_Memcpy(benchmark::State &state) {
 }
 
 BENCHMARK(BM_PaintActualSize);
+BENCHMARK(BM_PaintActualSizeChanging);
+BENCHMARK(BM_PaintActualSizeChangingNoSkip);
 BENCHMARK(BM_Memcpy)->Arg(kWidth * kHeight)->ArgName("pixels");
 BENCHMARK(BM_PaintStretched);
 BENCHMARK(BM_Memcpy)->Arg(4 * kWidth * kHeight)->ArgName("pixels");

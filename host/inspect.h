@@ -18,6 +18,9 @@ std::vector<LiveTimer> LiveTimers();
 HWND ActiveWindow();
 // Whether a window is enabled (0 for no such window).
 BOOL IsWindowEnabled(HWND hwnd);
+// For measurements: whether StretchDIBits skips rows drawn before from the
+// same source bytes and colours (the default) or draws every row each time.
+void KeepDrawnRows(bool keep);
 
 // The objects alive in the layer and the kernel, by kind: in a long session
 // none of these may grow.

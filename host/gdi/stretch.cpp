@@ -8,6 +8,7 @@
 #include <immintrin.h>
 #endif
 
+#include "host/inspect.h"
 #include "host/user/state.h"
 #include "objects.h"
 #include "rows.h"
@@ -15,6 +16,8 @@
 using namespace host::detail;
 
 namespace {
+
+bool keepDrawnRows = true;
 
 // The colour of each pixel value, from the DIB's table.
 bool BuildLookup(const BITMAPINFO *bmi, UINT usage, const DC &dc, uint32_t lut[256]) {
@@ -42,16 +45,30 @@ bool BuildLookup(const BITMAPINFO *bmi, UINT usage, const DC &dc, uint32_t lut[2
 }
 
 // Eight pixels a step: all eight colours are looked up before any is
-// stored, so the stores force no reloads of the table.
-void TranslatePortable(const uint8_t *s, uint32_t *d, int n, const uint32_t *lut) {
+// stored, so the stores force no reloads of the table. With Keep, the eight
+// source bytes are copied to keep on the way.
+template <bool Keep>
+void TranslatePortableT(const uint8_t *s, uint32_t *d, int n, const uint32_t *lut, uint8_t *keep) {
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     uint32_t c0 = lut[s[i]], c1 = lut[s[i + 1]], c2 = lut[s[i + 2]], c3 = lut[s[i + 3]];
     uint32_t c4 = lut[s[i + 4]], c5 = lut[s[i + 5]], c6 = lut[s[i + 6]], c7 = lut[s[i + 7]];
+    if constexpr (Keep) std::memcpy(keep + i, s + i, 8);
     d[i] = c0, d[i + 1] = c1, d[i + 2] = c2, d[i + 3] = c3;
     d[i + 4] = c4, d[i + 5] = c5, d[i + 6] = c6, d[i + 7] = c7;
   }
-  for (; i < n; ++i) d[i] = lut[s[i]];
+  for (; i < n; ++i) {
+    if constexpr (Keep) keep[i] = s[i];
+    d[i] = lut[s[i]];
+  }
+}
+
+void TranslatePortable(const uint8_t *s, uint32_t *d, int n, const uint32_t *lut) {
+  TranslatePortableT<false>(s, d, n, lut, nullptr);
+}
+void TranslatePortableKeeping(const uint8_t *s, uint32_t *d, int n, const uint32_t *lut,
+                              uint8_t *keep) {
+  TranslatePortableT<true>(s, d, n, lut, keep);
 }
 
 void TwicePortable(const uint32_t *s, uint32_t *d, int n) {
@@ -64,13 +81,16 @@ void TwicePortable(const uint32_t *s, uint32_t *d, int n) {
 #if defined(__x86_64__)
 // Eight values in one load, taken apart with BEXTR; each colour goes from
 // the table straight into a vector lane (PINSRD), eight pixels per store.
-// About half the instructions of the portable loop.
-__attribute__((target("avx2,bmi"))) void TranslateAvx2(const uint8_t *s, uint32_t *d, int n,
-                                                       const uint32_t *lut) {
+// About half the instructions of the portable loop. With Keep, the loaded
+// eight bytes are also stored to keep.
+template <bool Keep>
+__attribute__((target("avx2,bmi"), always_inline)) inline void TranslateAvx2T(
+    const uint8_t *s, uint32_t *d, int n, const uint32_t *lut, uint8_t *keep) {
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     uint64_t v;
     std::memcpy(&v, s + i, 8);
+    if constexpr (Keep) std::memcpy(keep + i, &v, 8);
     __m128i lo = _mm_cvtsi32_si128(int(lut[v & 0xFF]));
     lo = _mm_insert_epi32(lo, int(lut[_bextr_u64(v, 8, 8)]), 1);
     lo = _mm_insert_epi32(lo, int(lut[_bextr_u64(v, 16, 8)]), 2);
@@ -82,7 +102,20 @@ __attribute__((target("avx2,bmi"))) void TranslateAvx2(const uint8_t *s, uint32_
     __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + i), both);
   }
-  for (; i < n; ++i) d[i] = lut[s[i]];
+  for (; i < n; ++i) {
+    if constexpr (Keep) keep[i] = s[i];
+    d[i] = lut[s[i]];
+  }
+}
+
+__attribute__((target("avx2,bmi"))) void TranslateAvx2(const uint8_t *s, uint32_t *d, int n,
+                                                       const uint32_t *lut) {
+  TranslateAvx2T<false>(s, d, n, lut, nullptr);
+}
+__attribute__((target("avx2,bmi"))) void TranslateAvx2Keeping(const uint8_t *s, uint32_t *d,
+                                                              int n, const uint32_t *lut,
+                                                              uint8_t *keep) {
+  TranslateAvx2T<true>(s, d, n, lut, keep);
 }
 
 // Eight pixels in, each unpacked next to itself: sixteen out.
@@ -130,15 +163,17 @@ void DoubleRow(const RowKernels &k, const uint32_t *t, uint32_t *d, int n, int p
 
 }  // namespace
 
+void host::KeepDrawnRows(bool keep) { keepDrawnRows = keep; }
+
 const std::vector<RowKernels> &host::detail::AllRowKernels() {
   static const std::vector<RowKernels> all = [] {
     std::vector<RowKernels> v;
 #if defined(__x86_64__)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi"))
-      v.push_back({TranslateAvx2, TwiceAvx2});
+      v.push_back({TranslateAvx2, TranslateAvx2Keeping, TwiceAvx2});
 #endif
-    v.push_back({TranslatePortable, TwicePortable});
+    v.push_back({TranslatePortable, TranslatePortableKeeping, TwicePortable});
     return v;
   }();
   return all;
@@ -220,6 +255,14 @@ int16_t StretchDIBits(HDC hdc, int16_t xDest, int16_t yDest, int16_t destWidth, 
     return storageRow(destHeight == srcHeight ? y - yDest
                                               : int(int64_t(y - yDest) * srcHeight / destHeight));
   };
+  // Rows whose source bytes and colours are what they were drawn from last
+  // time are left as they are; only the rows drawn again are handed on.
+  DrawnRows &drawn = w->drawn;
+  const bool keep = keepDrawnRows && drawn.Begin(
+      DrawnRows::Geometry{xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth, srcHeight, bw,
+                          h.biHeight, px, w->clientWidth, w->clientHeight},
+      lut);
+  int drawnTop = y1, drawnBottom = y0;  // the rows drawn: [drawnTop, drawnBottom)
   int prevRow = -1;  // storage row drawn into destination row y - 1
   int row = rowOf(y0);
   for (int y = y0; y < y1 && n > 0; ++y) {
@@ -231,29 +274,48 @@ int16_t StretchDIBits(HDC hdc, int16_t xDest, int16_t yDest, int16_t destWidth, 
       for (size_t off = 0; off < used; off += 64) __builtin_prefetch(p + off);
       __builtin_prefetch(p + used - 1);
     }
-    uint32_t *d = px + size_t(y) * cw + xa;
-    if (row == prevRow && row >= 0) {  // a repeated source row: copy the one above
-      std::memcpy(d, d - cw, size_t(n) * 4);
+    if (row < 0) {  // outside the bitmap: nothing drawn
+      prevRow = row;
       row = next;
       continue;
     }
-    prevRow = row;
-    if (row >= 0) {
-      const BYTE *s = bits + size_t(row) * stride + c0;
-      if (sameWidth) {
-        kernels.translate(s, d, n, lut);
-      } else if (doubled) {
-        kernels.translate(s, translated.data(), span, lut);
-        DoubleRow(kernels, translated.data(), d, n, phase);
-      } else if (grow) {
-        kernels.translate(s, translated.data(), span, lut);
-        SpreadRow(translated.data(), map.data(), d, n);
-      } else {
-        PickRow(s, map.data(), d, n, lut);
-      }
+    const BYTE *src = bits + size_t(row) * stride;
+    if (keep && drawn.Holds(y, xa, xb, src, c0, used)) {
+      prevRow = row;
+      row = next;
+      continue;
     }
+    uint32_t *d = px + size_t(y) * cw + xa;
+    const BYTE *s = src + c0;
+    uint8_t *kept = keep ? drawn.Keep(y) : nullptr;
+    if (kept) kept += c0;
+    // The row's colours, its source bytes kept in the same pass.
+    auto translate = [&](uint32_t *to, int count) {
+      if (kept) kernels.translateKeeping(s, to, count, lut, kept);
+      else kernels.translate(s, to, count, lut);
+    };
+    if (row == prevRow) {  // a repeated source row: copy the one above
+      std::memcpy(d, d - cw, size_t(n) * 4);
+      if (kept) std::memcpy(kept, s, used);
+    } else if (sameWidth) {
+      translate(d, n);
+    } else if (doubled) {
+      translate(translated.data(), span);
+      DoubleRow(kernels, translated.data(), d, n, phase);
+    } else if (grow) {
+      translate(translated.data(), span);
+      SpreadRow(translated.data(), map.data(), d, n);
+    } else {
+      if (kept) std::memcpy(kept, s, used);
+      PickRow(s, map.data(), d, n, lut);
+    }
+    if (kept) drawn.Drew(y, xa, xb);
+    drawnTop = std::min(drawnTop, y);
+    drawnBottom = y + 1;
+    prevRow = row;
     row = next;
   }
-  AddDirty(w, RECT{int16_t(x0), int16_t(y0), int16_t(x1), int16_t(y1)});
+  if (drawnTop < drawnBottom)
+    AddDirty(w, RECT{int16_t(xa), int16_t(drawnTop), int16_t(xb), int16_t(drawnBottom)});
   return srcHeight;
 }

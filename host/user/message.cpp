@@ -233,6 +233,7 @@ LRESULT DefWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM) {
         const RECT &r = ps.rcPaint;
         for (int y = r.top; y < r.bottom; ++y)
           std::fill_n(&w->pixels[size_t(y) * w->clientWidth + r.left], r.right - r.left, c);
+        w->drawn.Forget();
         AddDirty(w, r);
       }
       EndPaint(hWnd, &ps);

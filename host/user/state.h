@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/backend.h"
+#include "host/gdi/drawn_rows.h"
 #include "host/handles.h"
 #include "host/resource.h"
 #include "host/user.h"
@@ -37,6 +38,7 @@ struct Window {
   int16_t clientWidth = 0, clientHeight = 0;
   bool visible = false, minimized = false, enabled = true, sizeSent = false;
   std::vector<uint32_t> pixels;  // clientWidth * clientHeight
+  DrawnRows drawn;  // what StretchDIBits drew into pixels; forgotten by other writers
   bool hasUpdate = false;
   RECT update = {0, 0, 0, 0};
   bool hasDirty = false;  // pixels changed since last pushed to the backend

@@ -37,6 +37,7 @@ void SetClientSize(HWND hwnd, int16_t cw, int16_t ch, WPARAM sizeType, bool forc
     for (int y = 0; keepW > 0 && y < std::min(ch, oldH); ++y)
       std::copy_n(w->pixels.data() + size_t(y) * oldW, keepW, px.data() + size_t(y) * cw);
     w->pixels.swap(px);
+    w->drawn.Forget();
     w->clientWidth = cw;
     w->clientHeight = ch;
     if (w->hasUpdate) {  // clip the update area to the new size
@@ -273,6 +274,7 @@ BOOL SetWindowPos(HWND hWnd, HWND, int16_t X, int16_t Y, int16_t cx, int16_t cy,
   if (w->minimized) {  // takes effect on restore
     w->clientWidth = cw, w->clientHeight = ch;
     w->pixels.assign(size_t(cw) * ch, 0);
+    w->drawn.Forget();
     w->hasUpdate = false, w->hasDirty = false;
     B().SizeChanged(hWnd, w->outerWidth, w->outerHeight, cw, ch);
     return TRUE;

@@ -23,6 +23,7 @@ class FakeBackend : public host::Backend {
   std::deque<host::Event> events;
   std::vector<Seen> seen;
   std::map<HWND, host::ClientPixels> pixels;
+  std::vector<RECT> pushed;  // the rectangle of every PixelsChanged
   std::vector<host::FileDialogRequest> fileRequests;
   std::vector<host::MessageBoxRequest> boxes;
   std::vector<host::DialogRequest> dialogs;
@@ -54,7 +55,10 @@ class FakeBackend : public host::Backend {
   void MinimizedChanged(HWND, bool) override {}
   void EnabledChanged(HWND, bool) override {}
   void MenuCheckChanged(HWND, UINT, bool) override {}
-  void PixelsChanged(HWND h, const RECT &, const host::ClientPixels &p) override { pixels[h] = p; }
+  void PixelsChanged(HWND h, const RECT &r, const host::ClientPixels &p) override {
+    pixels[h] = p;
+    pushed.push_back(r);
+  }
   void OpenMessageBox(int request, const host::MessageBoxRequest &r) override {
     boxes.push_back(r);
     if (onModal) onModal(request, 0);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "dib_surface.h"
 #include "fake_backend.h"
 #include "host/gdi/rows.h"
 
@@ -45,26 +46,6 @@ TEST(RowKernels, TwiceWritesEachPixelTwiceAndNoMore) {
       for (int i = 0; i < 2 * n; ++i) ASSERT_EQ(dst[size_t(i) + 1], src[size_t(i / 2)]) << n;
     }
 }
-
-// A DIB of bw x bh (bottom-up, or top-down with a negative height) whose
-// stored bytes all differ from their neighbours, with an identity
-// DIB_PAL_COLORS table.
-struct Surface {
-  std::vector<uint8_t> header, bits;
-  int bw, bh, stride;
-  bool bottomUp;
-  Surface(int w, int h, bool up) : bw(w), bh(h), stride((w + 3) & ~3), bottomUp(up) {
-    BITMAPINFOHEADER bi = {40, w, up ? h : -h, 1, 8, BI_RGB, DWORD(stride * h), 1, 1, 256, 256};
-    header.resize(40 + 512);
-    std::memcpy(header.data(), &bi, 40);
-    for (int i = 0; i < 256; ++i) std::memcpy(&header[40 + 2 * i], &i, 2);
-    bits.resize(size_t(stride) * h);
-    for (size_t i = 0; i < bits.size(); ++i) bits[i] = uint8_t(i * 7 + i / size_t(stride) * 13);
-  }
-  const BITMAPINFO *Info() const { return reinterpret_cast<const BITMAPINFO *>(header.data()); }
-};
-
-uint32_t Colour(int k) { return uint32_t(k) << 16 | uint32_t(255 - k) << 8 | 7u; }
 
 struct Case {
   const char *name;
@@ -119,12 +100,7 @@ TEST(StretchFast, MatchesThePerPixelModel) {
     HWND hwnd = MakeWindow();
     ShowWindow(hwnd, SW_SHOWNORMAL);
     UpdateWindow(hwnd);  // white
-    std::vector<uint8_t> mem(8 + 4 * 256);
-    auto *lp = reinterpret_cast<LOGPALETTE *>(mem.data());
-    lp->palVersion = 0x300;
-    lp->palNumEntries = 256;
-    for (int k = 0; k < 256; ++k) lp->palPalEntry[k] = {uint8_t(k), uint8_t(255 - k), 7, 0};
-    HPALETTE pal = CreatePalette(lp);
+    HPALETTE pal = MakePalette(7);
     Surface s(c.bw, c.bh, c.bottomUp);
     InvalidateRect(hwnd, &c.area, FALSE);
     PAINTSTRUCT ps;

@@ -1,0 +1,148 @@
+// StretchDIBits leaves rows alone whose source bytes and colours are those
+// it last drew them from. Each change between two paints must still show:
+// the pixels equal those of the same paints with the skipping turned off.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <tuple>
+
+#include "dib_surface.h"
+#include "fake_backend.h"
+#include "host/inspect.h"
+
+namespace {
+
+// A 320 x 200 client area, a 100 x 80 surface and the palette it is drawn
+// through.
+struct World {
+  FakeBackend *fake;
+  HWND hwnd;
+  Surface s{100, 80, true};
+  HPALETTE pal;
+  RECT dest = {0, 0, 100, 80};  // left, top, width, height of the destination
+
+  World() : fake(InstallFake()), hwnd(MakeWindow()), pal(MakePalette(7)) {
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    UpdateWindow(hwnd);  // white
+  }
+  void Paint(const RECT *area = nullptr) {
+    InvalidateRect(hwnd, area, FALSE);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    SelectPalette(dc, pal, FALSE);
+    StretchDIBits(dc, dest.left, dest.top, dest.right, dest.bottom, 0, 0, 100, 80, s.bits.data(),
+                  s.Info(), DIB_PAL_COLORS, SRCCOPY);
+    EndPaint(hwnd, &ps);
+  }
+  std::vector<uint32_t> Pixels() const {
+    const host::ClientPixels &p = fake->pixels.at(hwnd);
+    return {p.pixels, p.pixels + size_t(p.stride) * p.height};
+  }
+  uint8_t &Byte(int x, int storageRow) { return s.bits[size_t(storageRow) * s.stride + x]; }
+};
+
+std::tuple<int, int, int, int> Edges(const RECT &r) { return {r.left, r.top, r.right, r.bottom}; }
+
+struct Change {
+  const char *name;
+  std::function<void(World &)> between;  // what happens between the two paints
+};
+
+TEST(DrawnRows, NoChangeBetweenTwoPaintsLeavesAStaleRow) {
+  const Change changes[] = {
+      {"one byte of one row", [](World &w) { w.Byte(57, 33) ^= 0xFF; }},
+      {"the last byte of the last row", [](World &w) { w.Byte(99, 79) ^= 1; }},
+      {"a changed row beside unchanged copies of it",
+       [](World &w) { std::memset(&w.Byte(0, 10), 3, 100), w.Byte(5, 10) = 4; }},
+      {"the palette", [](World &w) { w.pal = MakePalette(200); }},
+      {"one palette entry", [](World &w) {
+         PALETTEENTRY e = {1, 2, 3, 0};
+         std::vector<uint8_t> mem(8 + 4 * 256);
+         auto *lp = reinterpret_cast<LOGPALETTE *>(mem.data());
+         lp->palVersion = 0x300, lp->palNumEntries = 256;
+         for (int k = 0; k < 256; ++k) lp->palPalEntry[k] = {uint8_t(k), uint8_t(255 - k), 7, 0};
+         lp->palPalEntry[w.Byte(40, 40)] = e;
+         w.pal = CreatePalette(lp);
+       }},
+      {"the destination moved by one column", [](World &w) { w.dest.left = 1; }},
+      {"stretched to twice the size", [](World &w) { w.dest = {0, 0, 200, 160}; }},
+      {"stretched by a non-integer factor", [](World &w) { w.dest = {0, 0, 157, 111}; }},
+      {"shrunk to half the size", [](World &w) { w.dest = {0, 0, 50, 40}; }},
+      {"the client area resized away and back",
+       [](World &w) {
+         SetWindowPos(w.hwnd, 0, 0, 0, 100, 100, SWP_NOMOVE);
+         SetWindowPos(w.hwnd, 0, 0, 0, 328, 246, SWP_NOMOVE);
+       }},
+      {"the background painted over the picture", [](World &w) {
+         InvalidateRect(w.hwnd, nullptr, FALSE);
+         UpdateWindow(w.hwnd);
+       }},
+      {"the background painted, then only the left half of the picture", [](World &w) {
+         InvalidateRect(w.hwnd, nullptr, FALSE);
+         UpdateWindow(w.hwnd);
+         RECT left = {0, 0, 50, 200};
+         w.Paint(&left);
+       }},
+      {"the surface moved to another block with the same bytes",
+       [](World &w) { w.s.bits = std::vector<uint8_t>(w.s.bits), w.Byte(0, 0) ^= 9; }},
+  };
+  for (const Change &c : changes) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint32_t> shown[2];
+    for (bool keep : {false, true}) {
+      host::KeepDrawnRows(keep);
+      World w;
+      w.Paint();
+      w.Paint();  // the rows are kept by now
+      c.between(w);
+      w.Paint();
+      shown[keep] = w.Pixels();
+    }
+    host::KeepDrawnRows(true);
+    ASSERT_EQ(shown[0].size(), shown[1].size());
+    for (size_t i = 0; i < shown[0].size(); ++i)
+      ASSERT_EQ(shown[1][i], shown[0][i]) << "pixel " << i % 320 << "," << i / 320;
+  }
+}
+
+TEST(DrawnRows, OnlyTheRowsDrawnAgainAreHandedToTheBackend) {
+  World w;
+  w.Paint();
+  w.fake->pushed.clear();
+  w.Paint();
+  EXPECT_TRUE(w.fake->pushed.empty());  // nothing changed, nothing drawn
+  w.Byte(30, 79 - 12) ^= 1;           // row 12 from the top
+  w.Paint();
+  ASSERT_EQ(w.fake->pushed.size(), 1u);
+  EXPECT_EQ(Edges(w.fake->pushed[0]), std::make_tuple(0, 12, 100, 13));
+
+  w.dest = {0, 0, 200, 160};  // twice the size: the source row is two rows
+  w.Paint();
+  w.fake->pushed.clear();
+  w.Byte(30, 79 - 12) ^= 1;
+  RECT area = {0, 0, 320, 200};
+  w.Paint(&area);
+  ASSERT_EQ(w.fake->pushed.size(), 1u);
+  EXPECT_EQ(Edges(w.fake->pushed[0]), std::make_tuple(0, 24, 200, 26));
+}
+
+// A row that changes on every paint is drawn without being kept for a
+// while, then kept again once it holds still; it is right after every paint.
+TEST(DrawnRows, ARowChangingOnEveryPaintAndThenSettlingIsAlwaysRight) {
+  World w;
+  for (int paint = 0; paint < 60; ++paint) {
+    // Two values in turn, then a change now and then.
+    if (paint < 25) w.Byte(70, 50) = paint % 2 ? 0x11 : 0x22;
+    else if (paint % 7 == 0) w.Byte(paint % 100, 50) = uint8_t(paint * 31);
+    // Clipped paints too: a row kept for fewer columns is not enough.
+    RECT half = {0, 0, 50, 200};
+    w.Paint(paint % 3 == 0 ? &half : nullptr);
+    if (paint % 3 == 0) w.Paint();
+    const std::vector<uint32_t> px = w.Pixels();
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 100; ++x)
+        ASSERT_EQ(px[size_t(y) * 320 + x], Colour(w.Byte(x, 79 - y))) << paint << ": " << x << "," << y;
+  }
+}
+
+}  // namespace
