@@ -27,6 +27,17 @@ typedef uint64_t Millis;
 constexpr Millis kNoDeadline = UINT64_MAX;
 
 // A window's client pixels: 0x00RRGGBB, rows top-down, stride in pixels.
+//
+// The buffer belongs to the layer. A backend may keep the pointer it was
+// last handed for a window and read the buffer whenever it repaints, with
+// no copy, until it is handed another buffer for that window or the window
+// is destroyed: the layer frees or moves a buffer only after it has handed
+// over the replacement (PixelsChanged with the new buffer, right after
+// SizeChanged) or after WindowDestroyed, and before a backend is replaced
+// the old one is destroyed first. The layer writes the buffer only while it
+// runs a window's code and pushes every change (PixelsChanged) before it
+// next waits for input (WaitEvent), so a repaint from the buffer shows only
+// pixels that were pushed.
 struct ClientPixels {
   const uint32_t *pixels;
   int16_t width, height;
@@ -132,8 +143,9 @@ class Backend {
   virtual void MinimizedChanged(HWND hwnd, bool minimized) = 0;
   virtual void EnabledChanged(HWND hwnd, bool enabled) = 0;
   virtual void MenuCheckChanged(HWND hwnd, UINT id, bool checked) = 0;
-  // The pixels inside rect (right/bottom exclusive) changed; copy that part.
-  // The buffer stays valid until the next call into the layer.
+  // The pixels inside rect (right/bottom exclusive) changed: show that part.
+  // pixels may be a new buffer (after SizeChanged) that replaces the one
+  // held; see ClientPixels for how long a backend may read it.
   virtual void PixelsChanged(HWND hwnd, const RECT &rect, const ClientPixels &pixels) = 0;
 
   // --- modal UI: open without blocking; the end comes as an Event with the

@@ -121,7 +121,7 @@ void QtBackend::MenuCheckChanged(HWND hwnd, UINT id, bool checked) {
 }
 
 void QtBackend::PixelsChanged(HWND hwnd, const RECT &rect, const ClientPixels &pixels) {
-  if (TopWindow *w = Window(hwnd)) w->client()->CopyPixels(rect, pixels);
+  if (TopWindow *w = Window(hwnd)) w->client()->ShowPixels(rect, pixels);
 }
 
 void QtBackend::OpenMessageBox(int request, const MessageBoxRequest &req) {

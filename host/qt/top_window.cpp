@@ -46,30 +46,29 @@ ClientView::ClientView(HWND hwnd, const EventSink &sink, QWidget *parent)
 
 void ClientView::SetLayerSize(int16_t width, int16_t height) {
   QSize size(std::max<int>(width, 0), std::max<int>(height, 0));
-  if (size == image_.size()) return;
-  QImage next(size, QImage::Format_RGB32);
-  next.fill(Qt::white);
-  if (!image_.isNull() && !size.isEmpty()) {
-    QPainter p(&next);
-    p.drawImage(0, 0, image_);
-  }
-  image_ = next;
+  if (size == layerSize_) return;
+  layerSize_ = size;
   update();
 }
 
-void ClientView::CopyPixels(const RECT &rect, const ClientPixels &pixels) {
-  if (pixels.width != image_.width() || pixels.height != image_.height())
-    SetLayerSize(pixels.width, pixels.height);
-  int left = std::max<int>(rect.left, 0), top = std::max<int>(rect.top, 0);
-  int right = std::min<int>(rect.right, pixels.width);
-  int bottom = std::min<int>(rect.bottom, pixels.height);
-  if (left >= right || top >= bottom) return;
-  for (int y = top; y < bottom; ++y) {
-    const uint32_t *src = pixels.pixels + size_t(y) * pixels.stride;
-    auto *dst = reinterpret_cast<uint32_t *>(image_.scanLine(y));
-    for (int x = left; x < right; ++x) dst[x] = src[x] | 0xFF000000u;
+void ClientView::ShowPixels(const RECT &rect, const ClientPixels &pixels) {
+  const auto *bits = reinterpret_cast<const uchar *>(pixels.pixels);
+  const int width = std::max<int>(pixels.width, 0), height = std::max<int>(pixels.height, 0);
+  if (image_.constBits() != bits || image_.width() != width || image_.height() != height ||
+      image_.bytesPerLine() != qsizetype(pixels.stride) * 4) {
+    // A read-only image on the layer's buffer: painting it never copies it.
+    // The top byte of each pixel is 0, which Format_RGB32 ignores.
+    image_ = bits && width > 0 && height > 0
+                 ? QImage(bits, width, height, qsizetype(pixels.stride) * 4, QImage::Format_RGB32)
+                 : QImage();
+    SetLayerSize(int16_t(width), int16_t(height));
+    update();
+    return;
   }
-  update(left, top, right - left, bottom - top);
+  int left = std::max<int>(rect.left, 0), top = std::max<int>(rect.top, 0);
+  int right = std::min<int>(rect.right, width);
+  int bottom = std::min<int>(rect.bottom, height);
+  if (left < right && top < bottom) update(left, top, right - left, bottom - top);
 }
 
 void ClientView::paintEvent(QPaintEvent *event) {
@@ -85,7 +84,7 @@ void ClientView::paintEvent(QPaintEvent *event) {
 void ClientView::resizeEvent(QResizeEvent *) {
   // Sizes that the layer set come back here too; so does a size the window
   // manager insists on, which is reported once, not again after every answer.
-  if (size() == image_.size()) {
+  if (size() == layerSize_) {
     lastReported_ = QSize();
     return;
   }

@@ -22,13 +22,15 @@ inline Event MakeEvent(Event::Kind kind, HWND hwnd = 0) {
   return ev;
 }
 
-// Shows the client pixels that the layer pushed; reports user resizes.
+// Shows the layer's client pixels straight from the layer's buffer, which
+// it is handed with each change (see ClientPixels); reports user resizes.
 class ClientView : public QWidget {
  public:
   ClientView(HWND hwnd, const EventSink &sink, QWidget *parent);
   void SetLayerSize(int16_t width, int16_t height);
-  void CopyPixels(const RECT &rect, const ClientPixels &pixels);
-  QSize LayerSize() const { return image_.size(); }
+  // Takes the buffer (it replaces any buffer held before) and repaints rect.
+  void ShowPixels(const RECT &rect, const ClientPixels &pixels);
+  QSize LayerSize() const { return layerSize_; }
 
  protected:
   void paintEvent(QPaintEvent *event) override;
@@ -38,7 +40,8 @@ class ClientView : public QWidget {
   friend class TopWindow;
   HWND hwnd_;
   EventSink sink_;
-  QImage image_;            // the layer's client pixels as last pushed
+  QSize layerSize_;         // the layer's client size
+  QImage image_;            // wraps the buffer last handed over; no copy
   QSize lastReported_;      // the last user size sent, until the layer agrees
 };
 

@@ -104,7 +104,9 @@ using namespace detail;
 
 void ResetLayer(std::unique_ptr<Backend> backend, const RESMODULE *resources) {
   Layer &l = L();
-  // Windows die quietly: no messages reach a program that has ended.
+  // The backend goes before the client buffers it may read; windows die
+  // quietly: no messages reach a program that has ended.
+  l.backend.reset();
   l.windows.clear();
   l.order.clear();
   l.classes.clear();
@@ -119,7 +121,6 @@ void ResetLayer(std::unique_ptr<Backend> backend, const RESMODULE *resources) {
   l.requests = HandlePool(1, 0xFFFF);
   ResetGdi();
   ResetResources();
-  l.backend.reset();
   l.backend = backend ? std::move(backend) : std::make_unique<IdleBackend>();
   l.tickMs = l.backend->TimerTick(TickFromEnv());
   l.resources = resources;

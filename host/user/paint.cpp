@@ -42,15 +42,16 @@ void Invalidate(Window *w, const RECT *r) {
 
 void AddDirty(Window *w, const RECT &r) { Accumulate(w, r, &w->dirty, &w->hasDirty); }
 
+void PushPixels(Window *w, bool handOver) {
+  if (!w->hasDirty && !handOver) return;
+  RECT r = w->hasDirty ? w->dirty : RECT{0, 0, 0, 0};
+  w->hasDirty = false;
+  ClientPixels px{w->pixels.data(), w->clientWidth, w->clientHeight, w->clientWidth};
+  B().PixelsChanged(w->hwnd, r, px);
+}
+
 void FlushPixels() {
-  Layer &l = L();
-  for (HWND h : l.order) {
-    Window *w = Find(h);
-    if (!w->hasDirty) continue;
-    w->hasDirty = false;
-    ClientPixels px{w->pixels.data(), w->clientWidth, w->clientHeight, w->clientWidth};
-    B().PixelsChanged(h, w->dirty, px);
-  }
+  for (HWND h : L().order) PushPixels(Find(h));
 }
 
 // The classic system colours, by COLOR_* index.

@@ -86,7 +86,9 @@ Backend &B();
 
 // Calls the window (or dialog) procedure; 0 for a window that is gone.
 LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-// Pushes the changed pixels of every window to the backend.
+// Pushes the changed pixels of one window, or of every window, to the
+// backend; with handOver, also when none changed (a new buffer).
+void PushPixels(Window *w, bool handOver = false);
 void FlushPixels();
 void AddDirty(Window *w, const RECT &r);
 // Union into the update area, clipped to the client area.

@@ -27,19 +27,28 @@ static void ClientFromOuter(Window *w) {
   w->clientHeight = static_cast<int16_t>(std::max(0, w->outerHeight - top - frame));
 }
 
+// Gives w a client buffer of cw x ch, holding the old pixels where both
+// overlap when keep is set, zeros elsewhere. The backend may still read the
+// old buffer: it is returned, to be freed once the new one is handed over.
+static std::vector<uint32_t> NewPixels(Window *w, int16_t cw, int16_t ch, bool keep) {
+  std::vector<uint32_t> px(size_t(cw) * ch, 0);
+  int16_t keepW = keep ? std::min(cw, w->clientWidth) : 0;  // 0 when either buffer is empty
+  for (int y = 0; keepW > 0 && y < std::min(ch, w->clientHeight); ++y)
+    std::copy_n(w->pixels.data() + size_t(y) * w->clientWidth, keepW, px.data() + size_t(y) * cw);
+  w->pixels.swap(px);
+  w->drawn.Forget();
+  w->clientWidth = cw;
+  w->clientHeight = ch;
+  return px;
+}
+
 void SetClientSize(HWND hwnd, int16_t cw, int16_t ch, WPARAM sizeType, bool force) {
   Window *w = Find(hwnd);
   if (w == nullptr) return;
   int16_t oldW = w->clientWidth, oldH = w->clientHeight;
+  std::vector<uint32_t> old;
   if (cw != oldW || ch != oldH) {
-    std::vector<uint32_t> px(size_t(cw) * ch, 0);
-    int16_t keepW = std::min(cw, oldW);  // 0 when either buffer is empty
-    for (int y = 0; keepW > 0 && y < std::min(ch, oldH); ++y)
-      std::copy_n(w->pixels.data() + size_t(y) * oldW, keepW, px.data() + size_t(y) * cw);
-    w->pixels.swap(px);
-    w->drawn.Forget();
-    w->clientWidth = cw;
-    w->clientHeight = ch;
+    old = NewPixels(w, cw, ch, true);
     if (w->hasUpdate) {  // clip the update area to the new size
       RECT u = w->update;
       w->hasUpdate = false;
@@ -54,6 +63,10 @@ void SetClientSize(HWND hwnd, int16_t cw, int16_t ch, WPARAM sizeType, bool forc
     CountSizeChange(cw, ch);
   }
   B().SizeChanged(hwnd, w->outerWidth, w->outerHeight, cw, ch);
+  if (cw != oldW || ch != oldH) {
+    PushPixels(w, true);  // the new buffer, before the old one goes
+    std::vector<uint32_t>().swap(old);
+  }
   if (cw != oldW || ch != oldH || (force && !w->sizeSent)) {
     w->sizeSent = true;
     CallProc(hwnd, WM_SIZE, sizeType, MAKELONG(cw, ch));
@@ -216,11 +229,11 @@ BOOL DestroyWindow(HWND hWnd) {
     l.menus.erase(menu);
     l.hmenus.Give(menu);
   }
+  B().WindowDestroyed(hWnd);  // before its client buffer goes
   l.windows.erase(hWnd);
   l.hwnds.Give(hWnd);
   l.order.erase(std::find(l.order.begin(), l.order.end(), hWnd));
   std::erase_if(l.posted, [hWnd](const MSG &m) { return m.hwnd == hWnd; });
-  B().WindowDestroyed(hWnd);
   return TRUE;
 }
 
@@ -272,11 +285,11 @@ BOOL SetWindowPos(HWND hWnd, HWND, int16_t X, int16_t Y, int16_t cx, int16_t cy,
   int16_t cw = w->clientWidth, ch = w->clientHeight;
   w->clientWidth = oldW, w->clientHeight = oldH;
   if (w->minimized) {  // takes effect on restore
-    w->clientWidth = cw, w->clientHeight = ch;
-    w->pixels.assign(size_t(cw) * ch, 0);
-    w->drawn.Forget();
+    std::vector<uint32_t> old = NewPixels(w, cw, ch, false);
     w->hasUpdate = false, w->hasDirty = false;
     B().SizeChanged(hWnd, w->outerWidth, w->outerHeight, cw, ch);
+    AddDirty(w, RECT{0, 0, cw, ch});
+    PushPixels(w, true);  // the new buffer, before the old one goes
     return TRUE;
   }
   SetClientSize(hWnd, cw, ch, SIZE_RESTORED, false);

@@ -2,6 +2,7 @@
 // client pixels, the template dialog, the file-open dialog, the help viewer,
 // and the wait for events.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 
 #include <QAbstractItemView>
@@ -12,6 +13,7 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -70,7 +72,37 @@ host::WindowInfo MainInfo(HWND hwnd) {
   return info;
 }
 
-TEST(QtWindow, ShowsTitleClientSizeAndOnlyTheChangedPixels) {
+// Client pixels in their own pages, so that the test can take them away
+// and any later read of them ends the test with SIGSEGV.
+struct Pages {
+  size_t bytes;
+  uint32_t *pixels;
+  Pages(int width, int height, uint32_t colour)
+      : bytes(size_t(width) * height * 4),
+        pixels(static_cast<uint32_t *>(
+            mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0))) {
+    std::fill_n(pixels, size_t(width) * height, colour);
+  }
+  ~Pages() { Unmap(); }
+  void Unmap() {
+    if (pixels) munmap(pixels, bytes);
+    pixels = nullptr;
+  }
+};
+
+// Collects the areas a widget repaints.
+struct PaintLog : QObject {
+  QRegion painted;
+  bool eventFilter(QObject *, QEvent *e) override {
+    if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent *>(e)->region();
+    return false;
+  }
+};
+
+// The view shows the layer's buffer without copying it: what is pushed is
+// what is repainted, and a buffer replaced by a new one (after a resize) or
+// left behind by a destroyed window is never read again.
+TEST(QtWindow, ShowsTitleClientSizeAndThePushedPixelsOfTheBufferItHolds) {
   backend->WindowCreated(MainInfo(1));
   backend->WindowShown(1, true);
   host::qt::TopWindow *w = backend->Window(1);
@@ -80,22 +112,37 @@ TEST(QtWindow, ShowsTitleClientSizeAndOnlyTheChangedPixels) {
   EXPECT_EQ(w->windowTitle(), "Kavrel [a[*][*].fli]");  // shown literally
   EXPECT_FALSE(w->windowIcon().isNull());
 
-  backend->SizeChanged(1, 0, 0, 321, 201);
+  Pages first(320, 200, 0x123456);
+  backend->PixelsChanged(1, RECT{0, 0, 320, 200}, {first.pixels, 320, 200, 320});
   Drain();
-  EXPECT_EQ(w->client()->size(), QSize(321, 201));
-  EXPECT_EQ(w->client()->LayerSize(), QSize(321, 201));
-
-  std::vector<uint32_t> pixels(321 * 201, 0x123456);
-  backend->PixelsChanged(1, RECT{0, 0, 321, 201}, {pixels.data(), 321, 201, 321});
-  std::fill(pixels.begin(), pixels.end(), 0xABCDEF);
-  backend->PixelsChanged(1, RECT{10, 20, 30, 40}, {pixels.data(), 321, 201, 321});
+  PaintLog log;
+  w->client()->installEventFilter(&log);
+  for (int y = 20; y < 40; ++y) std::fill_n(first.pixels + y * 320 + 10, 20, 0xABCDEF);
+  backend->PixelsChanged(1, RECT{10, 20, 30, 40}, {first.pixels, 320, 200, 320});
+  Drain();
+  EXPECT_EQ(log.painted, QRegion(10, 20, 20, 20));  // only what was pushed
   QImage shown = w->client()->grab().toImage();
   EXPECT_EQ(shown.pixel(10, 20) & 0xFFFFFF, 0xABCDEFu);
   EXPECT_EQ(shown.pixel(29, 39) & 0xFFFFFF, 0xABCDEFu);
   EXPECT_EQ(shown.pixel(30, 39) & 0xFFFFFF, 0x123456u);
-  EXPECT_EQ(shown.pixel(29, 40) & 0xFFFFFF, 0x123456u);
   EXPECT_EQ(shown.pixel(9, 20) & 0xFFFFFF, 0x123456u);
+
+  // A resize hands over a new buffer; the old one goes.
+  Pages second(321, 201, 0x00FF00);
+  backend->SizeChanged(1, 0, 0, 321, 201);
+  backend->PixelsChanged(1, RECT{0, 0, 321, 201}, {second.pixels, 321, 201, 321});
+  first.Unmap();
+  Drain();
+  EXPECT_EQ(w->client()->size(), QSize(321, 201));
+  EXPECT_EQ(w->client()->LayerSize(), QSize(321, 201));
+  shown = w->client()->grab().toImage();
+  EXPECT_EQ(shown.pixel(0, 0) & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(shown.pixel(320, 200) & 0xFFFFFF, 0x00FF00u);
+  w->client()->removeEventFilter(&log);
+
   backend->WindowDestroyed(1);
+  second.Unmap();
+  Drain();
   EXPECT_FALSE(backend->Window(1));
 }
 
