@@ -104,6 +104,9 @@ void Fli_GotoFirstFrame(Fli_fptr fptr);
 // the error; the surface is unchanged). The end of the file is no error: what
 // lies past it reads as zeros.
 int16_t Fli_read_next_frame(Fli_fptr fptr, BYTE *biptr);
+// What Fli_read_next_frame does first: the dirty rectangle made empty
+// (minimum at the far corner, maximum at 0).
+void Fli_start_frame(BYTE *biptr);
 // The chunk walk over the body in the frame buffer; frame_header.size holds
 // the body length. Returns 1 when a palette chunk was seen.
 int16_t Fli_process_frame(Fli_fptr fptr, BYTE *biptr);

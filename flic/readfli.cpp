@@ -84,12 +84,16 @@ uint16_t _Dos_read(int16_t handle, void *buf, uint32_t len, uint32_t *nread) {
   return 0;
 }
 
-int16_t Fli_read_next_frame(Fli_fptr fptr, BYTE *biptr) {
+void Fli_start_frame(BYTE *biptr) {
   fli_detail::Surface s = fli_detail::SurfaceOf(biptr);
   Xmin = static_cast<int16_t>(s.width - 1);
   Xmax = 0;
   Ymin = static_cast<int16_t>(s.height - 1);
   Ymax = 0;
+}
+
+int16_t Fli_read_next_frame(Fli_fptr fptr, BYTE *biptr) {
+  Fli_start_frame(biptr);
   uint32_t nread;
   if (_Dos_read(fptr->fh, &fptr->frame_header, sizeof(Fli_frame), &nread) != 0) return -1;
   // A size below 16 makes an empty frame: no body.

@@ -1,20 +1,82 @@
 #include "playback.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/gdi.h"
 #include "host/kernel.h"
 
-OpenResult PlaybackOpen(Playback &p, const char *name) {
+namespace {
+
+// Maps the open file for reading and takes over its DOS position; leaves
+// p.map null when the file cannot be mapped (not a regular file, empty, or
+// mmap refused), so that the DOS reads go on.
+void MapFile(Playback &p) {
+  struct stat st;
+  int fd = p.file->fh;  // a DOS handle is the host descriptor
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return;
+  int32_t pos = _dos_tell(p.file->fh);
+  if (pos < 0) return;
+  void *m = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  if (m == MAP_FAILED) return;
+  p.map = static_cast<const BYTE *>(m);
+  p.mapSize = size_t(st.st_size);
+  p.pos = pos;
+}
+
+// A DOS read at p.pos: what lies past the end of the file reads as 0.
+void MapRead(Playback &p, void *dst, uint32_t count) {
+  size_t avail = p.pos < int64_t(p.mapSize) ? std::min<size_t>(count, p.mapSize - size_t(p.pos)) : 0;
+  std::memcpy(dst, p.map + p.pos, avail);
+  std::memset(static_cast<BYTE *>(dst) + avail, 0, count - avail);
+  p.pos += int64_t(avail);
+}
+
+// A DOS position query: a position past 31 bits fails (-1).
+int32_t MapTell(const Playback &p) { return p.pos > INT32_MAX ? -1 : int32_t(p.pos); }
+
+// Fli_read_next_frame on the mapping. A body that lies wholly inside the
+// file is decoded in place; one cut by the end of the file is copied into
+// the frame buffer with zeros after it, as the DOS read leaves it.
+int16_t MappedNextFrame(Playback &p) {
+  Fli_fptr f = p.file;
+  Fli_start_frame(p.block);
+  MapRead(p, &f->frame_header, sizeof(Fli_frame));
+  int32_t body = f->frame_header.size < 16 ? 0 : f->frame_header.size - 16;
+  f->frame_header.size = body;
+  BYTE *const own = f->frame_buffer;
+  if (body > 0) {
+    int32_t n = body > FLI_FRAME_BUFFER_SIZE ? FLI_FRAME_BUFFER_SIZE : body;
+    if (p.pos + n <= int64_t(p.mapSize)) {
+      f->frame_buffer = const_cast<BYTE *>(p.map + p.pos);  // the decoders only read it
+      p.pos += n;
+    } else {
+      MapRead(p, own, uint32_t(n));
+    }
+    f->frame_buffer_ptr = f->frame_buffer;
+    p.pos += body - n;  // what does not fit the frame buffer is passed over
+  }
+  if (f->secondframe == 0) f->secondframe = MapTell(p);
+  int16_t changed = Fli_process_frame(f, p.block);
+  f->frame_buffer = f->frame_buffer_ptr = own;
+  return changed;
+}
+
+}  // namespace
+
+OpenResult PlaybackOpen(Playback &p, const char *name, FrameReads reads) {
   p = Playback{};
   p.file = Fli_open(name);
   if (p.file == nullptr) return OpenResult::not_animation;
+  if (reads == FrameReads::mapped) MapFile(p);
   p.width = p.file->file_header.width;
   p.height = p.file->file_header.height;
   p.stride = eight(p.width);
@@ -43,10 +105,11 @@ OpenResult PlaybackOpen(Playback &p, const char *name) {
 
 int16_t PlaybackStep(Playback &p) {
   if (p.frame > static_cast<int32_t>(p.file->file_header.frame_count)) {
-    Fli_GotoSecondFrame(p.file);
+    if (p.map == nullptr) Fli_GotoSecondFrame(p.file);
+    else if (p.file->secondframe >= 0) p.pos = p.file->secondframe;  // a failed seek stays
     p.frame = 1;
   }
-  int16_t changed = Fli_read_next_frame(p.file, p.block);
+  int16_t changed = p.map ? MappedNextFrame(p) : Fli_read_next_frame(p.file, p.block);
   if (changed < 0) {  // a read error ends the tool, as it always has
     std::perror("Can't read frame\n");
     std::exit(1);
@@ -62,6 +125,7 @@ bool PlaybackWrotePixels(const Playback &p) {
 }
 
 void PlaybackClose(Playback &p) {
+  if (p.map != nullptr) ::munmap(const_cast<BYTE *>(p.map), p.mapSize);
   if (p.file != nullptr) Fli_close(p.file);
   if (p.surface != 0) {
     GlobalUnlock(p.surface);

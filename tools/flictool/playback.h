@@ -2,6 +2,7 @@
 // surface laid out as a packed 8-bit DIB, a frame counter, and a return to the
 // second frame once the counter has passed the file's frame_count.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "flic/fli.h"
@@ -15,12 +16,21 @@ struct Playback {
   uint16_t width = 0;     // the file header's width and height
   uint16_t height = 0;
   uint16_t stride = 0;    // eight(width): biWidth
+  // The file mapped into memory, when it could be mapped: frames are then
+  // taken from the mapping, each body decoded where it lies, with the same
+  // results as the DOS reads give. pos is the DOS file position meanwhile.
+  const BYTE *map = nullptr;
+  size_t mapSize = 0;
+  int64_t pos = 0;
 };
 
 enum class OpenResult { ok, not_animation, no_surface };
+enum class FrameReads { mapped, dos };
 
 // Opens NAME with Fli_open and builds the surface. On failure nothing stays held.
-OpenResult PlaybackOpen(Playback &p, const char *name);
+// Frames are read from a mapping of the file unless reads is dos or the file
+// cannot be mapped (then through DOS reads).
+OpenResult PlaybackOpen(Playback &p, const char *name, FrameReads reads = FrameReads::mapped);
 
 // One ReadDIB call; returns the frame reader's result (1: palette changed).
 // A read error ends the process with status 1 and the error report.
