@@ -2,10 +2,10 @@
 // palette selected and realised, StretchDIBits of a 640 x 480 8-bit surface
 // with DIB_PAL_COLORS, EndPaint. At actual size, and stretched to 1280 x 960;
 // beside each, a memcpy of as many 32-bit pixels as the paint writes.
-// StretchDIBits skips rows whose source bytes and colours are unchanged, so
-// repainting the same surface mostly measures that check: the Changing
-// benchmarks change one byte in every row before each paint, with the
-// skipping on and, for comparison, off.
+// StretchDIBits draws again only the changed part of each row, so repainting
+// the same surface mostly measures the check: the Changing benchmarks paint
+// two surfaces in turn that differ in every byte, with the skipping on and,
+// for comparison, off.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -31,7 +31,7 @@ struct Scene {
   HWND hwnd = 0;
   HPALETTE palette = 0;
   std::vector<BYTE> header;  // BITMAPINFOHEADER and the 16-bit palette indices
-  std::vector<BYTE> bits;
+  std::vector<BYTE> bits, other;
 
   Scene(int clientWidth, int clientHeight) {
     host::ResetLayer(nullptr, &kNoResources);
@@ -68,11 +68,13 @@ struct Scene {
     std::mt19937 rng(1);
     for (BYTE &b : bits) b = BYTE(rng());
   }
-  // One byte in every row, at a column that moves along the row with each
-  // iteration, so that every row differs from what was last drawn.
-  void ChangeEveryRow(int64_t iteration) {
-    size_t column = size_t(iteration % kWidth);
-    for (size_t y = 0; y < kHeight; ++y) bits[y * kWidth + column] ^= 0x5A;
+  // The surface changed in every byte: the other one of the two.
+  void ChangeEveryByte() {
+    if (other.empty()) {
+      other = bits;
+      for (BYTE &b : other) b ^= 0x5A;
+    }
+    bits.swap(other);
   }
   ~Scene() {
     DeleteObject(palette);
@@ -104,9 +106,8 @@ void BM_PaintActualSize(benchmark::State &state) {
 void PaintChanging(benchmark::State &state, bool keepRows) {
   Scene scene(kWidth, kHeight);
   host::KeepDrawnRows(keepRows);
-  int64_t i = 0;
   for (auto _ : state) {
-    scene.ChangeEveryRow(i++);
+    scene.ChangeEveryByte();
     scene.Paint(kWidth, kHeight);
   }
   host::KeepDrawnRows(true);

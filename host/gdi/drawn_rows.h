@@ -4,9 +4,10 @@
 // colours changed. Anything else that writes the pixels calls Forget.
 //
 // Keeping a row's bytes and comparing them costs memory traffic that a row
-// changing on every paint never repays: a row found changed twice running
-// is drawn without keeping for the next kRest draws, then kept again to see
-// whether it has settled. A row not kept is always drawn.
+// changing all over on every paint never repays: a row found changed from
+// its first byte to its last twice running is drawn without keeping for
+// the next kRest draws, then kept again to see whether it has settled. A
+// row not kept is always drawn whole.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -46,49 +47,67 @@ class DrawnRows {
     return true;
   }
 
-  // True when client row y holds columns [xa, xb) translated from the
+  // Whether client row y must be drawn over columns [xa, xb) from the
   // source row src, of which bytes [c0, c0 + used) are the ones those
-  // columns read.
-  bool Holds(int y, int xa, int xb, const uint8_t *src, int c0, size_t used) {
+  // columns read. Not when the row holds those columns translated from the
+  // same bytes. When the row held them from other bytes, [*first, *last] is
+  // narrowed to the source columns from the first to the last that differ.
+  bool MustDraw(int y, int xa, int xb, const uint8_t *src, int c0, size_t used, int *first,
+                int *last) {
     RowState &r = rows_[size_t(y)];
-    if (r.lo > xa || xb > r.hi) return false;
-    if (std::memcmp(Row(y) + c0, src + c0, used) == 0) {
+    if (r.lo > xa || xb > r.hi) return true;
+    const uint8_t *k = Row(y);
+    if (std::memcmp(k + c0, src + c0, used) == 0) {
       r.changes = 0;
-      return true;
+      return false;
     }
-    ++r.changes;
-    return false;
+    int f = c0, l = c0 + int(used) - 1;  // a byte differs in [f, l]
+    for (uint64_t a, b; l - f >= 8; f += 8) {
+      std::memcpy(&a, k + f, 8), std::memcpy(&b, src + f, 8);
+      if (a != b) {
+        f += __builtin_ctzll(a ^ b) / 8;  // little-endian: the lowest byte first
+        break;
+      }
+    }
+    while (k[f] == src[f]) ++f;
+    for (uint64_t a, b; l - f >= 8; l -= 8) {
+      std::memcpy(&a, k + l - 7, 8), std::memcpy(&b, src + l - 7, 8);
+      if (a != b) {
+        l -= __builtin_clzll(a ^ b) / 8;
+        break;
+      }
+    }
+    while (k[l] == src[l]) --l;
+    *first = f, *last = l;
+    // A change from the first byte to the last counts towards resting it.
+    if (f == c0 && size_t(l - f + 1) == used) ++r.changes;
+    else r.changes = 0;
+    return true;
   }
 
-  // Client row y is about to be drawn. Returns where its source bytes go,
-  // indexed by source column (the caller fills those of the columns it
-  // draws, then calls Drew), or nullptr when the row is not to be kept.
-  uint8_t *Keep(int y) {
+  // Client row y has been drawn over columns [xa, xb) from src, source
+  // columns [first, last] new: keeps those bytes, unless the row rests.
+  void Drew(int y, int xa, int xb, const uint8_t *src, int first, int last) {
     RowState &r = rows_[size_t(y)];
     r.lo = r.hi = 0;
     if (r.rest > 0) {
       --r.rest;
-      return nullptr;
+      return;
     }
     if (r.changes >= 2) {
       r.changes = 0;
       r.rest = kRest;
-      return nullptr;
+      return;
     }
-    return Row(y);
-  }
-  // Client row y now holds columns [xa, xb), translated from the bytes kept
-  // for it; what the row held beside them is no longer known.
-  void Drew(int y, int xa, int xb) {
-    rows_[size_t(y)].lo = xa;
-    rows_[size_t(y)].hi = xb;
+    std::memcpy(Row(y) + first, src + first, size_t(last - first + 1));
+    r.lo = xa, r.hi = xb;
   }
 
   void Forget() { valid_ = false; }
 
  private:
   static constexpr size_t kMaxBytes = size_t(32) << 20;
-  static constexpr uint8_t kRest = 15;
+  static constexpr uint8_t kRest = 30;
   struct RowState {
     int32_t lo = 0, hi = 0;  // the columns drawn from the kept bytes; none when lo == hi
     uint8_t changes = 0;     // changes found in a row

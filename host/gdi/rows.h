@@ -9,9 +9,6 @@ namespace host::detail {
 struct RowKernels {
   // dst[i] = lut[src[i]] for i < n.
   void (*translate)(const uint8_t *src, uint32_t *dst, int n, const uint32_t *lut);
-  // The same, and keep[i] = src[i]: the row's source kept in the same pass.
-  void (*translateKeeping)(const uint8_t *src, uint32_t *dst, int n, const uint32_t *lut,
-                           uint8_t *keep);
   // dst[2i] = dst[2i + 1] = src[i] for i < n.
   void (*twice)(const uint32_t *src, uint32_t *dst, int n);
 };

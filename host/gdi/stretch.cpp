@@ -45,30 +45,16 @@ bool BuildLookup(const BITMAPINFO *bmi, UINT usage, const DC &dc, uint32_t lut[2
 }
 
 // Eight pixels a step: all eight colours are looked up before any is
-// stored, so the stores force no reloads of the table. With Keep, the eight
-// source bytes are copied to keep on the way.
-template <bool Keep>
-void TranslatePortableT(const uint8_t *s, uint32_t *d, int n, const uint32_t *lut, uint8_t *keep) {
+// stored, so the stores force no reloads of the table.
+void TranslatePortable(const uint8_t *s, uint32_t *d, int n, const uint32_t *lut) {
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     uint32_t c0 = lut[s[i]], c1 = lut[s[i + 1]], c2 = lut[s[i + 2]], c3 = lut[s[i + 3]];
     uint32_t c4 = lut[s[i + 4]], c5 = lut[s[i + 5]], c6 = lut[s[i + 6]], c7 = lut[s[i + 7]];
-    if constexpr (Keep) std::memcpy(keep + i, s + i, 8);
     d[i] = c0, d[i + 1] = c1, d[i + 2] = c2, d[i + 3] = c3;
     d[i + 4] = c4, d[i + 5] = c5, d[i + 6] = c6, d[i + 7] = c7;
   }
-  for (; i < n; ++i) {
-    if constexpr (Keep) keep[i] = s[i];
-    d[i] = lut[s[i]];
-  }
-}
-
-void TranslatePortable(const uint8_t *s, uint32_t *d, int n, const uint32_t *lut) {
-  TranslatePortableT<false>(s, d, n, lut, nullptr);
-}
-void TranslatePortableKeeping(const uint8_t *s, uint32_t *d, int n, const uint32_t *lut,
-                              uint8_t *keep) {
-  TranslatePortableT<true>(s, d, n, lut, keep);
+  for (; i < n; ++i) d[i] = lut[s[i]];
 }
 
 void TwicePortable(const uint32_t *s, uint32_t *d, int n) {
@@ -81,16 +67,13 @@ void TwicePortable(const uint32_t *s, uint32_t *d, int n) {
 #if defined(__x86_64__)
 // Eight values in one load, taken apart with BEXTR; each colour goes from
 // the table straight into a vector lane (PINSRD), eight pixels per store.
-// About half the instructions of the portable loop. With Keep, the loaded
-// eight bytes are also stored to keep.
-template <bool Keep>
-__attribute__((target("avx2,bmi"), always_inline)) inline void TranslateAvx2T(
-    const uint8_t *s, uint32_t *d, int n, const uint32_t *lut, uint8_t *keep) {
+// About half the instructions of the portable loop.
+__attribute__((target("avx2,bmi"))) void TranslateAvx2(const uint8_t *s, uint32_t *d, int n,
+                                                       const uint32_t *lut) {
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     uint64_t v;
     std::memcpy(&v, s + i, 8);
-    if constexpr (Keep) std::memcpy(keep + i, &v, 8);
     __m128i lo = _mm_cvtsi32_si128(int(lut[v & 0xFF]));
     lo = _mm_insert_epi32(lo, int(lut[_bextr_u64(v, 8, 8)]), 1);
     lo = _mm_insert_epi32(lo, int(lut[_bextr_u64(v, 16, 8)]), 2);
@@ -102,20 +85,7 @@ __attribute__((target("avx2,bmi"), always_inline)) inline void TranslateAvx2T(
     __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + i), both);
   }
-  for (; i < n; ++i) {
-    if constexpr (Keep) keep[i] = s[i];
-    d[i] = lut[s[i]];
-  }
-}
-
-__attribute__((target("avx2,bmi"))) void TranslateAvx2(const uint8_t *s, uint32_t *d, int n,
-                                                       const uint32_t *lut) {
-  TranslateAvx2T<false>(s, d, n, lut, nullptr);
-}
-__attribute__((target("avx2,bmi"))) void TranslateAvx2Keeping(const uint8_t *s, uint32_t *d,
-                                                              int n, const uint32_t *lut,
-                                                              uint8_t *keep) {
-  TranslateAvx2T<true>(s, d, n, lut, keep);
+  for (; i < n; ++i) d[i] = lut[s[i]];
 }
 
 // Eight pixels in, each unpacked next to itself: sixteen out.
@@ -154,6 +124,18 @@ void PickRow(const BYTE *s, const int *map, uint32_t *d, int n, const uint32_t *
   for (; i < n; ++i) d[i] = lut[s[map[i]]];
 }
 
+// The first x in [lo, hi) for which past(x) holds (hi when none does);
+// past must hold for every x after one for which it holds.
+template <typename Past>
+int FirstColumn(int lo, int hi, Past past) {
+  while (lo < hi) {
+    int mid = lo + (hi - lo) / 2;
+    if (past(mid)) hi = mid;
+    else lo = mid + 1;
+  }
+  return lo;
+}
+
 // A row at twice the width from its translated source pixels t.
 void DoubleRow(const RowKernels &k, const uint32_t *t, uint32_t *d, int n, int phase) {
   if (phase) *d++ = *t++, --n;
@@ -171,9 +153,9 @@ const std::vector<RowKernels> &host::detail::AllRowKernels() {
 #if defined(__x86_64__)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi"))
-      v.push_back({TranslateAvx2, TranslateAvx2Keeping, TwiceAvx2});
+      v.push_back({TranslateAvx2, TwiceAvx2});
 #endif
-    v.push_back({TranslatePortable, TranslatePortableKeeping, TwicePortable});
+    v.push_back({TranslatePortable, TwicePortable});
     return v;
   }();
   return all;
@@ -234,10 +216,8 @@ int16_t StretchDIBits(HDC hdc, int16_t xDest, int16_t yDest, int16_t destWidth, 
   const int span = n > 0 ? srcCol(xb - 1) - c0 + 1 : 0;
   // Scaled, each source row is translated once (span pixels) and then
   // spread by a map of offsets from c0 per destination column, or picked
-  // through that map when shrinking. Twice the width needs no map; phase is
-  // 1 when the first column drawn is the second of its pair.
+  // through that map when shrinking. Twice the width needs no map.
   const bool doubled = destWidth == 2 * srcWidth;
-  const int phase = (xa - xDest) & 1;
   const bool grow = !sameWidth && !doubled && n > span;
   std::vector<int> map;
   std::vector<uint32_t> translated;
@@ -256,13 +236,21 @@ int16_t StretchDIBits(HDC hdc, int16_t xDest, int16_t yDest, int16_t destWidth, 
                                               : int(int64_t(y - yDest) * srcHeight / destHeight));
   };
   // Rows whose source bytes and colours are what they were drawn from last
-  // time are left as they are; only the rows drawn again are handed on.
+  // time are left as they are, and of the others only the columns from the
+  // first to the last changed byte are drawn again; only what was drawn is
+  // handed on.
   DrawnRows &drawn = w->drawn;
-  const bool keep = keepDrawnRows && drawn.Begin(
-      DrawnRows::Geometry{xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth, srcHeight, bw,
-                          h.biHeight, px, w->clientWidth, w->clientHeight},
-      lut);
-  int drawnTop = y1, drawnBottom = y0;  // the rows drawn: [drawnTop, drawnBottom)
+  // At actual size only the offsets between destination and source matter:
+  // calls for different rectangles of one picture (each frame's changed
+  // part) share the rows kept.
+  DrawnRows::Geometry g{xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth, srcHeight, bw,
+                        h.biHeight, px, w->clientWidth, w->clientHeight};
+  if (sameWidth && destHeight == srcHeight)
+    g = {0, 0, -1, -1, xSrc - xDest, ySrc + srcHeight + yDest, 0, 0, bw, h.biHeight, px,
+         w->clientWidth, w->clientHeight};
+  const bool keep = keepDrawnRows && drawn.Begin(g, lut);
+  // What was drawn: columns [drawnLeft, drawnRight) of rows [drawnTop, drawnBottom).
+  int drawnLeft = xb, drawnRight = xa, drawnTop = y1, drawnBottom = y0;
   int prevRow = -1;  // storage row drawn into destination row y - 1
   int row = rowOf(y0);
   for (int y = y0; y < y1 && n > 0; ++y) {
@@ -280,42 +268,51 @@ int16_t StretchDIBits(HDC hdc, int16_t xDest, int16_t yDest, int16_t destWidth, 
       continue;
     }
     const BYTE *src = bits + size_t(row) * stride;
-    if (keep && drawn.Holds(y, xa, xb, src, c0, used)) {
+    // The source columns [first, last] to draw from, and the destination
+    // columns [dx0, dx1) that show them.
+    int first = c0, last = c0 + int(used) - 1;
+    if (keep && !drawn.MustDraw(y, xa, xb, src, c0, used, &first, &last)) {
       prevRow = row;
       row = next;
       continue;
     }
-    uint32_t *d = px + size_t(y) * cw + xa;
-    const BYTE *s = src + c0;
-    uint8_t *kept = keep ? drawn.Keep(y) : nullptr;
-    if (kept) kept += c0;
-    // The row's colours, its source bytes kept in the same pass.
-    auto translate = [&](uint32_t *to, int count) {
-      if (kept) kernels.translateKeeping(s, to, count, lut, kept);
-      else kernels.translate(s, to, count, lut);
-    };
-    if (row == prevRow) {  // a repeated source row: copy the one above
-      std::memcpy(d, d - cw, size_t(n) * 4);
-      if (kept) std::memcpy(kept, s, used);
-    } else if (sameWidth) {
-      translate(d, n);
-    } else if (doubled) {
-      translate(translated.data(), span);
-      DoubleRow(kernels, translated.data(), d, n, phase);
-    } else if (grow) {
-      translate(translated.data(), span);
-      SpreadRow(translated.data(), map.data(), d, n);
-    } else {
-      if (kept) std::memcpy(kept, s, used);
-      PickRow(s, map.data(), d, n, lut);
+    int dx0 = xa, dx1 = xb;
+    if (first != c0 || last != c0 + int(used) - 1) {
+      if (sameWidth) {
+        dx0 = xa + (first - c0);
+        dx1 = xa + (last - c0) + 1;
+      } else {
+        dx0 = FirstColumn(xa, xb, [&](int x) { return srcCol(x) >= first; });
+        dx1 = FirstColumn(dx0, xb, [&](int x) { return srcCol(x) > last; });
+      }
     }
-    if (kept) drawn.Drew(y, xa, xb);
-    drawnTop = std::min(drawnTop, y);
-    drawnBottom = y + 1;
+    if (dx0 < dx1) {
+      const int off = dx0 - xa, count = dx1 - dx0;
+      uint32_t *d = px + size_t(y) * cw + dx0;
+      if (row == prevRow) {  // a repeated source row: copy the one above
+        std::memcpy(d, d - cw, size_t(count) * 4);
+      } else if (sameWidth) {
+        kernels.translate(src + c0 + off, d, count, lut);
+      } else if (doubled || grow) {
+        // The source pixels of those columns translated once, then spread.
+        const int sc0 = srcCol(dx0), sc1 = srcCol(dx1 - 1);
+        uint32_t *t = translated.data() + (sc0 - c0);
+        kernels.translate(src + sc0, t, sc1 - sc0 + 1, lut);
+        if (doubled) DoubleRow(kernels, t, d, count, (dx0 - xDest) & 1);
+        else SpreadRow(translated.data(), map.data() + off, d, count);
+      } else {
+        PickRow(src + c0, map.data() + off, d, count, lut);
+      }
+      drawnLeft = std::min(drawnLeft, dx0);
+      drawnRight = std::max(drawnRight, dx1);
+      drawnTop = std::min(drawnTop, y);
+      drawnBottom = y + 1;
+    }
+    if (keep) drawn.Drew(y, xa, xb, src, first, last);
     prevRow = row;
     row = next;
   }
   if (drawnTop < drawnBottom)
-    AddDirty(w, RECT{int16_t(xa), int16_t(drawnTop), int16_t(xb), int16_t(drawnBottom)});
+    AddDirty(w, RECT{int16_t(drawnLeft), int16_t(drawnTop), int16_t(drawnRight), int16_t(drawnBottom)});
   return srcHeight;
 }

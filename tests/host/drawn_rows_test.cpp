@@ -3,6 +3,7 @@
 // the pixels equal those of the same paints with the skipping turned off.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <tuple>
 
@@ -46,6 +47,7 @@ std::tuple<int, int, int, int> Edges(const RECT &r) { return {r.left, r.top, r.r
 struct Change {
   const char *name;
   std::function<void(World &)> between;  // what happens between the two paints
+  RECT dest = {0, 0, 100, 80};           // where the picture goes at first
 };
 
 TEST(DrawnRows, NoChangeBetweenTwoPaintsLeavesAStaleRow) {
@@ -85,6 +87,16 @@ TEST(DrawnRows, NoChangeBetweenTwoPaintsLeavesAStaleRow) {
        }},
       {"the surface moved to another block with the same bytes",
        [](World &w) { w.s.bits = std::vector<uint8_t>(w.s.bits), w.Byte(0, 0) ^= 9; }},
+      // Part of a row drawn again, at every scale.
+      {"bytes inside a row, twice the size", [](World &w) { w.Byte(41, 7) ^= 1, w.Byte(44, 7) ^= 1; },
+       {0, 0, 200, 160}},
+      {"bytes inside a row, twice the size from an odd column",
+       [](World &w) { w.Byte(41, 7) ^= 1, w.Byte(1, 8) ^= 1, w.Byte(2, 8) ^= 1; }, {-3, 1, 200, 160}},
+      {"bytes inside a row, grown by a non-integer factor",
+       [](World &w) { w.Byte(17, 20) ^= 1, w.Byte(63, 20) ^= 1; }, {-7, 2, 301, 177}},
+      {"bytes inside a row, shrunk", [](World &w) { w.Byte(17, 20) ^= 1, w.Byte(18, 21) ^= 1; },
+       {5, 5, 37, 29}},
+      {"bytes at both ends of a row", [](World &w) { w.Byte(0, 3) ^= 1, w.Byte(99, 3) ^= 1; }},
   };
   for (const Change &c : changes) {
     SCOPED_TRACE(c.name);
@@ -92,6 +104,7 @@ TEST(DrawnRows, NoChangeBetweenTwoPaintsLeavesAStaleRow) {
     for (bool keep : {false, true}) {
       host::KeepDrawnRows(keep);
       World w;
+      w.dest = c.dest;
       w.Paint();
       w.Paint();  // the rows are kept by now
       c.between(w);
@@ -105,16 +118,16 @@ TEST(DrawnRows, NoChangeBetweenTwoPaintsLeavesAStaleRow) {
   }
 }
 
-TEST(DrawnRows, OnlyTheRowsDrawnAgainAreHandedToTheBackend) {
+TEST(DrawnRows, OnlyWhatWasDrawnAgainIsHandedToTheBackend) {
   World w;
   w.Paint();
   w.fake->pushed.clear();
   w.Paint();
   EXPECT_TRUE(w.fake->pushed.empty());  // nothing changed, nothing drawn
-  w.Byte(30, 79 - 12) ^= 1;           // row 12 from the top
+  w.Byte(30, 79 - 12) ^= 1;           // row 12 from the top, column 30
   w.Paint();
   ASSERT_EQ(w.fake->pushed.size(), 1u);
-  EXPECT_EQ(Edges(w.fake->pushed[0]), std::make_tuple(0, 12, 100, 13));
+  EXPECT_EQ(Edges(w.fake->pushed[0]), std::make_tuple(30, 12, 31, 13));
 
   w.dest = {0, 0, 200, 160};  // twice the size: the source row is two rows
   w.Paint();
@@ -123,17 +136,19 @@ TEST(DrawnRows, OnlyTheRowsDrawnAgainAreHandedToTheBackend) {
   RECT area = {0, 0, 320, 200};
   w.Paint(&area);
   ASSERT_EQ(w.fake->pushed.size(), 1u);
-  EXPECT_EQ(Edges(w.fake->pushed[0]), std::make_tuple(0, 24, 200, 26));
+  EXPECT_EQ(Edges(w.fake->pushed[0]), std::make_tuple(60, 24, 62, 26));
 }
 
-// A row that changes on every paint is drawn without being kept for a
-// while, then kept again once it holds still; it is right after every paint.
+// A row that changes all over on every paint is drawn without being kept
+// for a while, then kept again once it holds still; a row changing in one
+// byte on every paint stays kept. Both are right after every paint.
 TEST(DrawnRows, ARowChangingOnEveryPaintAndThenSettlingIsAlwaysRight) {
   World w;
-  for (int paint = 0; paint < 60; ++paint) {
-    // Two values in turn, then a change now and then.
-    if (paint < 25) w.Byte(70, 50) = paint % 2 ? 0x11 : 0x22;
+  for (int paint = 0; paint < 80; ++paint) {
+    // Two values in turn over the whole row, then a change now and then.
+    if (paint < 45) std::memset(&w.Byte(0, 50), paint % 2 ? 0x11 : 0x22, 100);
     else if (paint % 7 == 0) w.Byte(paint % 100, 50) = uint8_t(paint * 31);
+    w.Byte(70, 20) = uint8_t(paint);
     // Clipped paints too: a row kept for fewer columns is not enough.
     RECT half = {0, 0, 50, 200};
     w.Paint(paint % 3 == 0 ? &half : nullptr);
