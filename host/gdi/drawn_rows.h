@@ -107,7 +107,7 @@ class DrawnRows {
 
  private:
   static constexpr size_t kMaxBytes = size_t(32) << 20;
-  static constexpr uint8_t kRest = 30;
+  static constexpr uint8_t kRest = 120;  // about two seconds of a player
   struct RowState {
     int32_t lo = 0, hi = 0;  // the columns drawn from the kept bytes; none when lo == hi
     uint8_t changes = 0;     // changes found in a row

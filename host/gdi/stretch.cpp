@@ -46,7 +46,8 @@ bool BuildLookup(const BITMAPINFO *bmi, UINT usage, const DC &dc, uint32_t lut[2
 
 // Eight pixels a step: all eight colours are looked up before any is
 // stored, so the stores force no reloads of the table.
-void TranslatePortable(const uint8_t *s, uint32_t *d, int n, const uint32_t *lut) {
+void TranslatePortable(const uint8_t *s, uint32_t *d, int n, const ColourTable &table) {
+  const uint32_t *lut = table.rgb;
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     uint32_t c0 = lut[s[i]], c1 = lut[s[i + 1]], c2 = lut[s[i + 2]], c3 = lut[s[i + 3]];
@@ -69,7 +70,8 @@ void TwicePortable(const uint32_t *s, uint32_t *d, int n) {
 // the table straight into a vector lane (PINSRD), eight pixels per store.
 // About half the instructions of the portable loop.
 __attribute__((target("avx2,bmi"))) void TranslateAvx2(const uint8_t *s, uint32_t *d, int n,
-                                                       const uint32_t *lut) {
+                                                       const ColourTable &table) {
+  const uint32_t *lut = table.rgb;
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     uint64_t v;
@@ -86,6 +88,60 @@ __attribute__((target("avx2,bmi"))) void TranslateAvx2(const uint8_t *s, uint32_
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + i), both);
   }
   for (; i < n; ++i) d[i] = lut[s[i]];
+}
+
+// 64 values a step, looked up a byte of colour at a time: each byte table
+// lies in four registers, of which VPERMI2B reads two (values below 128, or
+// from 128) per instruction. The four bytes of each colour are then woven
+// together; the values are put in an order first in which the in-lane
+// unpacking brings the colours out in their own order. The last values go
+// through masked loads and stores, which touch no memory outside the row.
+#define KAVREL_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+struct VbmiTables {
+  __m512i t[4][4];  // byte k of colours 64 j .. 64 j + 63
+  __m512i order;
+};
+
+KAVREL_VBMI inline void VbmiColours(const VbmiTables &tt, __m512i values, __m512i out[4]) {
+  // The masked form with every lane on: the plain one trips GCC 12's
+  // uninitialised-value warning inside its header.
+  __m512i v = _mm512_maskz_permutexvar_epi8(~__mmask64(0), tt.order, values);
+  __mmask64 high = _mm512_movepi8_mask(v);
+  __m512i c[4];
+  for (int k = 0; k < 4; ++k)
+    c[k] = _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(tt.t[k][0], v, tt.t[k][1]),
+                                  _mm512_permutex2var_epi8(tt.t[k][2], v, tt.t[k][3]));
+  __m512i lo01 = _mm512_unpacklo_epi8(c[0], c[1]), hi01 = _mm512_unpackhi_epi8(c[0], c[1]);
+  __m512i lo23 = _mm512_unpacklo_epi8(c[2], c[3]), hi23 = _mm512_unpackhi_epi8(c[2], c[3]);
+  out[0] = _mm512_unpacklo_epi16(lo01, lo23);
+  out[1] = _mm512_unpackhi_epi16(lo01, lo23);
+  out[2] = _mm512_unpacklo_epi16(hi01, hi23);
+  out[3] = _mm512_unpackhi_epi16(hi01, hi23);
+}
+
+KAVREL_VBMI void TranslateVbmi(const uint8_t *s, uint32_t *d, int n, const ColourTable &table) {
+  // Position 16 lane + 4 j + m takes value 16 j + 4 lane + m.
+  alignas(64) static const uint8_t kOrder[64] = {
+      0, 1, 2, 3, 16, 17, 18, 19, 32, 33, 34, 35, 48, 49, 50, 51,
+      4, 5, 6, 7, 20, 21, 22, 23, 36, 37, 38, 39, 52, 53, 54, 55,
+      8, 9, 10, 11, 24, 25, 26, 27, 40, 41, 42, 43, 56, 57, 58, 59,
+      12, 13, 14, 15, 28, 29, 30, 31, 44, 45, 46, 47, 60, 61, 62, 63};
+  VbmiTables tt;
+  for (int k = 0; k < 4; ++k)
+    for (int j = 0; j < 4; ++j) tt.t[k][j] = _mm512_load_si512(table.bytes[k] + 64 * j);
+  tt.order = _mm512_load_si512(kOrder);
+  int i = 0;
+  __m512i out[4];
+  for (; i + 64 <= n; i += 64) {
+    VbmiColours(tt, _mm512_loadu_si512(s + i), out);
+    for (int j = 0; j < 4; ++j) _mm512_storeu_si512(d + i + 16 * j, out[j]);
+  }
+  if (i < n) {
+    const uint64_t mask = ~uint64_t(0) >> (64 - (n - i));
+    VbmiColours(tt, _mm512_maskz_loadu_epi8(mask, s + i), out);
+    for (int j = 0; j < 4; ++j)
+      _mm512_mask_storeu_epi32(d + i + 16 * j, __mmask16(mask >> (16 * j)), out[j]);
+  }
 }
 
 // Eight pixels in, each unpacked next to itself: sixteen out.
@@ -152,8 +208,10 @@ const std::vector<RowKernels> &host::detail::AllRowKernels() {
     std::vector<RowKernels> v;
 #if defined(__x86_64__)
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi"))
-      v.push_back({TranslateAvx2, TwiceAvx2});
+    const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
+    if (avx2 && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi"))
+      v.push_back({TranslateVbmi, TwiceAvx2});
+    if (avx2) v.push_back({TranslateAvx2, TwiceAvx2});
 #endif
     v.push_back({TranslatePortable, TwicePortable});
     return v;
@@ -173,8 +231,15 @@ int16_t StretchDIBits(HDC hdc, int16_t xDest, int16_t yDest, int16_t destWidth, 
   if (destWidth <= 0 || destHeight <= 0 || srcWidth <= 0 || srcHeight <= 0) return 0;
   Window *w = Find(dc->hwnd);
   if (w == nullptr) return 0;
+  // The colours of the last call, split once: a player paints with the
+  // same colours call after call. The layer runs on one thread.
+  static ColourTable table;
   uint32_t lut[256];
   if (!BuildLookup(lpbmi, iUsage, *dc, lut)) return 0;
+  if (std::memcmp(lut, table.rgb, sizeof lut) != 0) {
+    std::memcpy(table.rgb, lut, sizeof lut);
+    table.Split();
+  }
 
   const int bw = h.biWidth, bh = h.biHeight < 0 ? -h.biHeight : h.biHeight;
   const bool bottomUp = h.biHeight > 0;
@@ -292,12 +357,12 @@ int16_t StretchDIBits(HDC hdc, int16_t xDest, int16_t yDest, int16_t destWidth, 
       if (row == prevRow) {  // a repeated source row: copy the one above
         std::memcpy(d, d - cw, size_t(count) * 4);
       } else if (sameWidth) {
-        kernels.translate(src + c0 + off, d, count, lut);
+        kernels.translate(src + c0 + off, d, count, table);
       } else if (doubled || grow) {
         // The source pixels of those columns translated once, then spread.
         const int sc0 = srcCol(dx0), sc1 = srcCol(dx1 - 1);
         uint32_t *t = translated.data() + (sc0 - c0);
-        kernels.translate(src + sc0, t, sc1 - sc0 + 1, lut);
+        kernels.translate(src + sc0, t, sc1 - sc0 + 1, table);
         if (doubled) DoubleRow(kernels, t, d, count, (dx0 - xDest) & 1);
         else SpreadRow(translated.data(), map.data() + off, d, count);
       } else {

@@ -144,7 +144,7 @@ TEST(DrawnRows, OnlyWhatWasDrawnAgainIsHandedToTheBackend) {
 // byte on every paint stays kept. Both are right after every paint.
 TEST(DrawnRows, ARowChangingOnEveryPaintAndThenSettlingIsAlwaysRight) {
   World w;
-  for (int paint = 0; paint < 80; ++paint) {
+  for (int paint = 0; paint < 200; ++paint) {
     // Two values in turn over the whole row, then a change now and then.
     if (paint < 45) std::memset(&w.Byte(0, 50), paint % 2 ? 0x11 : 0x22, 100);
     else if (paint % 7 == 0) w.Byte(paint % 100, 50) = uint8_t(paint * 31);
@@ -158,6 +158,10 @@ TEST(DrawnRows, ARowChangingOnEveryPaintAndThenSettlingIsAlwaysRight) {
       for (int x = 0; x < 100; ++x)
         ASSERT_EQ(px[size_t(y) * 320 + x], Colour(w.Byte(x, 79 - y))) << paint << ": " << x << "," << y;
   }
+  // Kept again by now: a paint with nothing changed hands nothing on.
+  w.fake->pushed.clear();
+  w.Paint();
+  EXPECT_TRUE(w.fake->pushed.empty());
 }
 
 }  // namespace

@@ -13,20 +13,25 @@
 namespace {
 
 using host::detail::AllRowKernels;
+using host::detail::ColourTable;
 using host::detail::RowKernels;
 
 constexpr uint32_t kGuard = 0xDEADBEEF;
 
+// Every value, every byte of the colours, lengths over two steps of the
+// widest loop (64 values).
 TEST(RowKernels, TranslateEveryLengthAndOffsetWithoutTouchingNeighbours) {
-  uint32_t lut[256];
-  for (int i = 0; i < 256; ++i) lut[i] = 0x10000u * i + 0x101u * (255 - i);
-  std::vector<uint8_t> src(64);
-  for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(i * 37 + 11);
+  ColourTable table;
+  uint32_t *const lut = table.rgb;
+  for (int i = 0; i < 256; ++i) lut[i] = 0x10000u * i + 0x101u * (255 - i) + (uint32_t(i * 7 + 3) << 24);
+  table.Split();
+  std::vector<uint8_t> src(256 + 140);
+  for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(i < 256 ? i * 37 + 11 : i * 13);
   for (const RowKernels &k : AllRowKernels())
     for (int off = 0; off < 8; ++off)
-      for (int n = 0; n <= 40; ++n) {
+      for (int n = 0; n <= 140; ++n) {
         std::vector<uint32_t> dst(size_t(n) + 2, kGuard);
-        k.translate(src.data() + off, dst.data() + 1, n, lut);
+        k.translate(src.data() + off, dst.data() + 1, n, table);
         EXPECT_EQ(dst.front(), kGuard);
         EXPECT_EQ(dst.back(), kGuard) << "n " << n;
         for (int i = 0; i < n; ++i)
