@@ -192,6 +192,33 @@ int FirstColumn(int lo, int hi, Past past) {
   return lo;
 }
 
+// What a call drew, handed on as bands of rows: a row joins the band above
+// it unless a quarter or more of the band would then be pixels not drawn.
+class Bands {
+ public:
+  void Add(Window *w, int y, int x0, int x1) {
+    const int64_t drawn = drawn_ + (x1 - x0);
+    if (top_ < bottom_ && y == bottom_) {
+      const int left = std::min(left_, x0), right = std::max(right_, x1);
+      if (4 * (int64_t(right - left) * (y + 1 - top_) - drawn) < int64_t(right - left) * (y + 1 - top_)) {
+        left_ = left, right_ = right, bottom_ = y + 1, drawn_ = drawn;
+        return;
+      }
+    }
+    End(w);
+    left_ = x0, right_ = x1, top_ = y, bottom_ = y + 1, drawn_ = x1 - x0;
+  }
+  // Hands on the band being built.
+  void End(Window *w) {
+    if (top_ < bottom_) AddDirty(w, RECT{int16_t(left_), int16_t(top_), int16_t(right_), int16_t(bottom_)});
+    top_ = bottom_ = 0;
+  }
+
+ private:
+  int left_ = 0, right_ = 0, top_ = 0, bottom_ = 0;
+  int64_t drawn_ = 0;  // pixels drawn inside the band
+};
+
 // A row at twice the width from its translated source pixels t.
 void DoubleRow(const RowKernels &k, const uint32_t *t, uint32_t *d, int n, int phase) {
   if (phase) *d++ = *t++, --n;
@@ -314,8 +341,7 @@ int16_t StretchDIBits(HDC hdc, int16_t xDest, int16_t yDest, int16_t destWidth, 
     g = {0, 0, -1, -1, xSrc - xDest, ySrc + srcHeight + yDest, 0, 0, bw, h.biHeight, px,
          w->clientWidth, w->clientHeight};
   const bool keep = keepDrawnRows && drawn.Begin(g, lut);
-  // What was drawn: columns [drawnLeft, drawnRight) of rows [drawnTop, drawnBottom).
-  int drawnLeft = xb, drawnRight = xa, drawnTop = y1, drawnBottom = y0;
+  Bands drawnRows;
   int prevRow = -1;  // storage row drawn into destination row y - 1
   int row = rowOf(y0);
   for (int y = y0; y < y1 && n > 0; ++y) {
@@ -368,16 +394,12 @@ int16_t StretchDIBits(HDC hdc, int16_t xDest, int16_t yDest, int16_t destWidth, 
       } else {
         PickRow(src + c0, map.data() + off, d, count, lut);
       }
-      drawnLeft = std::min(drawnLeft, dx0);
-      drawnRight = std::max(drawnRight, dx1);
-      drawnTop = std::min(drawnTop, y);
-      drawnBottom = y + 1;
+      drawnRows.Add(w, y, dx0, dx1);
     }
     if (keep) drawn.Drew(y, xa, xb, src, first, last);
     prevRow = row;
     row = next;
   }
-  if (drawnTop < drawnBottom)
-    AddDirty(w, RECT{int16_t(drawnLeft), int16_t(drawnTop), int16_t(drawnRight), int16_t(drawnBottom)});
+  drawnRows.End(w);
   return srcHeight;
 }

@@ -73,12 +73,16 @@ void ClientView::ShowPixels(const RECT &rect, const ClientPixels &pixels) {
 
 void ClientView::paintEvent(QPaintEvent *event) {
   QPainter p(this);
-  const QRect r = event->rect();
-  p.drawImage(r.topLeft(), image_, r);
-  // Outside the layer's pixels (the window is larger until the layer has
-  // answered a resize): the window background.
-  QRegion rest = QRegion(r) - QRegion(image_.rect());
-  for (const QRect &part : rest) p.fillRect(part, Qt::white);
+  // Part by part, each clipped to itself: an image drawn inside one
+  // rectangle is copied row by row, while a clip of several rectangles goes
+  // through the general blending.
+  for (const QRect &r : event->region()) {
+    p.setClipRect(r);
+    p.drawImage(r.topLeft(), image_, r);
+    // Outside the layer's pixels (the window is larger until the layer has
+    // answered a resize): the window background.
+    for (const QRect &part : QRegion(r) - QRegion(image_.rect())) p.fillRect(part, Qt::white);
+  }
 }
 
 void ClientView::resizeEvent(QResizeEvent *) {

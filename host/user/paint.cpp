@@ -34,20 +34,48 @@ void Accumulate(const Window *w, RECT r, RECT *area, bool *has) {
   }
 }
 
+int64_t Area(const RECT &r) { return int64_t(r.right - r.left) * (r.bottom - r.top); }
+
 }  // namespace
 
 void Invalidate(Window *w, const RECT *r) {
   Accumulate(w, r ? *r : RECT{0, 0, w->clientWidth, w->clientHeight}, &w->update, &w->hasUpdate);
 }
 
-void AddDirty(Window *w, const RECT &r) { Accumulate(w, r, &w->dirty, &w->hasDirty); }
+void AddDirty(Window *w, const RECT &r) {
+  RECT c = r;
+  if (!Clip(w, &c)) return;
+  Accumulate(w, c, &w->dirty, &w->hasDirty);
+  std::vector<RECT> &parts = w->dirtyParts;
+  if (parts.size() < kDirtyParts) {
+    parts.push_back(c);
+    return;
+  }
+  // No room: joined to the part it grows least.
+  RECT *best = nullptr;
+  int64_t growth = 0;
+  for (RECT &p : parts) {
+    RECT u = p;
+    Union(&u, c);
+    if (best == nullptr || Area(u) - Area(p) < growth) best = &p, growth = Area(u) - Area(p);
+  }
+  Union(best, c);
+}
+
+void ClearDirty(Window *w) {
+  w->hasDirty = false;
+  w->dirtyParts.clear();
+}
 
 void PushPixels(Window *w, bool handOver) {
   if (!w->hasDirty && !handOver) return;
-  RECT r = w->hasDirty ? w->dirty : RECT{0, 0, 0, 0};
-  w->hasDirty = false;
   ClientPixels px{w->pixels.data(), w->clientWidth, w->clientHeight, w->clientWidth};
-  B().PixelsChanged(w->hwnd, r, px);
+  if (!w->hasDirty) B().PixelsChanged(w->hwnd, RECT{0, 0, 0, 0}, px);
+  // Taken first: the backend may call back into the layer.
+  std::vector<RECT> parts;
+  parts.swap(w->dirtyParts);
+  ClearDirty(w);
+  for (const RECT &r : parts) B().PixelsChanged(w->hwnd, r, px);
 }
 
 void FlushPixels() {

@@ -42,7 +42,8 @@ struct Window {
   bool hasUpdate = false;
   RECT update = {0, 0, 0, 0};
   bool hasDirty = false;  // pixels changed since last pushed to the backend
-  RECT dirty = {0, 0, 0, 0};
+  RECT dirty = {0, 0, 0, 0};    // around all of them
+  std::vector<RECT> dirtyParts;  // the parts that changed, at most kDirtyParts
   std::vector<Timer> timers;
   bool dialogEnded = false;
   int16_t dialogResult = 0;
@@ -90,7 +91,11 @@ LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // backend; with handOver, also when none changed (a new buffer).
 void PushPixels(Window *w, bool handOver = false);
 void FlushPixels();
+// Adds r to the pixels to push; they are pushed in at most kDirtyParts
+// rectangles, so that an area with gaps is not pushed whole.
+constexpr size_t kDirtyParts = 8;
 void AddDirty(Window *w, const RECT &r);
+void ClearDirty(Window *w);
 // Union into the update area, clipped to the client area.
 void Invalidate(Window *w, const RECT *r);
 // Changes the client size: buffer, newly exposed strips invalid, backend

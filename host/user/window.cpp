@@ -58,7 +58,7 @@ void SetClientSize(HWND hwnd, int16_t cw, int16_t ch, WPARAM sizeType, bool forc
     RECT right = {oldW, 0, cw, ch}, bottom = {0, oldH, cw, ch};
     Invalidate(w, &right);
     Invalidate(w, &bottom);
-    w->hasDirty = false;
+    ClearDirty(w);
     AddDirty(w, RECT{0, 0, cw, ch});
     CountSizeChange(cw, ch);
   }
@@ -286,7 +286,8 @@ BOOL SetWindowPos(HWND hWnd, HWND, int16_t X, int16_t Y, int16_t cx, int16_t cy,
   w->clientWidth = oldW, w->clientHeight = oldH;
   if (w->minimized) {  // takes effect on restore
     std::vector<uint32_t> old = NewPixels(w, cw, ch, false);
-    w->hasUpdate = false, w->hasDirty = false;
+    w->hasUpdate = false;
+    ClearDirty(w);
     B().SizeChanged(hWnd, w->outerWidth, w->outerHeight, cw, ch);
     AddDirty(w, RECT{0, 0, cw, ch});
     PushPixels(w, true);  // the new buffer, before the old one goes

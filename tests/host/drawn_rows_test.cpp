@@ -6,10 +6,12 @@
 #include <cstring>
 #include <functional>
 #include <tuple>
+#include <vector>
 
 #include "dib_surface.h"
 #include "fake_backend.h"
 #include "host/inspect.h"
+#include "host/user/state.h"
 
 namespace {
 
@@ -137,6 +139,33 @@ TEST(DrawnRows, OnlyWhatWasDrawnAgainIsHandedToTheBackend) {
   w.Paint(&area);
   ASSERT_EQ(w.fake->pushed.size(), 1u);
   EXPECT_EQ(Edges(w.fake->pushed[0]), std::make_tuple(60, 24, 62, 26));
+}
+
+// Changes far apart are handed on as parts of their own, not as the area
+// around them all; many of them in at most kDirtyParts parts that together
+// hold every change.
+TEST(DrawnRows, ChangesFarApartAreHandedOnInPartsThatHoldThemAll) {
+  World w;
+  w.Paint();
+  w.Paint();
+  w.fake->pushed.clear();
+  w.Byte(5, 79 - 3) ^= 1;    // (5, 3)
+  w.Byte(90, 79 - 70) ^= 1;  // (90, 70)
+  w.Paint();
+  ASSERT_EQ(w.fake->pushed.size(), 2u);
+  EXPECT_EQ(Edges(w.fake->pushed[0]), std::make_tuple(5, 3, 6, 4));
+  EXPECT_EQ(Edges(w.fake->pushed[1]), std::make_tuple(90, 70, 91, 71));
+
+  w.fake->pushed.clear();
+  std::vector<std::pair<int, int>> changed;
+  for (int y = 0; y < 80; y += 2) changed.push_back({(y * 37) % 100, y}), w.Byte((y * 37) % 100, 79 - y) ^= 1;
+  w.Paint();
+  EXPECT_LE(w.fake->pushed.size(), host::detail::kDirtyParts);
+  for (auto [x, y] : changed) {
+    bool held = false;
+    for (const RECT &r : w.fake->pushed) held |= x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+    EXPECT_TRUE(held) << x << "," << y;
+  }
 }
 
 // A row that changes all over on every paint is drawn without being kept
