@@ -1,5 +1,7 @@
 // The decoder fed arbitrary bytes: they are written to a file, opened and
-// played as the player plays them.
+// played twice, with the frames taken from a mapping of the file as flictool
+// takes them and through the DOS reads of the program; the two must leave
+// the same results, and a difference aborts like a crash.
 //
 // The playback ends the process only when a frame cannot be read. The input
 // goes to a regular file that this harness has just written and holds open,
@@ -11,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "picture.h"
@@ -43,14 +46,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))
     std::abort();
   const std::string path = "/proc/self/fd/" + std::to_string(fd);
-  Playback p;
+  // Played both ways, the mapping flictool reads and the DOS reads the
+  // program makes, which must agree step by step.
+  Playback p, dos;
   if (PlaybackOpen(p, path.c_str()) != OpenResult::ok) return 0;
+  if (p.map == nullptr) std::abort();  // a regular file: its frames come from the mapping
+  if (PlaybackOpen(dos, path.c_str(), FrameReads::dos) != OpenResult::ok) std::abort();
   unsigned calls = p.file->file_header.frame_count + 5u;
   if (calls > kMaxCalls) calls = kMaxCalls;
-  for (unsigned n = 0; n < calls; ++n) PlaybackStep(p);
+  for (unsigned n = 0; n < calls; ++n) {
+    int16_t changed = PlaybackStep(p);
+    const int16_t seen[4] = {Xmin, Ymin, Xmax, Ymax};
+    if (PlaybackStep(dos) != changed) std::abort();
+    const int16_t seenDos[4] = {Xmin, Ymin, Xmax, Ymax};
+    if (std::memcmp(seen, seenDos, sizeof seen) != 0) std::abort();
+  }
+  const size_t block = kPixelOffset + size_t(p.stride) * p.height;
+  if (std::memcmp(p.block, dos.block, block) != 0) std::abort();
   // The picture as flictool sums reads it, once, to reach its row handling.
   volatile uint32_t crc = IndicesCrc(p) ^ PaletteCrc(p);
   (void)crc;
   PlaybackClose(p);
+  PlaybackClose(dos);
   return 0;
 }

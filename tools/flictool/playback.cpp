@@ -14,7 +14,33 @@
 #include "host/gdi.h"
 #include "host/kernel.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KAVREL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KAVREL_ASAN 1
+#endif
+#endif
+#ifdef KAVREL_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
+
+// The mapping reads as zeros from the end of the file to the end of its
+// last page. Under AddressSanitizer those bytes are marked unreadable while
+// the file is mapped, so that a decoder reading past the end of a body that
+// ends the file is caught.
+void MarkTail(const BYTE *map, size_t size, bool readable) {
+#ifdef KAVREL_ASAN
+  const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+  const size_t tail = (page - size % page) % page;
+  if (readable) ASAN_UNPOISON_MEMORY_REGION(map + size, tail);
+  else ASAN_POISON_MEMORY_REGION(map + size, tail);
+#else
+  (void)map, (void)size, (void)readable;
+#endif
+}
 
 // Maps the open file for reading and takes over its DOS position; leaves
 // p.map null when the file cannot be mapped (not a regular file, empty, or
@@ -30,12 +56,13 @@ void MapFile(Playback &p) {
   p.map = static_cast<const BYTE *>(m);
   p.mapSize = size_t(st.st_size);
   p.pos = pos;
+  MarkTail(p.map, p.mapSize, false);
 }
 
 // A DOS read at p.pos: what lies past the end of the file reads as 0.
 void MapRead(Playback &p, void *dst, uint32_t count) {
   size_t avail = p.pos < int64_t(p.mapSize) ? std::min<size_t>(count, p.mapSize - size_t(p.pos)) : 0;
-  std::memcpy(dst, p.map + p.pos, avail);
+  if (avail > 0) std::memcpy(dst, p.map + p.pos, avail);
   std::memset(static_cast<BYTE *>(dst) + avail, 0, count - avail);
   p.pos += int64_t(avail);
 }
@@ -125,7 +152,10 @@ bool PlaybackWrotePixels(const Playback &p) {
 }
 
 void PlaybackClose(Playback &p) {
-  if (p.map != nullptr) ::munmap(const_cast<BYTE *>(p.map), p.mapSize);
+  if (p.map != nullptr) {
+    MarkTail(p.map, p.mapSize, true);  // the addresses may serve other memory next
+    ::munmap(const_cast<BYTE *>(p.map), p.mapSize);
+  }
   if (p.file != nullptr) Fli_close(p.file);
   if (p.surface != 0) {
     GlobalUnlock(p.surface);
