@@ -185,4 +185,17 @@ TEST(MappedReads, AFileThatCannotBeMappedIsReadThroughDosReads) {
                                        "4: not opened, 5: mapped, 6: a step differs";
 }
 
+// Another program cuts the file to nothing while it is mapped: the next
+// frame is a read error, reported as the DOS reads' would be, not a bus error.
+TEST(MappedReadsDeathTest, AFileCutWhileMappedIsAReadError) {
+  TempFile t(PictureFile(kFlc));
+  Playback p;
+  ASSERT_EQ(PlaybackOpen(p, t.c_str()), OpenResult::ok);
+  ASSERT_NE(p.map, nullptr);
+  PlaybackStep(p);
+  ASSERT_EQ(truncate(t.c_str(), 0), 0);
+  EXPECT_EXIT(PlaybackStep(p), testing::ExitedWithCode(1), "Can't read frame");
+  PlaybackClose(p);
+}
+
 }  // namespace

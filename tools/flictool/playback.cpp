@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csetjmp>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +44,27 @@ void MarkTail(const BYTE *map, size_t size, bool readable) {
 #endif
 }
 
+// A file cut short by another program while it is mapped loses the pages
+// past its new end, and reading them raises SIGBUS. While a frame is read
+// from the mapping that becomes a read error (EIO), as the DOS reads would
+// report it; elsewhere the signal keeps its default action.
+thread_local sigjmp_buf *busGuard = nullptr;
+
+void OnBusError(int sig, siginfo_t *, void *) {
+  if (busGuard != nullptr) siglongjmp(*busGuard, 1);
+  std::signal(sig, SIG_DFL);  // not ours: the access, retried, ends the program
+}
+
+void CatchBusErrors() {
+  static bool installed = false;
+  if (installed) return;
+  struct sigaction sa = {};
+  sa.sa_sigaction = OnBusError;
+  sa.sa_flags = SA_SIGINFO | SA_NODEFER;  // the jump leaves no signal blocked
+  sigemptyset(&sa.sa_mask);
+  installed = ::sigaction(SIGBUS, &sa, nullptr) == 0;
+}
+
 // Maps the open file for reading and takes over its DOS position; leaves
 // p.map null when the file cannot be mapped (not a regular file, empty, or
 // mmap refused), so that the DOS reads go on.
@@ -53,6 +76,7 @@ void MapFile(Playback &p) {
   if (pos < 0) return;
   void *m = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
   if (m == MAP_FAILED) return;
+  CatchBusErrors();
   p.map = static_cast<const BYTE *>(m);
   p.mapSize = size_t(st.st_size);
   p.pos = pos;
@@ -74,12 +98,20 @@ int32_t MapTell(const Playback &p) { return p.pos > INT32_MAX ? -1 : int32_t(p.p
 // file is decoded in place; one cut by the end of the file is copied into
 // the frame buffer with zeros after it, as the DOS read leaves it.
 int16_t MappedNextFrame(Playback &p) {
-  Fli_fptr f = p.file;
+  Fli_fptr const f = p.file;
+  BYTE *const own = f->frame_buffer;
+  sigjmp_buf jump;
+  if (sigsetjmp(jump, 0) != 0) {  // a page of the mapping was lost
+    busGuard = nullptr;
+    f->frame_buffer = f->frame_buffer_ptr = own;
+    errno = EIO;
+    return -1;
+  }
+  busGuard = &jump;
   Fli_start_frame(p.block);
   MapRead(p, &f->frame_header, sizeof(Fli_frame));
   int32_t body = f->frame_header.size < 16 ? 0 : f->frame_header.size - 16;
   f->frame_header.size = body;
-  BYTE *const own = f->frame_buffer;
   if (body > 0) {
     int32_t n = body > FLI_FRAME_BUFFER_SIZE ? FLI_FRAME_BUFFER_SIZE : body;
     if (p.pos + n <= int64_t(p.mapSize)) {
@@ -93,6 +125,7 @@ int16_t MappedNextFrame(Playback &p) {
   }
   if (f->secondframe == 0) f->secondframe = MapTell(p);
   int16_t changed = Fli_process_frame(f, p.block);
+  busGuard = nullptr;
   f->frame_buffer = f->frame_buffer_ptr = own;
   return changed;
 }
