@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "flicwriter.h"
+#include "samples.h"
 
 namespace probe {
 
@@ -48,13 +49,14 @@ flicw::Bytes StandInFile(uint16_t type) {
 // build folder. Each process writes it once, whole, and renames it into
 // place, so tests running side by side never read half a file.
 std::string Sample(const std::string &name) {
-  std::string shared = std::string(KAVREL_SHARED_DIR) + "/samples/" + name;
+  if (samples::Missing().empty() || (name != "a.fli" && name != "2422.flc"))
+    return samples::kShared + "/samples/" + name;
   std::error_code ec;
-  if (std::filesystem::exists(shared, ec) || (name != "a.fli" && name != "2422.flc")) return shared;
   std::string dir = std::string(KAVREL_BUILD_DIR) + "/sample-stand-ins";
   std::string path = dir + "/" + name;
   static std::set<std::string> written;
   if (written.insert(name).second) {
+    std::printf("no %s/samples: a stand-in %s is written\n", samples::kShared.c_str(), name.c_str());
     std::filesystem::create_directories(dir, ec);
     flicw::Bytes bytes = StandInFile(name == "a.fli" ? flicw::kFli : flicw::kFlc);
     std::string part = path + "." + std::to_string(getpid());

@@ -7,11 +7,13 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <thread>
 
 #include "pictures.h"
+#include "samples.h"
 #include "xsession.h"
 
 namespace {
@@ -19,11 +21,14 @@ namespace {
 using xtest::Image;
 using xtest::XSession;
 
-// The sample, or the demo animation when the samples are not there.
+// The sample, or the demo animation when the samples are not there (said
+// once).
 std::string SampleOrDemo(const std::string &sample, const std::string &demo) {
-  std::string path = std::string(KAVREL_SHARED_DIR) + "/samples/" + sample;
-  std::error_code ec;
-  return std::filesystem::exists(path, ec) ? path : std::string(KAVREL_BUILD_DIR) + "/" + demo;
+  if (samples::Missing().empty()) return samples::kShared + "/samples/" + sample;
+  static const bool said =
+      (std::printf("no %s/samples: the demo animations stand in\n", samples::kShared.c_str()), true);
+  (void)said;
+  return std::string(KAVREL_BUILD_DIR) + "/" + demo;
 }
 
 // The title regex for the window playing path: "Kavrel [leaf]".

@@ -36,7 +36,6 @@ using flicw::Bytes;
 using nlohmann::json;
 using Found = std::set<std::pair<std::string, uint32_t>>;  // (kind, frame)
 
-const std::string kShared = KAVREL_SHARED_DIR;
 
 #if defined(KAVREL_SANITIZED) || !defined(NDEBUG)
 constexpr double kSecondsPerFile = 5.0;
@@ -215,10 +214,10 @@ TEST(FlictoolCheck, FixturesSoundAndDamaged) {
   }
 }
 
-std::string Samples() { return kShared + "/samples/"; }
+std::string Samples() { return samples::kShared + "/samples/"; }
 
 TEST(FlictoolCheck, Samples) {
-  if (!fs::exists(Samples() + "a.fli")) GTEST_SKIP() << "no ../shared/samples here";
+  SKIP_WITHOUT_SAMPLES("samples");
   const std::vector<std::pair<std::string, Found>> cases = {
       {"a.fli", {}},
       {"2422.flc", {}},
@@ -482,8 +481,8 @@ INSTANTIATE_TEST_SUITE_P(Files, FlictoolCheckTruncations, testing::ValuesIn(Trun
 
 // Every bad file gets a report, none of them sound, each in bounded time.
 TEST(FlictoolCheck, BadFilesAllReported) {
+  SKIP_WITHOUT_SAMPLES("samples/bad");
   const std::string bad = Samples() + "bad";
-  if (!fs::exists(bad)) GTEST_SKIP() << "no ../shared/samples here";
   size_t files = 0;
   for (const auto &e : fs::directory_iterator(bad)) files += e.is_regular_file();
   auto t0 = std::chrono::steady_clock::now();

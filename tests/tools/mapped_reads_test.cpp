@@ -16,12 +16,13 @@
 
 #include "flicwriter.h"
 #include "playback.h"
+#include "samples.h"
 
 namespace {
 
 using namespace flicw;
 
-const std::string kShared = KAVREL_SHARED_DIR;
+const std::string kShared = samples::kShared;
 
 // The process's mapped address space in bytes, from /proc/self/statm.
 size_t AddressSpace() {
@@ -143,8 +144,8 @@ TEST(MappedReads, GiveTheDosResultsOnEveryKindOfFile) {
 }
 
 TEST(MappedReads, GiveTheDosResultsOnTheSamples) {
-  if (!std::filesystem::exists(kShared + "/samples/a.fli"))
-    GTEST_SKIP() << "needs the sample files in " << kShared;
+  SKIP_WITHOUT_SAMPLES("samples");
+  SKIP_WITHOUT_SAMPLES("bench");
   for (const char *name : {"samples/a.fli", "samples/2422.flc", "samples/hopper.fli",
                            "samples/hopper_palette_chunk_second.fli", "bench/fli320.fli"})
     ExpectSameBothWays(kShared + "/" + name, 12, name);
