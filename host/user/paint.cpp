@@ -45,7 +45,6 @@ void Invalidate(Window *w, const RECT *r) {
 void AddDirty(Window *w, const RECT &r) {
   RECT c = r;
   if (!Clip(w, &c)) return;
-  Accumulate(w, c, &w->dirty, &w->hasDirty);
   std::vector<RECT> &parts = w->dirtyParts;
   if (parts.size() < kDirtyParts) {
     parts.push_back(c);
@@ -62,19 +61,15 @@ void AddDirty(Window *w, const RECT &r) {
   Union(best, c);
 }
 
-void ClearDirty(Window *w) {
-  w->hasDirty = false;
-  w->dirtyParts.clear();
-}
+void ClearDirty(Window *w) { w->dirtyParts.clear(); }
 
 void PushPixels(Window *w, bool handOver) {
-  if (!w->hasDirty && !handOver) return;
+  if (w->dirtyParts.empty() && !handOver) return;
   ClientPixels px{w->pixels.data(), w->clientWidth, w->clientHeight, w->clientWidth};
-  if (!w->hasDirty) B().PixelsChanged(w->hwnd, RECT{0, 0, 0, 0}, px);
+  if (w->dirtyParts.empty()) B().PixelsChanged(w->hwnd, RECT{0, 0, 0, 0}, px);
   // Taken first: the backend may call back into the layer.
   std::vector<RECT> parts;
   parts.swap(w->dirtyParts);
-  ClearDirty(w);
   for (const RECT &r : parts) B().PixelsChanged(w->hwnd, r, px);
 }
 

@@ -41,9 +41,7 @@ struct Window {
   DrawnRows drawn;  // what StretchDIBits drew into pixels; forgotten by other writers
   bool hasUpdate = false;
   RECT update = {0, 0, 0, 0};
-  bool hasDirty = false;  // pixels changed since last pushed to the backend
-  RECT dirty = {0, 0, 0, 0};    // around all of them
-  std::vector<RECT> dirtyParts;  // the parts that changed, at most kDirtyParts
+  std::vector<RECT> dirtyParts;  // pixels changed since last pushed, in at most kDirtyParts
   std::vector<Timer> timers;
   bool dialogEnded = false;
   int16_t dialogResult = 0;

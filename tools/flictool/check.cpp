@@ -1,7 +1,7 @@
 // flictool check [--json] [-j N] PATH...: a damage report, one result per
 // file. Each file is checked in a child process of its own, N at a time:
-// the decoder keeps its state in globals and ends the process when a read
-// fails, so a child per file keeps the files apart and the tool alive. The
+// the decoder keeps its state in globals and a playback step ends the
+// process when a read fails, so a child per file keeps the files apart and the tool alive. The
 // child sends its report back as JSON; the results are printed in the order
 // of the arguments.
 #include <fcntl.h>

@@ -50,7 +50,7 @@ void PlaybackClose(Playback &p);
 constexpr uint32_t kPixelOffset = 40 + 1024;
 
 // Checks that NAME is a regular file that can be opened and read and holds
-// an FLI or FLC header, so that the decoder never has to end the process on
-// it. The check opens without blocking, so a FIFO nobody writes to is refused
+// an FLI or FLC header, so that a refusal can say why (Fli_open only gives
+// NULL). The check opens without blocking, so a FIFO nobody writes to is refused
 // at once. Returns nullptr when it can, else a short description of the problem.
 const char *CheckAnimationFile(const char *name);
