@@ -9,6 +9,7 @@
 // the next kRest draws, then kept again to see whether it has settled. A
 // row not kept is always drawn whole.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -25,6 +26,7 @@ class DrawnRows {
     int32_t bitmapWidth, bitmapHeight;  // biHeight: its sign gives the row order
     const void *pixels;
     int32_t clientWidth, clientHeight;
+    bool oneToOne;  // each source column shows in one destination column, by an offset
     bool operator==(const Geometry &) const = default;
   };
 
@@ -50,18 +52,75 @@ class DrawnRows {
   // Whether client row y must be drawn over columns [xa, xb) from the
   // source row src, of which bytes [c0, c0 + used) are the ones those
   // columns read. Not when the row holds those columns translated from the
-  // same bytes. When the row held them from other bytes, [*first, *last] is
-  // narrowed to the source columns from the first to the last that differ.
+  // same bytes. Otherwise [*first, *last] is narrowed to the source columns
+  // from the first to the last that must be drawn: those that differ from
+  // the bytes kept, and, one to one, those the row does not hold yet (a
+  // changed part of a picture lies a little elsewhere each frame).
   bool MustDraw(int y, int xa, int xb, const uint8_t *src, int c0, size_t used, int *first,
                 int *last) {
     RowState &r = rows_[size_t(y)];
-    if (r.lo > xa || xb > r.hi) return true;
-    const uint8_t *k = Row(y);
-    if (std::memcmp(k + c0, src + c0, used) == 0) {
-      r.changes = 0;
-      return false;
+    int ka = xa, kb = xb;  // the columns held: their kept bytes are compared
+    if (r.lo > xa || xb > r.hi) {
+      if (!geometry_.oneToOne || r.lo >= r.hi || r.hi <= xa || xb <= r.lo) return true;
+      ka = std::max(xa, r.lo), kb = std::min(xb, r.hi);
     }
-    int f = c0, l = c0 + int(used) - 1;  // a byte differs in [f, l]
+    const int end = c0 + int(used) - 1;
+    const int k0 = c0 + (ka - xa), k1 = end - (xb - kb);  // source columns held
+    int f = 0, l = 0;
+    const bool differs = Differing(Row(y), src, k0, k1, &f, &l);
+    if (ka == xa && kb == xb) {
+      if (!differs) {
+        r.changes = 0;
+        return false;
+      }
+      // A change from the first byte to the last counts towards resting it.
+      if (f == c0 && l == end) ++r.changes;
+      else r.changes = 0;
+    }
+    *first = ka > xa ? c0 : differs ? f : k1 + 1;
+    *last = kb < xb ? end : differs ? l : k0 - 1;
+    return true;
+  }
+
+  // Client row y has been drawn over columns [xa, xb) from src, source
+  // columns [first, last] new: keeps those bytes, unless the row rests.
+  void Drew(int y, int xa, int xb, const uint8_t *src, int first, int last) {
+    RowState &r = rows_[size_t(y)];
+    if (r.rest > 0) {
+      --r.rest;
+      r.lo = r.hi = 0;
+      return;
+    }
+    if (r.changes >= 2) {
+      r.changes = 0;
+      r.rest = kRest;
+      r.lo = r.hi = 0;
+      return;
+    }
+    std::memcpy(Row(y) + first, src + first, size_t(last - first + 1));
+    // One to one, the columns held before still are: each source byte
+    // shows in one column only, and those outside [xa, xb) were not drawn.
+    if (geometry_.oneToOne && r.lo < r.hi && r.lo <= xb && xa <= r.hi)
+      r.lo = std::min(r.lo, xa), r.hi = std::max(r.hi, xb);
+    else
+      r.lo = xa, r.hi = xb;
+  }
+
+  void Forget() { valid_ = false; }
+
+ private:
+  static constexpr size_t kMaxBytes = size_t(32) << 20;
+  static constexpr uint8_t kRest = 120;  // about two seconds of a player
+  struct RowState {
+    int32_t lo = 0, hi = 0;  // the columns drawn from the kept bytes; none when lo == hi
+    uint8_t changes = 0;     // changes found in a row
+    uint8_t rest = 0;        // draws left without keeping
+  };
+
+  // Whether k and src differ in [f, l]; if so, narrows [*first, *last] to
+  // the first and the last byte that do.
+  static bool Differing(const uint8_t *k, const uint8_t *src, int f, int l, int *first, int *last) {
+    if (f > l || std::memcmp(k + f, src + f, size_t(l - f + 1)) == 0) return false;
     for (uint64_t a, b; l - f >= 8; f += 8) {
       std::memcpy(&a, k + f, 8), std::memcpy(&b, src + f, 8);
       if (a != b) {
@@ -79,40 +138,8 @@ class DrawnRows {
     }
     while (k[l] == src[l]) --l;
     *first = f, *last = l;
-    // A change from the first byte to the last counts towards resting it.
-    if (f == c0 && size_t(l - f + 1) == used) ++r.changes;
-    else r.changes = 0;
     return true;
   }
-
-  // Client row y has been drawn over columns [xa, xb) from src, source
-  // columns [first, last] new: keeps those bytes, unless the row rests.
-  void Drew(int y, int xa, int xb, const uint8_t *src, int first, int last) {
-    RowState &r = rows_[size_t(y)];
-    r.lo = r.hi = 0;
-    if (r.rest > 0) {
-      --r.rest;
-      return;
-    }
-    if (r.changes >= 2) {
-      r.changes = 0;
-      r.rest = kRest;
-      return;
-    }
-    std::memcpy(Row(y) + first, src + first, size_t(last - first + 1));
-    r.lo = xa, r.hi = xb;
-  }
-
-  void Forget() { valid_ = false; }
-
- private:
-  static constexpr size_t kMaxBytes = size_t(32) << 20;
-  static constexpr uint8_t kRest = 120;  // about two seconds of a player
-  struct RowState {
-    int32_t lo = 0, hi = 0;  // the columns drawn from the kept bytes; none when lo == hi
-    uint8_t changes = 0;     // changes found in a row
-    uint8_t rest = 0;        // draws left without keeping
-  };
 
   uint8_t *Row(int y) { return bytes_.data() + size_t(y) * size_t(geometry_.bitmapWidth); }
   const uint8_t *Row(int y) const {

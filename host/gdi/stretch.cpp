@@ -203,10 +203,10 @@ int16_t StretchDIBits(HDC hdc, int16_t xDest, int16_t yDest, int16_t destWidth, 
   // calls for different rectangles of one picture (each frame's changed
   // part) share the rows kept.
   DrawnRows::Geometry g{xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth, srcHeight, bw,
-                        h.biHeight, px, w->clientWidth, w->clientHeight};
+                        h.biHeight, px, w->clientWidth, w->clientHeight, sameWidth};
   if (sameWidth && destHeight == srcHeight)
     g = {0, 0, -1, -1, xSrc - xDest, ySrc + srcHeight + yDest, 0, 0, bw, h.biHeight, px,
-         w->clientWidth, w->clientHeight};
+         w->clientWidth, w->clientHeight, true};
   const bool keep = keepDrawnRows && drawn.Begin(g, lut);
   Bands drawnRows;
   int prevRow = -1;  // storage row drawn into destination row y - 1

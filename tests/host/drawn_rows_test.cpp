@@ -3,6 +3,7 @@
 // the pixels equal those of the same paints with the skipping turned off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <tuple>
@@ -99,6 +100,14 @@ TEST(DrawnRows, NoChangeBetweenTwoPaintsLeavesAStaleRow) {
       {"bytes inside a row, shrunk", [](World &w) { w.Byte(17, 20) ^= 1, w.Byte(18, 21) ^= 1; },
        {5, 5, 37, 29}},
       {"bytes at both ends of a row", [](World &w) { w.Byte(0, 3) ^= 1, w.Byte(99, 3) ^= 1; }},
+      // The byte shows in two columns, of which the part draws one.
+      {"a byte drawn again for a part from the second of its columns, twice the size",
+       [](World &w) {
+         w.Byte(20, 79 - 7) ^= 1;
+         RECT part = {41, 0, 100, 160};
+         w.Paint(&part);
+       },
+       {0, 0, 200, 160}},
   };
   for (const Change &c : changes) {
     SCOPED_TRACE(c.name);
@@ -139,6 +148,60 @@ TEST(DrawnRows, OnlyWhatWasDrawnAgainIsHandedToTheBackend) {
   w.Paint(&area);
   ASSERT_EQ(w.fake->pushed.size(), 1u);
   EXPECT_EQ(Edges(w.fake->pushed[0]), std::make_tuple(60, 24, 62, 26));
+}
+
+// At actual size a frame's changed part lies a little elsewhere each time:
+// a row drawn for one part still holds its other columns, so a later part
+// that reaches past the last one draws only what changed.
+TEST(DrawnRows, APartReachingPastTheLastOneDrawsOnlyWhatChanged) {
+  World w;
+  w.Paint();
+  w.Paint();
+  w.Byte(30, 79 - 12) ^= 1;
+  RECT narrow = {20, 0, 60, 80}, wide = {10, 0, 70, 80}, left = {0, 0, 25, 80};
+  w.Paint(&narrow);
+  w.fake->pushed.clear();
+  w.Byte(45, 79 - 12) ^= 1;
+  w.Paint(&wide);
+  ASSERT_EQ(w.fake->pushed.size(), 1u);
+  EXPECT_EQ(Edges(w.fake->pushed[0]), std::make_tuple(45, 12, 46, 13));
+  w.fake->pushed.clear();
+  w.Paint(&left);  // overlapping on the other side, nothing changed
+  EXPECT_TRUE(w.fake->pushed.empty());
+
+  // Rows first drawn for one part: of a part reaching past it on the left,
+  // only the columns not drawn yet are.
+  World fresh;
+  fresh.Paint(&narrow);
+  fresh.fake->pushed.clear();
+  RECT shifted = {10, 0, 50, 80};
+  fresh.Paint(&shifted);
+  ASSERT_EQ(fresh.fake->pushed.size(), 1u);
+  EXPECT_EQ(Edges(fresh.fake->pushed[0]), std::make_tuple(10, 0, 20, 80));
+}
+
+// Parts of every size and place, painted after scattered changes, at
+// actual size and moved: the pixels inside each part are the surface's.
+TEST(DrawnRows, PartsAnywhereAfterScatteredChangesShowTheSurface) {
+  for (RECT dest : {RECT{0, 0, 100, 80}, RECT{13, -5, 100, 80}}) {
+    World w;
+    w.dest = dest;
+    w.Paint();
+    uint32_t seed = 12345;
+    auto next = [&](int n) { return int((seed = seed * 1103515245u + 12345u) >> 16) % n; };
+    for (int step = 0; step < 400; ++step) {
+      for (int k = next(4); k > 0; --k) w.Byte(next(100), next(80)) = uint8_t(next(256));
+      if (step % 50 == 7) std::memset(&w.Byte(0, next(80)), next(256), 100);
+      int16_t l = int16_t(next(120)), t = int16_t(next(90));
+      RECT part = {l, t, int16_t(l + 1 + next(120)), int16_t(t + 1 + next(90))};
+      w.Paint(&part);
+      const std::vector<uint32_t> px = w.Pixels();
+      for (int y = std::max<int>(part.top, dest.top); y < std::min<int>(part.bottom, dest.top + 80); ++y)
+        for (int x = std::max<int>(part.left, dest.left); x < std::min<int>(part.right, dest.left + 100); ++x)
+          ASSERT_EQ(px[size_t(y) * 320 + x], Colour(w.Byte(x - dest.left, 79 - (y - dest.top))))
+              << "step " << step << ": " << x << "," << y;
+    }
+  }
 }
 
 // Changes far apart are handed on as parts of their own, not as the area
