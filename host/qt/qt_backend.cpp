@@ -9,12 +9,20 @@
 
 #include "dialogs.h"
 #include "help_viewer.h"
+#include "x_direct.h"
 #include "host/user.h"
 
 namespace host::qt {
 
 QtBackend::QtBackend(int &argc, char **argv) : start_(std::chrono::steady_clock::now()) {
-  if (!QApplication::instance()) app_ = std::make_unique<QApplication>(argc, argv);
+  if (!QApplication::instance()) {
+    // Qt's own event dispatcher, not GLib's: the player passes through the
+    // event loop once a frame, and GLib's costs about a fifth of the CPU
+    // of a frame there. Nothing here needs a GLib main loop. A value the
+    // user set stays.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
+    app_ = std::make_unique<QApplication>(argc, argv);
+  }
   sink_ = [this](const Event &ev) { Post(ev); };
   connections_[0] = QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp,
                                      [this] { Post(MakeEvent(Event::kTerminate)); });
@@ -40,6 +48,8 @@ Millis QtBackend::Now() {
                     std::chrono::steady_clock::now() - start_)
                     .count());
 }
+
+bool QtBackend::SharedPixels() { return XSharesPixels(); }
 
 bool QtBackend::WaitEvent(Millis deadline, Event *ev) {
   if (events_.empty()) {
