@@ -38,10 +38,16 @@ constexpr Millis kNoDeadline = UINT64_MAX;
 // runs a window's code and pushes every change (PixelsChanged) before it
 // next waits for input (WaitEvent), so a repaint from the buffer shows only
 // pixels that were pushed.
+//
+// fd, when not -1, is a file descriptor of shared memory (see SharedPixels)
+// that holds the buffer from its first byte, for the backend to hand to a
+// display server (which keeps its own mapping); the layer closes it when it
+// frees the buffer.
 struct ClientPixels {
   const uint32_t *pixels;
   int16_t width, height;
   int stride;
+  int fd = -1;
 };
 
 struct WindowInfo {
@@ -128,6 +134,9 @@ class Backend {
   // filled, false when the deadline came first. The layer calls it whenever
   // no posted message or paint is waiting, with the next timer's due time.
   virtual bool WaitEvent(Millis deadline, Event *ev) = 0;
+  // Whether client buffers are to be made in shared memory (ClientPixels::fd),
+  // asked whenever one is made.
+  virtual bool SharedPixels() { return false; }
   // The timer tick to use, given the one from KAVREL_TICK_MS (55 ms unset).
   virtual unsigned TimerTick(unsigned fromEnvironment) { return fromEnvironment; }
 

@@ -65,7 +65,8 @@ void ClearDirty(Window *w) { w->dirtyParts.clear(); }
 
 void PushPixels(Window *w, bool handOver) {
   if (w->dirtyParts.empty() && !handOver) return;
-  ClientPixels px{w->pixels.data(), w->clientWidth, w->clientHeight, w->clientWidth};
+  ClientPixels px{w->pixels.data(), w->clientWidth, w->clientHeight, w->clientWidth,
+                  w->pixels.fd()};
   if (w->dirtyParts.empty()) B().PixelsChanged(w->hwnd, RECT{0, 0, 0, 0}, px);
   // Taken first: the backend may call back into the layer.
   std::vector<RECT> parts;

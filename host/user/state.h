@@ -12,6 +12,7 @@
 #include "host/gdi/drawn_rows.h"
 #include "host/handles.h"
 #include "host/resource.h"
+#include "host/user/pixels.h"
 #include "host/user.h"
 
 namespace host::detail {
@@ -37,7 +38,7 @@ struct Window {
   int16_t outerWidth = 0, outerHeight = 0;
   int16_t clientWidth = 0, clientHeight = 0;
   bool visible = false, minimized = false, enabled = true, sizeSent = false;
-  std::vector<uint32_t> pixels;  // clientWidth * clientHeight
+  PixelBuffer pixels;  // clientWidth * clientHeight
   DrawnRows drawn;  // what StretchDIBits drew into pixels; forgotten by other writers
   bool hasUpdate = false;
   RECT update = {0, 0, 0, 0};

@@ -30,8 +30,8 @@ static void ClientFromOuter(Window *w) {
 // Gives w a client buffer of cw x ch, holding the old pixels where both
 // overlap when keep is set, zeros elsewhere. The backend may still read the
 // old buffer: it is returned, to be freed once the new one is handed over.
-static std::vector<uint32_t> NewPixels(Window *w, int16_t cw, int16_t ch, bool keep) {
-  std::vector<uint32_t> px(size_t(cw) * ch, 0);
+static PixelBuffer NewPixels(Window *w, int16_t cw, int16_t ch, bool keep) {
+  PixelBuffer px(size_t(cw) * ch, B().SharedPixels());
   int16_t keepW = keep ? std::min(cw, w->clientWidth) : 0;  // 0 when either buffer is empty
   for (int y = 0; keepW > 0 && y < std::min(ch, w->clientHeight); ++y)
     std::copy_n(w->pixels.data() + size_t(y) * w->clientWidth, keepW, px.data() + size_t(y) * cw);
@@ -46,7 +46,7 @@ void SetClientSize(HWND hwnd, int16_t cw, int16_t ch, WPARAM sizeType, bool forc
   Window *w = Find(hwnd);
   if (w == nullptr) return;
   int16_t oldW = w->clientWidth, oldH = w->clientHeight;
-  std::vector<uint32_t> old;
+  PixelBuffer old;
   if (cw != oldW || ch != oldH) {
     old = NewPixels(w, cw, ch, true);
     if (w->hasUpdate) {  // clip the update area to the new size
@@ -65,7 +65,7 @@ void SetClientSize(HWND hwnd, int16_t cw, int16_t ch, WPARAM sizeType, bool forc
   B().SizeChanged(hwnd, w->outerWidth, w->outerHeight, cw, ch);
   if (cw != oldW || ch != oldH) {
     PushPixels(w, true);  // the new buffer, before the old one goes
-    std::vector<uint32_t>().swap(old);
+    old = PixelBuffer();
   }
   if (cw != oldW || ch != oldH || (force && !w->sizeSent)) {
     w->sizeSent = true;
@@ -167,7 +167,7 @@ HWND CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int16_
     menuRes = l.menus[w->menu].res;
   }
   ClientFromOuter(w.get());
-  w->pixels.assign(size_t(w->clientWidth) * w->clientHeight, 0);
+  w->pixels = PixelBuffer(size_t(w->clientWidth) * w->clientHeight, B().SharedPixels());
   host::WindowInfo info{hwnd,          w->owner,         w->style,          w->title,
                   IconFromHandle(cls->wc.hIcon), menuRes, w->outerWidth, w->outerHeight,
                   w->clientWidth, w->clientHeight};
@@ -285,7 +285,7 @@ BOOL SetWindowPos(HWND hWnd, HWND, int16_t X, int16_t Y, int16_t cx, int16_t cy,
   int16_t cw = w->clientWidth, ch = w->clientHeight;
   w->clientWidth = oldW, w->clientHeight = oldH;
   if (w->minimized) {  // takes effect on restore
-    std::vector<uint32_t> old = NewPixels(w, cw, ch, false);
+    PixelBuffer old = NewPixels(w, cw, ch, false);
     w->hasUpdate = false;
     ClearDirty(w);
     B().SizeChanged(hWnd, w->outerWidth, w->outerHeight, cw, ch);

@@ -5,6 +5,9 @@
 // buffer held must be the window's current one.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
+#include <cstring>
 #include <functional>
 
 #include "fake_backend.h"
@@ -14,13 +17,15 @@ namespace {
 
 class ReadingBackend : public FakeBackend {
  public:
+  explicit ReadingBackend(bool shared) : shared_(shared) {}
   ~ReadingBackend() override { Read(); }
+  bool SharedPixels() override { return shared_; }
   bool WaitEvent(host::Millis deadline, host::Event *ev) override {
     Read();
     for (const auto &[hwnd, px] : held_) {
       const host::detail::Window *w = host::detail::Find(hwnd);
       EXPECT_TRUE(w != nullptr && px.pixels == w->pixels.data() && px.width == w->clientWidth &&
-                  px.height == w->clientHeight)
+                  px.height == w->clientHeight && px.fd == w->pixels.fd())
           << "window " << hwnd << " holds a buffer that is not its own";
     }
     return FakeBackend::WaitEvent(deadline, ev);
@@ -45,19 +50,30 @@ class ReadingBackend : public FakeBackend {
   }
 
  private:
+  // Reads every held buffer; a shared one also through its file
+  // descriptor, as a display server would, which must see the same pixels.
   void Read() {
-    for (const auto &[hwnd, px] : held_)
+    for (const auto &[hwnd, px] : held_) {
       for (int y = 0; y < px.height; ++y)
         for (int x = 0; x < px.width; ++x) sum_ = sum_ + px.pixels[size_t(y) * px.stride + x];
+      EXPECT_EQ(px.fd >= 0, shared_ && px.width > 0 && px.height > 0) << "window " << hwnd;
+      if (px.fd < 0) continue;
+      const size_t bytes = size_t(px.stride) * px.height * 4;
+      void *m = mmap(nullptr, bytes, PROT_READ, MAP_SHARED, px.fd, 0);
+      ASSERT_NE(m, MAP_FAILED) << "window " << hwnd;
+      EXPECT_EQ(std::memcmp(m, px.pixels, bytes), 0) << "window " << hwnd;
+      munmap(m, bytes);
+    }
   }
+  bool shared_;
   std::map<HWND, host::ClientPixels> held_;
   volatile uint32_t sum_ = 0;
 };
 
 LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
 
-TEST(ClientBuffer, HeldBuffersStayReadableThroughResizesMinimizeDestroyAndReset) {
-  auto owned = std::make_unique<ReadingBackend>();
+void ResizeMinimizeDestroyAndReset(bool shared) {
+  auto owned = std::make_unique<ReadingBackend>(shared);
   ReadingBackend *b = owned.get();
   host::ResetLayer(std::move(owned), nullptr);
   HWND one = MakeWindow(Proc), two = MakeWindow(Proc);
@@ -84,6 +100,14 @@ TEST(ClientBuffer, HeldBuffersStayReadableThroughResizesMinimizeDestroyAndReset)
   step([&] { ShowWindow(one, SW_RESTORE); });
   step([&] { DestroyWindow(one); });
   host::ResetLayer(nullptr, nullptr);  // window two still alive
+}
+
+// On the heap and in shared memory.
+TEST(ClientBuffer, HeldBuffersStayReadableThroughResizesMinimizeDestroyAndReset) {
+  for (bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "shared" : "on the heap");
+    ResizeMinimizeDestroyAndReset(shared);
+  }
 }
 
 }  // namespace
