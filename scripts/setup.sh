@@ -6,7 +6,7 @@ packages=(
   make cmake g++ clang libclang-rt-14-dev pkg-config python3
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev nlohmann-json3-dev
   libgif-dev libwebp-dev
-  qt6-base-dev xvfb xauth xdotool x11-apps openbox
+  qt6-base-dev libxcb1-dev libxcb-shm0-dev xvfb xauth xdotool x11-apps openbox
   desktop-file-utils shared-mime-info libglib2.0-bin
 )
 missing=()

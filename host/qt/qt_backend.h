@@ -26,6 +26,7 @@ class QtBackend : public Backend {
   ~QtBackend() override;
 
   Millis Now() override;
+  bool SharedPixels() override;
   bool WaitEvent(Millis deadline, Event *ev) override;
 
   void WindowCreated(const WindowInfo &info) override;

@@ -13,6 +13,7 @@
 
 #include "host/user.h"
 #include "icon.h"
+#include "x_direct.h"
 
 namespace host::qt {
 
@@ -42,7 +43,13 @@ ClientView::ClientView(HWND hwnd, const EventSink &sink, QWidget *parent)
   setAttribute(Qt::WA_NoSystemBackground);
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
   setMinimumSize(1, 1);
+  // On X the pixels go from the layer's buffer to the window with no copy
+  // of ours and no painter: Qt does not paint this widget itself.
+  x_ = XDirect::Make(this);
+  if (x_) setAttribute(Qt::WA_PaintOnScreen);
 }
+
+QPaintEngine *ClientView::paintEngine() const { return x_ ? nullptr : QWidget::paintEngine(); }
 
 void ClientView::SetLayerSize(int16_t width, int16_t height) {
   QSize size(std::max<int>(width, 0), std::max<int>(height, 0));
@@ -52,6 +59,7 @@ void ClientView::SetLayerSize(int16_t width, int16_t height) {
 }
 
 void ClientView::ShowPixels(const RECT &rect, const ClientPixels &pixels) {
+  if (x_) x_->SetBuffer(pixels);
   const auto *bits = reinterpret_cast<const uchar *>(pixels.pixels);
   const int width = std::max<int>(pixels.width, 0), height = std::max<int>(pixels.height, 0);
   if (image_.constBits() != bits || image_.width() != width || image_.height() != height ||
@@ -72,6 +80,10 @@ void ClientView::ShowPixels(const RECT &rect, const ClientPixels &pixels) {
 }
 
 void ClientView::paintEvent(QPaintEvent *event) {
+  if (x_) {
+    x_->Put(event->region());
+    return;
+  }
   QPainter p(this);
   // Part by part, each clipped to itself: an image drawn inside one
   // rectangle is copied row by row, while a clip of several rectangles goes

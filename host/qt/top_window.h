@@ -5,8 +5,10 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "host/backend.h"
+#include "x_direct.h"
 
 class QAction;
 class QMenuBar;
@@ -31,10 +33,12 @@ class ClientView : public QWidget {
   // Takes the buffer (it replaces any buffer held before) and repaints rect.
   void ShowPixels(const RECT &rect, const ClientPixels &pixels);
   QSize LayerSize() const { return layerSize_; }
+  const XDirect *Direct() const { return x_.get(); }  // nullptr: painted through Qt
 
  protected:
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
+  QPaintEngine *paintEngine() const override;
 
  private:
   friend class TopWindow;
@@ -42,6 +46,7 @@ class ClientView : public QWidget {
   EventSink sink_;
   QSize layerSize_;         // the layer's client size
   QImage image_;            // wraps the buffer last handed over; no copy
+  std::unique_ptr<XDirect> x_;  // set when the pixels go straight to the X window
   QSize lastReported_;      // the last user size sent, until the layer agrees
 };
 
