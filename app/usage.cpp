@@ -33,6 +33,8 @@ static const char szUsage[] =
     "  KAVREL_SPEED=file each file at the speed its header asks for, to the ms\n"
     "                    (unset: one frame a tick)\n"
     "  KAVREL_DEBUG=1    the program's debug output on standard error\n"
+    "  KAVREL_NO_X_DIRECT=1  on X, paint the picture through Qt instead of\n"
+    "                    putting it straight into the window\n"
     "\n"
     "  kavrel --help     this text\n"
     "  kavrel --version  the version\n";

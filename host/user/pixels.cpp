@@ -22,7 +22,9 @@ PixelBuffer::PixelBuffer(size_t count, bool shared) : size_(count) {
     }
     if (fd >= 0) close(fd);
   }
-  data_ = new uint32_t[count]();
+  // Whole cache lines: rows of a width that is a multiple of 16 pixels are
+  // then written in aligned 64-byte stores.
+  data_ = new (std::align_val_t(64)) uint32_t[count]();
 }
 
 PixelBuffer::~PixelBuffer() {
@@ -30,7 +32,7 @@ PixelBuffer::~PixelBuffer() {
     munmap(data_, size_ * sizeof(uint32_t));
     close(fd_);
   } else {
-    delete[] data_;
+    operator delete[](data_, std::align_val_t(64));
   }
 }
 
