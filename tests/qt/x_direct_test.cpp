@@ -62,13 +62,16 @@ struct Pages {
   }
 };
 
-// What the X server shows in the client view, 0x00RRGGBB.
+// What the X server shows in the client view, 0x00RRGGBB: read from the
+// top-level window, which holds the view whether it has a window of its own
+// or not.
 std::vector<uint32_t> Shown(QWidget *view) {
   auto *c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
   const int w = view->width(), h = view->height();
+  const QPoint at = view->mapTo(view->window(), QPoint(0, 0));
   xcb_get_image_reply_t *r = xcb_get_image_reply(
-      c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, uint32_t(view->winId()), 0, 0, uint16_t(w),
-                       uint16_t(h), ~0u),
+      c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, uint32_t(view->window()->winId()),
+                       int16_t(at.x()), int16_t(at.y()), uint16_t(w), uint16_t(h), ~0u),
       nullptr);
   std::vector<uint32_t> out;
   if (!r) return out;
@@ -138,6 +141,25 @@ TEST(XDirect, ShowsOnlyWhatIsPushedAndNeverReadsABufferLeftBehind) {
     Settle();
     EXPECT_FALSE(backend->Window(hwnd));
   }
+}
+
+// KAVREL_NO_X_DIRECT=1: painted through Qt, as on other platforms.
+TEST(XDirect, CanBeTurnedOffAndThenPaintsThroughQt) {
+  setenv("KAVREL_NO_X_DIRECT", "1", 1);
+  backend->WindowCreated(Info(3, 160, 100));
+  unsetenv("KAVREL_NO_X_DIRECT");
+  backend->WindowShown(3, true);
+  host::qt::ClientView *view = backend->Window(3)->client();
+  EXPECT_FALSE(view->Direct());
+  Pages pixels(160, 100, 0x345678, false);
+  backend->PixelsChanged(3, RECT{0, 0, 160, 100}, pixels.Of(160, 100));
+  Settle();
+  std::vector<uint32_t> px = Shown(view);
+  ASSERT_EQ(px.size(), 160u * 100);
+  EXPECT_EQ(px[0], 0x345678u);
+  EXPECT_EQ(px[160 * 100 - 1], 0x345678u);
+  backend->WindowDestroyed(3);
+  Settle();
 }
 
 // The layer makes its buffers shareable when the server takes them.
