@@ -14,8 +14,11 @@ namespace host::qt {
 
 namespace {
 
+// The X connection, when the pixels may go straight to X windows.
 xcb_connection_t *Connection() {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+  if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+      qGuiApp->devicePixelRatio() != 1.0 || std::getenv("KAVREL_NO_X_DIRECT"))
+    return nullptr;
   auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   return x11 ? x11->connection() : nullptr;
 }
@@ -72,7 +75,7 @@ bool XSharesPixels() {
 
 std::unique_ptr<XDirect> XDirect::Make(QWidget *w) {
   xcb_connection_t *c = Connection();
-  if (!c || qGuiApp->devicePixelRatio() != 1.0 || std::getenv("KAVREL_NO_X_DIRECT")) return nullptr;
+  if (!c) return nullptr;
   w->setAttribute(Qt::WA_NativeWindow);
   const uint32_t window = uint32_t(w->winId());
   uint8_t depth = 0;
