@@ -80,11 +80,11 @@ std::unique_ptr<XDirect> XDirect::Make(QWidget *w) {
   const uint32_t window = uint32_t(w->winId());
   uint8_t depth = 0;
   if (!window || !SameLayout(c, window, &depth)) return nullptr;
-  return std::unique_ptr<XDirect>(new XDirect(c, window, depth));
+  return std::unique_ptr<XDirect>(new XDirect(c, w, window, depth));
 }
 
-XDirect::XDirect(xcb_connection_t *c, uint32_t window, uint8_t depth)
-    : c_(c), window_(window), gc_(xcb_generate_id(c)), depth_(depth) {
+XDirect::XDirect(xcb_connection_t *c, QWidget *w, uint32_t window, uint8_t depth)
+    : c_(c), widget_(w), window_(window), gc_(xcb_generate_id(c)), depth_(depth) {
   const uint32_t values[] = {0xFFFFFF, 0};  // white for what lies outside the buffer
   xcb_create_gc(c_, gc_, window_, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
 }
@@ -118,6 +118,7 @@ void XDirect::SetBuffer(const ClientPixels &pixels) {
 }
 
 void XDirect::Put(const QRegion &region) {
+  window_ = uint32_t(widget_->winId());  // Qt may have made the window again
   QRect buffer(0, 0, std::max<int>(pixels_.width, 0), std::max<int>(pixels_.height, 0));
   if (!pixels_.pixels) buffer = QRect();
   bool shared = false;

@@ -37,12 +37,13 @@ class XDirect {
   bool Attached() const { return segment_ != 0; }
 
  private:
-  XDirect(xcb_connection_t *c, uint32_t window, uint8_t depth);
+  XDirect(xcb_connection_t *c, QWidget *w, uint32_t window, uint8_t depth);
   void Detach();
   void PutThroughConnection(const QRect &r);
 
   xcb_connection_t *c_;
-  uint32_t window_, gc_;
+  QWidget *widget_;
+  uint32_t window_, gc_;  // window_: the widget's, read again at each put
   uint8_t depth_;
   ClientPixels pixels_{nullptr, 0, 0, 0};
   uint32_t segment_ = 0;  // the buffer attached to the server, or 0
