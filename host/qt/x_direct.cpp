@@ -1,6 +1,6 @@
 #include "x_direct.h"
 
-#include <unistd.h>
+#include <fcntl.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
@@ -109,7 +109,7 @@ void XDirect::SetBuffer(const ClientPixels &pixels) {
   if (pixels.fd < 0 || !pixels.pixels || !ServerTakesFd(c_)) return;
   // The server keeps its own mapping of the memory: the layer may free the
   // buffer once it has handed over another, before this one is detached.
-  const int fd = dup(pixels.fd);  // the request takes its descriptor away
+  const int fd = fcntl(pixels.fd, F_DUPFD_CLOEXEC, 0);  // the request takes it away
   if (fd < 0) return;
   const uint32_t segment = xcb_generate_id(c_);
   xcb_generic_error_t *error = xcb_request_check(c_, xcb_shm_attach_fd_checked(c_, segment, fd, 1));
