@@ -121,28 +121,32 @@ void XDirect::Put(const QRegion &region) {
   window_ = uint32_t(widget_->winId());  // Qt may have made the window again
   QRect buffer(0, 0, std::max<int>(pixels_.width, 0), std::max<int>(pixels_.height, 0));
   if (!pixels_.pixels) buffer = QRect();
-  bool shared = false;
+  bool fromSegment = false;
   for (const QRect &part : region) {
     const QRect r = part & buffer;
     // Outside the layer's pixels (the window is larger until the layer has
     // answered a resize): the window background.
-    for (const QRect &rest : QRegion(part) - QRegion(r)) {
-      const xcb_rectangle_t fill = {int16_t(rest.x()), int16_t(rest.y()), uint16_t(rest.width()),
-                                    uint16_t(rest.height())};
-      xcb_poly_fill_rectangle(c_, window_, gc_, 1, &fill);
+    if (r != part) {
+      for (const QRect &rest : QRegion(part) - QRegion(r)) {
+        const xcb_rectangle_t fill = {int16_t(rest.x()), int16_t(rest.y()),
+                                      uint16_t(rest.width()), uint16_t(rest.height())};
+        xcb_poly_fill_rectangle(c_, window_, gc_, 1, &fill);
+      }
     }
     if (r.isEmpty()) continue;
-    if (segment_)
+    if (segment_) {
       xcb_shm_put_image(c_, window_, gc_, uint16_t(pixels_.stride), uint16_t(pixels_.height),
                         uint16_t(r.x()), uint16_t(r.y()), uint16_t(r.width()), uint16_t(r.height()),
                         int16_t(r.x()), int16_t(r.y()), depth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
-                        segment_, 0), shared = true;
-    else
+                        segment_, 0);
+      fromSegment = true;
+    } else {
       PutThroughConnection(r);
+    }
   }
   // The server reads shared memory while it carries out a request, and in
   // order: the answer to a later request means it has read them all.
-  if (shared) std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+  if (fromSegment) std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
   else xcb_flush(c_);
 }
 

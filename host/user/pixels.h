@@ -28,7 +28,6 @@ class PixelBuffer {
   }
   uint32_t *data() { return data_; }
   const uint32_t *data() const { return data_; }
-  size_t size() const { return size_; }
   uint32_t &operator[](size_t i) { return data_[i]; }
   int fd() const { return fd_; }  // -1 on the heap
 
