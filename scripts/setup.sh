@@ -8,7 +8,11 @@ packages=(
   libgif-dev libwebp-dev
   qt6-base-dev libxcb1-dev libxcb-shm0-dev xvfb xauth xdotool x11-apps openbox
   desktop-file-utils shared-mime-info libglib2.0-bin
+  emscripten chromium
 )
+# node and npm for the web tests: Debian's, unless the machine has its own.
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
