@@ -1,14 +1,18 @@
 # make run      set up, build, and play the demo animation in a window
 # make test     set up, build, and run every test
 # make install  set up, build, and install under PREFIX (/usr/local)
+# make uninstall  remove what make install put in place
+# SKIP_SETUP=1 leaves the Debian packages alone (scripts/setup.sh).
 JOBS ?= $(shell nproc)
 BUILD := build
 PREFIX ?= /usr/local
 
-.PHONY: setup build test run install asan fuzz clean
+.PHONY: setup build test run install uninstall asan fuzz clean
 
+# Building and running need the build packages; the tests add their tools.
+asan fuzz test: SETUP_FOR := --test
 setup:
-	@bash scripts/setup.sh
+	@bash scripts/setup.sh $(SETUP_FOR)
 
 build: setup
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -19,6 +23,10 @@ run: build
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Removes the files listed in the manifest that make install wrote.
+uninstall:
+	cmake -DMANIFEST=$(BUILD)/install_manifest.txt -P tools/desktop/uninstall.cmake
 
 # Address and undefined-behaviour sanitizers over every suite without a display.
 asan: setup

@@ -21,6 +21,7 @@ install(CODE "
   message(STATUS \"Installing: \${bin}/kavrel -> ../${KAVREL_PROGRAM_DIR}/kavrel\")
   file(MAKE_DIRECTORY \"\${bin}\")
   file(CREATE_LINK ../${KAVREL_PROGRAM_DIR}/kavrel \"\${bin}/kavrel\" SYMBOLIC)
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${bin}/kavrel\")
 ")
 if(TARGET flictool)
   install(PROGRAMS $<TARGET_FILE:flictool> DESTINATION bin)
