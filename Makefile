@@ -21,8 +21,9 @@ build: setup
 run: build
 	$(BUILD)/kavrel $(BUILD)/demo.flc
 
+# Stripped: the program's start-up check covers only what strip keeps.
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --strip --prefix $(PREFIX)
 
 # Removes the files listed in the manifest that make install wrote.
 uninstall:

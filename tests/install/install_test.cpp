@@ -11,12 +11,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "app/kavrel.h"
+#include "tests/support/program_code.h"
 
 extern char **environ;
 
@@ -104,7 +106,7 @@ class Installed : public testing::Test {
   static constexpr const char *kTestManifest = KAVREL_BUILD_DIR "/install_manifest_kavrel.txt";
   static Output Install(const fs::path &prefix) {
     return Shell(std::string("'" KAVREL_CMAKE "' --install '" KAVREL_BUILD_DIR
-                             "' --component kavrel --prefix '") + prefix.string() + "'");
+                             "' --component kavrel --strip --prefix '") + prefix.string() + "'");
   }
   static void TearDownTestSuite() { fs::remove_all(root_); }
   void SetUp() override { ASSERT_TRUE(installed_) << installLog_; }
@@ -157,7 +159,9 @@ TEST_F(Installed, StartedThroughPathOrALinkItPassesItsCheckAndFindsItsHelp) {
   EXPECT_EQ(program.filename(), "kavrel");
   EXPECT_TRUE(fs::is_symlink(prefix_ / "bin/kavrel"));
   EXPECT_TRUE(fs::is_regular_file(program.parent_path() / "kavrel.hlp"));
-  EXPECT_EQ(ReadFile(program), ReadFile(KAVREL_PROGRAM)) << "installed other than built";
+  // Installed stripped, as make install does: smaller than built, still
+  // passing its check below.
+  EXPECT_LT(ReadFile(program).size(), ReadFile(KAVREL_PROGRAM).size()) << "not stripped";
 
   fs::create_directories(root_ / "elsewhere");
   fs::create_symlink(prefix_ / "bin/kavrel", root_ / "elsewhere/kv");
@@ -178,18 +182,22 @@ TEST_F(Installed, StartedThroughPathOrALinkItPassesItsCheckAndFindsItsHelp) {
     EXPECT_TRUE(o.status == 0 || o.status == -1) << o.status << " " << o.text;
   }
 
-  // The same start with a program file changed: the check fails, and it ends
-  // before saying where help is.
+  // The same start with an instruction changed: the check fails, says so
+  // and ends with status 1 before saying where help is.
   std::string bytes = ReadFile(program);
-  size_t note = bytes.find("GCC: (");
-  if (note == std::string::npos) note = bytes.find("clang version");
-  ASSERT_NE(note, std::string::npos);
-  bytes[note + 2] ^= 1;
+  // An instruction that runs only once the check has passed; stripping
+  // keeps the built program's layout.
+  size_t code = program_code::FunctionOffset(KAVREL_PROGRAM, "BuildHelpPath(");
+  ASSERT_NE(code, std::string::npos);
+  bytes[code] ^= 1;
   fs::path changed = program.parent_path() / "kavrel-changed";
   std::ofstream(changed, std::ios::binary) << bytes;
   fs::permissions(changed, fs::perms::owner_all);
   Output o = Start(".", changed.string());
-  EXPECT_EQ(o.status, 0) << o.text;
+  EXPECT_EQ(o.status, 1) << o.text;
+  EXPECT_NE(o.text.find("kavrel: the program file " + changed.string() +
+                        " has changed since it was built; reinstall it\n"),
+            std::string::npos) << o.text;
   EXPECT_EQ(o.text.find("Help file: "), std::string::npos) << o.text;
 }
 
