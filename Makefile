@@ -7,10 +7,11 @@ JOBS ?= $(shell nproc)
 BUILD := build
 PREFIX ?= /usr/local
 
-.PHONY: setup build test run install uninstall asan fuzz clean
+.PHONY: setup build test run install uninstall asan fuzz clean web web-test
 
-# Building and running need the build packages; the tests add their tools.
-asan fuzz test: SETUP_FOR := --test
+# Building and running need the build packages; the tests (and the web
+# build) add their tools.
+asan fuzz web web-test test: SETUP_FOR := --test
 setup:
 	@bash scripts/setup.sh $(SETUP_FOR)
 
@@ -43,8 +44,21 @@ fuzz: setup
 	cmake --build $(BUILD)/fuzz -j$(JOBS) --target fuzz_flic
 	bash fuzz/run.sh $(BUILD)/fuzz/fuzz_flic $(FUZZ_SECONDS)
 
+# The browser build in $(BUILD)/web: the decoder as WebAssembly, the element,
+# the page and the demo animations.
+web: setup
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j$(JOBS) --target kavrel-demo-files
+	bash web/build.sh $(BUILD)
+
+# The WebAssembly decoder against flictool in node, and the element in
+# headless Chromium, with node's packages from web/package-lock.json.
+web-test: build web
+	bash web/test/run.sh $(BUILD)
+
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+	$(MAKE) web-test
 	$(MAKE) asan
 	$(MAKE) fuzz
 

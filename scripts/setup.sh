@@ -19,6 +19,7 @@ test_packages=(
   clang libclang-rt-14-dev python3
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps openbox libglib2.0-bin
+  emscripten chromium
 )
 
 LOCK_TIMEOUT=600
@@ -28,7 +29,12 @@ if [ "${SKIP_SETUP:-}" = 1 ]; then
   exit 0
 fi
 packages=("${build_packages[@]}")
-if [ "${1:-}" = --test ]; then packages+=("${test_packages[@]}"); fi
+if [ "${1:-}" = --test ]; then
+  packages+=("${test_packages[@]}")
+  # node and npm for the web tests: Debian's, unless the machine has its own.
+  command -v node >/dev/null || packages+=(nodejs)
+  command -v npm >/dev/null || packages+=(npm)
+fi
 
 # Present: installed, or unpacked with only its triggers or configuration
 # left to finish (another package manager may be doing that right now).
