@@ -15,7 +15,7 @@ em++ -std=c++20 -O3 -Wall -Wextra -Werror -I"$root" \
   -sTOTAL_STACK=64KB -fno-exceptions -fno-rtti --js-library "$root/web/src/imports.js" \
   "$root"/flic/*.cpp "$root"/web/src/host_web.cpp "$root"/web/src/kavrel_wasm.cpp \
   -o "$out/kavrel.wasm"
-cp "$root"/web/kavrel-decoder.js "$out/"
+cp "$root"/web/kavrel-decoder.js "$root"/web/kavrel-player.js "$root"/web/index.html "$out/"
 for f in demo.fli demo.flc; do
   if [ -f "$build/$f" ]; then cp "$build/$f" "$out/"; fi
 done
