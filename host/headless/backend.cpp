@@ -14,6 +14,14 @@ namespace host::headless {
 HeadlessBackend::HeadlessBackend(Script script, Options options, Run *run)
     : script_(std::move(script)), options_(options), run_(run) {
   SetDebugObserver([this](const char *s) { run_->debugOutput.emplace_back(s); });
+  run_->settings = options_.settings;
+}
+
+bool HeadlessBackend::ReadSetting(const std::string &key, std::string *value) {
+  auto it = run_->settings.find(key);
+  if (it == run_->settings.end()) return false;
+  *value = it->second;
+  return true;
 }
 
 HeadlessBackend::~HeadlessBackend() { SetDebugObserver(nullptr); }
@@ -73,7 +81,7 @@ bool HeadlessBackend::ToEvent(const Script::Step &s, Event *ev) {
     case S::kResize: ev->kind = Event::kResized, ev->width = s.width, ev->height = s.height; break;
     case S::kClose: ev->kind = Event::kCloseRequested; break;
     case S::kExpose: ev->kind = Event::kExpose, ev->rect = s.rect; break;
-    case S::kKey: ev->kind = Event::kKeyDown, ev->id = s.id; break;
+    case S::kKey: ev->kind = Event::kKeyDown, ev->id = s.id, ev->modifiers = s.modifiers; break;
     case S::kAnswerFile:
       ev->kind = Event::kFileChosen, ev->request = file->request, ev->path = s.path;
       break;

@@ -38,6 +38,8 @@ class QtBackend : public Backend {
   void MinimizedChanged(HWND hwnd, bool minimized) override;
   void EnabledChanged(HWND hwnd, bool enabled) override;
   void MenuCheckChanged(HWND hwnd, UINT id, bool checked) override;
+  void MenuEnableChanged(HWND hwnd, UINT id, bool enabled) override;
+  void MenuTextChanged(HWND hwnd, UINT id, const std::string &text) override;
   void PixelsChanged(HWND hwnd, const RECT &rect, const ClientPixels &pixels) override;
 
   void OpenMessageBox(int request, const MessageBoxRequest &req) override;
@@ -45,6 +47,11 @@ class QtBackend : public Backend {
   void OpenFileDialog(int request, const FileDialogRequest &req) override;
   void CloseModal(int request) override;
   void ShowHelp(HWND hwnd, const std::string &path, UINT command, DWORD data) override;
+
+  // Qt's settings of the user, "kavrel/kavrel.conf" in the XDG config folder.
+  bool ReadSetting(const std::string &key, std::string *value) override;
+  void WriteSetting(const std::string &key, const std::string &value) override;
+  void RemoveSetting(const std::string &key) override;
 
   // For tests: the Qt window of a layer window, the open modal widgets.
   TopWindow *Window(HWND hwnd) const;
