@@ -53,6 +53,7 @@ ProcessResult Launched(const std::vector<std::string> &argv, const Launch &how =
     int in = ::open("/dev/null", O_RDONLY);
     ::dup2(in, 0);
     if (in > 0) ::close(in);
+    ::close_range(3, ~0u, 0);  // whatever the test runner left open would count against the limit
     for (const std::string &e : how.env) ::putenv(const_cast<char *>(e.c_str()));
     if (how.user && (::setgroups(0, nullptr) != 0 || ::setgid(how.user->second) != 0 ||
                      ::setuid(how.user->first) != 0))
