@@ -180,6 +180,7 @@ void CheckRingFrame(const std::string &path, uint32_t ring, int64_t ringAt, Chec
   std::vector<uint8_t> pal = SurfacePalette(p);
   const size_t width = p.width;
   PlaybackClose(p);
+  if (now == first && pal == firstPal) return;  // the common case, at memcmp speed
   size_t pixels = 0, firstAt = 0, entries = 0;
   for (size_t i = 0; i < now.size(); ++i)
     if (now[i] != first[i] && pixels++ == 0) firstAt = i;
