@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
+import { gzipSync } from 'node:zlib';
 
 import { Animation, RefusedError, loadDecoder } from '../kavrel-decoder.js';
 import { badFiles, demos, fixtures, flictool, samples, skipShared, sums, web } from './support.mjs';
@@ -65,4 +66,10 @@ test('bad files: play through three loops, or are refused with a reason', { skip
     for (let n = 0; n < 3 * (a.frames + 1); ++n) a.next();
     a.close();
   }
+});
+
+test('what a page loads stays within 40 KB gzip-compressed', () => {
+  const bytes = ['kavrel.wasm', 'kavrel-decoder.js', 'kavrel-player.js']
+    .reduce((n, f) => n + gzipSync(readFileSync(join(web, f)), { level: 9 }).length, 0);
+  assert.ok(bytes <= 40 * 1024, `${bytes} bytes`);
 });
