@@ -14,7 +14,7 @@ import { serve } from './test/server.mjs';
 import { build, shared, web } from './test/support.mjs';
 
 const files = ['fli320.fli', 'flc640.flc'];
-const ROUNDS = 3;
+const ROUNDS = 5;
 
 const gz = (f) => gzipSync(readFileSync(join(web, f)), { level: 9 }).length;
 const parts = ['kavrel.wasm', 'kavrel-decoder.js', 'kavrel-player.js'];

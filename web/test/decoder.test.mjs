@@ -54,7 +54,7 @@ test('refused files say why', async () => {
   }
 });
 
-test('bad files: play through three loops, or are refused with a reason', { skip: skipShared }, async () => {
+test('bad files: the same sums as flictool, three loops played through, or refused with a reason', { skip: skipShared }, async () => {
   for (const path of badFiles()) {
     let a;
     try {
@@ -63,7 +63,8 @@ test('bad files: play through three loops, or are refused with a reason', { skip
       assert.ok(e instanceof RefusedError && e.message.length > 0, `${path}: ${e}`);
       continue;
     }
-    for (let n = 0; n < 3 * (a.frames + 1); ++n) a.next();
+    assert.equal(sums(a), flictool('sums', path), path);
+    for (let n = 0; n < 2 * (a.frames + 1); ++n) a.next();
     a.close();
   }
 });
