@@ -149,6 +149,24 @@ test('a sample stepped through its loop and past the ring frame reads back exact
   }
 });
 
+test('speed: the file\'s own pace by default, the classic tick with speed="classic"', async () => {
+  // demo.flc asks for 70 ms a frame, demo.fli for 4/70 s (57 ms); the tick is 55 ms.
+  for (const [url, speed, ms] of [['demo.flc', null, 70], ['demo.fli', null, 57], ['demo.flc', 'classic', 55]]) {
+    const median = await page.evaluate(async (url, speed) => {
+      await window.openPlayer(url, speed ? { speed } : {});
+      const el = window.current, times = [];
+      await new Promise((done) => {
+        el.addEventListener('frame', () => { times.push(performance.now()); if (times.length === 13) done(); });
+        el.play();
+      });
+      el.pause();
+      const gaps = times.slice(1).map((t, i) => t - times[i]).sort((a, b) => a - b);
+      return gaps[6];
+    }, url, speed);
+    assert.ok(Math.abs(median - ms) < 5, `${url} speed=${speed}: ${median.toFixed(1)} ms a frame, not ${ms}`);
+  }
+});
+
 test('a file dropped on the page plays', async () => {
   const demo = join(build, 'demo.fli');
   const frames = await page.evaluate(async () => {
