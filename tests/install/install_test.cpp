@@ -10,11 +10,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -297,12 +297,19 @@ TEST_F(Installed, IconIsTheProgramsIconAtEverySizeAndAsSvg) {
   std::string svg = ReadFile(prefix_ / "share/icons/hicolor/scalable/apps/kavrel.svg");
   EXPECT_NE(svg.find("viewBox=\"0 0 32 32\""), std::string::npos);
   std::vector<uint32_t> painted(32 * 32, 0);
-  std::regex rect("<rect x=\"([0-9]+)\" y=\"([0-9]+)\" width=\"([0-9]+)\" height=\"1\" fill=\"#([0-9a-f]{6})\"/>");
-  for (std::sregex_iterator m(svg.begin(), svg.end(), rect), end; m != end; ++m) {
-    int x = std::stoi((*m)[1]), y = std::stoi((*m)[2]), w = std::stoi((*m)[3]);
-    ASSERT_TRUE(y < 32 && x + w <= 32) << m->str();
-    for (int k = x; k < x + w; k++) painted[y * 32 + k] = 0xFF000000u | std::stoul((*m)[4], nullptr, 16);
+  std::istringstream lines(svg);
+  int rects = 0;
+  for (std::string line; std::getline(lines, line);) {
+    int x, y, w, n = 0;
+    unsigned rgb;
+    if (std::sscanf(line.c_str(), "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"1\" fill=\"#%6x\"/>%n", &x, &y,
+                    &w, &rgb, &n) != 4 || n != int(line.size()))
+      continue;
+    rects++;
+    ASSERT_TRUE(x >= 0 && y >= 0 && w > 0 && y < 32 && x + w <= 32) << line;
+    for (int k = x; k < x + w; k++) painted[y * 32 + k] = 0xFF000000u | rgb;
   }
+  EXPECT_GT(rects, 0);
   int wrong = 0;
   for (int y = 0; y < 32; y++)
     for (int x = 0; x < 32; x++) wrong += painted[y * 32 + x] != icon(x, y);

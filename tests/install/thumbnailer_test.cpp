@@ -12,11 +12,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -156,8 +156,11 @@ TEST_F(Thumbnailer, EntryRunsTheInstalledProgramForTheInstalledTypes) {
   // Every type and alias the MIME package defines, and no other.
   std::string xml = ReadFile(prefix_ / "share/mime/packages/kavrel.xml");
   std::set<std::string> defined, named;
-  std::regex type("<(mime-type|alias) type=\"([^\"]+)\"");
-  for (std::sregex_iterator m(xml.begin(), xml.end(), type), end; m != end; ++m) defined.insert((*m)[2]);
+  for (const std::string tag : {"<mime-type type=\"", "<alias type=\""})
+    for (size_t at = xml.find(tag); at != std::string::npos; at = xml.find(tag, at + 1)) {
+      size_t from = at + tag.size();
+      defined.insert(xml.substr(from, xml.find('"', from) - from));
+    }
   std::istringstream types(mime_);
   for (std::string t; std::getline(types, t, ';');) named.insert(t);
   EXPECT_FALSE(defined.empty());
@@ -265,21 +268,29 @@ TEST_F(Thumbnailer, EveryFileEndsFastAndSmallWithAThumbnailOrNone) {
 TEST_F(Thumbnailer, OpensNothingButInputAndOutput) {
   if (std::system("strace -f -o /dev/null true >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "strace is missing or may not trace here (scripts/setup.sh --test installs it)";
+#ifdef KAVREL_SANITIZED
+  setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // the leak checker cannot run under a tracer
+#endif
   fs::path trace = root_ / "trace.log", out = root_ / "traced.png";
   const std::string in = KAVREL_BUILD_DIR "/demo.flc";
   Ran r = Thumbnail(128, in, out, {"/usr/bin/strace", "-f", "-qq", "-e", "trace=%file,%network", "-o", trace});
   ASSERT_EQ(r.status, 0) << ReadFile(root_ / "run.log");
   ASSERT_TRUE(fs::exists(out));
   std::istringstream lines(ReadFile(trace));
-  std::regex opened("open(at)?\\((AT_FDCWD, )?\"([^\"]*)\".*= [0-9]+$");
-  std::regex loader("^(/etc/ld\\.so\\..*|.*/lib[^/]*\\.so[.0-9]*)$");
   int seen = 0;
   for (std::string line; std::getline(lines, line);) {
     EXPECT_EQ(line.find("socket("), std::string::npos) << line;
-    std::smatch m;
-    if (!std::regex_search(line, m, opened)) continue;
-    std::string path = m[3];
-    if (std::regex_match(path, loader)) continue;
+    // "PID open("PATH", ...) = FD" or openat(AT_FDCWD, "PATH", ...), opened.
+    size_t call = line.find("open");
+    size_t quote = line.find('"', call), close = line.find('"', quote + 1), result = line.rfind(" = ");
+    if (call == std::string::npos || quote == std::string::npos || close == std::string::npos ||
+        result == std::string::npos || !std::isdigit(static_cast<unsigned char>(line[result + 3])))
+      continue;
+    std::string path = line.substr(quote + 1, close - quote - 1);
+    // The dynamic loader's: its cache and the shared libraries.
+    std::string name = fs::path(path).filename();
+    if (path.rfind("/etc/ld.so.", 0) == 0 || (name.rfind("lib", 0) == 0 && name.find(".so") != std::string::npos))
+      continue;
 #ifdef KAVREL_SANITIZED
     if (path.rfind("/proc/", 0) == 0 || path.rfind("/sys/", 0) == 0) continue;
 #endif
