@@ -332,8 +332,9 @@ TEST(Convert, DamagedSamplesConvertOrFailCleanly) {
       if (r.exit_code == 1) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_EQ(dir.Entries(), 0u);
-      } else {
-        EXPECT_EQ(r.err, "");
+      } else {  // at most the one line that says a delay was cut
+        if (!r.err.empty()) EXPECT_NE(r.err.find("cut to that\n"), std::string::npos) << r.err;
+        EXPECT_LE(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         fs::remove(out);
       }
     }
@@ -364,7 +365,7 @@ TEST(Convert, FailuresLeaveNoFileBehind) {
       {"input no animation, output kept", {"gif", not_animation.path(), dir / "kept"}, 1, "not an FLI or FLC"},
       {"wider than WebP allows", {"webp", too_wide.path(), dir / "w.webp"}, 1, "larger than WebP allows"},
       {"no output named", {"gif", in.path()}, 2, "gif takes FILE OUT.gif"},
-      {"one argument too many", {"webp", in.path(), dir / "x", dir / "y"}, 2, "webp takes FILE OUT.webp"},
+      {"one argument too many", {"webp", in.path(), dir / "x", dir / "y"}, 2, "webp takes [--best] FILE OUT.webp"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
