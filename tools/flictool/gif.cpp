@@ -14,6 +14,7 @@
 #include <gif_lib.h>
 
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -171,7 +172,7 @@ bool Encode(GifImage &im) {
 struct Change {
   Rect r;
   std::vector<uint8_t> pixels;  // the new picture's indices in the rectangle
-  std::vector<bool> same;       // whether each shows the colour it showed before
+  std::vector<uint8_t> same;    // 1 where a pixel shows the colour it showed before
   bool shown[256] = {};         // palette entries in the rectangle
   bool changed[256] = {};       // those of pixels whose colour changed
 };
@@ -185,17 +186,22 @@ Change FindChange(const Picture8 &prev, const Picture8 &cur, int w, Rect r) {
   const size_t n = static_cast<size_t>(r.width) * r.height;
   c.pixels.resize(n);
   c.same.resize(n);
-  size_t k = 0;
+  // With one colour table the same index is the same colour; only other
+  // indices need their colours compared.
+  const bool same_table = prev.rgb == cur.rgb;
+  uint8_t *pixels = c.pixels.data(), *same = c.same.data();
   for (int y = r.top; y < r.top + r.height; ++y) {
-    for (int x = r.left; x < r.left + r.width; ++x, ++k) {
-      const size_t i = static_cast<size_t>(y) * w + x;
-      const uint8_t v = cur.pixels[i];
-      const bool same = SameColour(prev, cur, i);
-      c.pixels[k] = v;
-      c.same[k] = same;
-      c.shown[v] = true;
-      if (!same) c.changed[v] = true;
+    const size_t row = static_cast<size_t>(y) * w + r.left;
+    const uint8_t *a = &prev.pixels[row], *b = &cur.pixels[row];
+    std::memcpy(pixels, b, static_cast<size_t>(r.width));
+    for (int x = 0; x < r.width; ++x) {
+      const bool alike = (same_table && a[x] == b[x]) || SameColour(prev, cur, row + x);
+      same[x] = alike;
+      c.shown[b[x]] = true;
+      if (!alike) c.changed[b[x]] = true;
     }
+    pixels += r.width;
+    same += r.width;
   }
   return c;
 }
@@ -234,16 +240,25 @@ bool Draw(const Change &c, const Picture8 &cur, const Table *global, bool transp
   im.top = c.r.top;
   im.width = c.r.width;
   im.height = c.r.height;
-  im.indices.resize(c.pixels.size());
-  for (size_t k = 0; k < c.pixels.size(); ++k) {
-    im.indices[k] = static_cast<uint8_t>(transparent && c.same[k] ? im.transparent : to[c.pixels[k]]);
+  uint8_t map[256];
+  for (int i = 0; i < 256; ++i) map[i] = static_cast<uint8_t>(need[i] ? to[i] : 0);
+  const size_t n = c.pixels.size();
+  im.indices.resize(n);
+  uint8_t *out = im.indices.data();
+  const uint8_t *in = c.pixels.data(), *same = c.same.data();
+  if (transparent) {
+    const uint8_t clear = static_cast<uint8_t>(im.transparent);
+    for (size_t k = 0; k < n; ++k) out[k] = same[k] ? clear : map[in[k]];
+  } else {
+    for (size_t k = 0; k < n; ++k) out[k] = map[in[k]];
   }
   return true;
 }
 
 // The smallest way to write the change `c` to `cur`, with the global table
-// if it holds the colours, else with a table of the frame's own; false if
-// giflib fails on every way.
+// if it holds the colours, else with a table of the frame's own: as it is,
+// or with transparency where that is smaller. False if giflib fails on
+// every way.
 bool ChangedImage(const Change &c, const Picture8 &cur, const Table &global, GifImage &best) {
   size_t best_size = SIZE_MAX;
   GifImage im;
@@ -293,7 +308,7 @@ bool EncodeGif(Sequence &s, const Table &global, std::vector<uint8_t> &bytes) {
       Change whole;  // frame 1 in full: every pixel counts as changed
       whole.r = r;
       whole.pixels = cur.pixels;
-      whole.same.assign(cur.pixels.size(), false);
+      whole.same.assign(cur.pixels.size(), 0);
       UsedIndices(cur, whole.shown);
       ok = Draw(whole, cur, &global, false, pending) && Encode(pending);
     } else if (r.width == 0 && pending.delay_cs + cs <= kMaxDelayCs) {
