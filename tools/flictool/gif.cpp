@@ -344,9 +344,9 @@ int CmdGif(int argc, char **argv) {
   if (!read) return 1;
   OutputFile out;
   if (!SequenceOpen(s, argv[0])) return 1;
-  if (!OutputOpen(out, argv[1])) {
+  if (!OutputOpen(out, argv[1], argv[0])) {
     SequenceClose(s);
-    return 1;
+    return out.status;
   }
   s.task = "gif, pass 2 of 2";
   std::vector<uint8_t> bytes;

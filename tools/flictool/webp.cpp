@@ -165,9 +165,9 @@ int CmdWebp(int argc, char **argv) {
     s.delay = FrameDelay{longest, 1};
   }
   OutputFile out;
-  if (!OutputOpen(out, argv[1])) {
+  if (!OutputOpen(out, argv[1], argv[0])) {
     SequenceClose(s);
-    return 1;
+    return out.status;
   }
   s.task = "webp";
   WebPData data;
