@@ -8,7 +8,7 @@ import { join, resolve } from 'node:path';
 export const root = resolve(import.meta.dirname, '../..');
 export const build = resolve(process.env.KAVREL_BUILD ?? join(root, 'build'));
 export const web = join(build, 'web');
-export const shared = resolve(root, '../shared');
+export const shared = resolve(process.env.KAVREL_SHARED_DIR ?? join(root, '../shared'));  // as CMake's KAVREL_SHARED_DIR
 export const haveShared = existsSync(join(shared, 'samples'));
 export const skipShared = haveShared ? false : `no ${shared}: only the demo animations and fixtures`;
 
