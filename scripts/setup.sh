@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   make cmake g++ clang libclang-rt-14-dev pkg-config python3
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev nlohmann-json3-dev
-  libgif-dev libwebp-dev
+  libgif-dev libwebp-dev libimagequant-dev
   qt6-base-dev libxcb1-dev libxcb-shm0-dev xvfb xauth xdotool x11-apps openbox
   desktop-file-utils shared-mime-info libglib2.0-bin
 )

@@ -22,6 +22,13 @@ const char kUsage[] =
     "                           exit 0 all sound, 1 any damaged or unreadable\n"
     "  gif FILE OUT.gif         frames 1 to N as an animated GIF, exact, looping\n"
     "  webp FILE OUT.webp       the same as a lossless animated WebP\n"
+    "  unpack FILE DIR          DIR/frame-0001.png on (indexed PNGs) and DIR/flic.json\n"
+    "                           with the header, prefix, delays and skipped chunks\n"
+    "  pack [--fli] [--speed MS] [--quantize] SOURCE OUT\n"
+    "                           an FLC (FLI for OUT.fli or --fli) from an unpacked\n"
+    "                           DIR, PNG frames or an animated GIF, the smallest\n"
+    "                           encoding per frame; --quantize reduces frames of\n"
+    "                           more than 256 colours (said on stderr)\n"
     "  --help                   this text\n";
 
 }  // namespace
@@ -47,7 +54,8 @@ const struct {
 } kCommands[] = {
     {"info", CmdInfo},   {"sums", CmdSums}, {"frames", CmdFrames},
     {"bench", CmdBench}, {"check", CmdCheck}, {"gif", CmdGif},
-    {"webp", CmdWebp},   {"--help", Help},  {"-h", Help},
+    {"webp", CmdWebp},   {"unpack", CmdUnpack}, {"pack", CmdPack},
+    {"--help", Help},    {"-h", Help},
 };
 
 int Dispatch(int argc, char **argv) {
