@@ -122,6 +122,12 @@ bool EncodeFlic(const FlicSource &src, Bytes &file, std::string *error) {
     *error = "an animation holds 1 to 65535 frames, not " + std::to_string(src.frames.size());
     return false;
   }
+  // The decoder's surface rows, rounded up to 8 pixels, are 16-bit.
+  if (src.width == 0 || src.height == 0 || src.width > 32760 || src.height > 32767) {
+    *error = "a picture of " + std::to_string(src.width) + " x " + std::to_string(src.height) +
+             " is not what the decoder draws (width 1 to 32760, height 1 to 32767)";
+    return false;
+  }
   file.assign(src.head.begin(), src.head.end());
   Put16At(file, 4, src.flc ? 0xAF12 : 0xAF11);
   Put16At(file, 6, static_cast<uint16_t>(src.frames.size()));

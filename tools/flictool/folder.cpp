@@ -181,7 +181,8 @@ bool HeaderFields(const Fields &f, const PackOptions &opt, FlicSource &src) {
     const Json &v = f.j["palette_chunk"];
     if (!v.is_string() || (v != "COLOR_256" && v != "COLOR_64"))
       return Bad(f.file, "field \"palette_chunk\" must be \"COLOR_256\" or \"COLOR_64\"");
-    src.paletteType = v == "COLOR_256" ? 4 : 11;
+    // Kept while the type stays: FLC to FLI takes FLI's own COLOR_64.
+    if (type == (src.flc ? "FLC" : "FLI")) src.paletteType = v == "COLOR_256" ? 4 : 11;
   }
   if (f.Has("ring_frame")) {
     if (!f.j["ring_frame"].is_boolean()) return Bad(f.file, "field \"ring_frame\" must be true or false");
@@ -281,7 +282,7 @@ bool ReadFolder(const std::string &dir, const PackOptions &opt, FlicSource &src)
     if (!r.Picture(FrameName(n), n > 1 ? &src.frames[n - 2] : nullptr, src.frames[n - 1])) return false;
   for (const char *side : {"width", "height"}) {
     int64_t v = INT64_MIN;
-    if (!f.Int(side, 1, kMaxSide, v)) return false;
+    if (!f.Int(side, 1, side[0] == 'w' ? kMaxWidth : kMaxHeight, v)) return false;
     if (v != INT64_MIN && v != (side[0] == 'w' ? src.width : src.height))
       return Bad(jsonPath, std::string("field \"") + side + "\" is " + std::to_string(v) + " but " + FrameName(1) +
                                " is " + std::to_string(side[0] == 'w' ? src.width : src.height));

@@ -117,10 +117,11 @@ bool ReadGif(const std::string &path, const PackOptions &opt, FlicSource &src) {
   c.h = gif->SHeight;
   std::vector<Shot> shots;
   bool ok = true;
-  if (c.w <= 0 || c.h <= 0 || c.w > int(kMaxSide) || c.h > int(kMaxSide) ||
+  if (c.w <= 0 || c.h <= 0 || c.w > int(kMaxWidth) || c.h > int(kMaxHeight) ||
       uint64_t((c.w + 7) & ~7) * c.h > (64u << 20)) {
     ok = Bad(path, "a canvas of " + std::to_string(c.w) + " x " + std::to_string(c.h) +
-                       " is not what an animation holds (1 to " + std::to_string(kMaxSide) + " a side)");
+                       " is not what an animation holds (width 1 to " + std::to_string(kMaxWidth) +
+                       ", height 1 to " + std::to_string(kMaxHeight) + ")");
   } else {
     c.rgb.assign(size_t(c.w) * c.h * 3, 0);
     ok = Compose(gif, path, c, shots);

@@ -31,9 +31,9 @@ bool ReadRows(PngReader &r, PngPicture &out, std::vector<png_bytep> &rows) {
   png_uint_32 w = 0, h = 0;
   int depth = 0, type = 0;
   png_get_IHDR(r.png, r.info, &w, &h, &depth, &type, nullptr, nullptr, nullptr);
-  if (w > kMaxSide || h > kMaxSide) {
-    r.error = std::string(w > kMaxSide ? "width " + std::to_string(w) : "height " + std::to_string(h)) +
-              " is more than an animation holds (" + std::to_string(kMaxSide) + ")";
+  if (w > kMaxWidth || h > kMaxHeight) {
+    r.error = w > kMaxWidth ? "width " + std::to_string(w) + " is more than an animation holds (" + std::to_string(kMaxWidth) + ")"
+                            : "height " + std::to_string(h) + " is more than an animation holds (" + std::to_string(kMaxHeight) + ")";
     return false;
   }
   out.width = w;

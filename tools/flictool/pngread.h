@@ -13,9 +13,11 @@ struct PngPicture {
   std::array<uint8_t, 768> rgb{};    // the colour table, black past its end
 };
 
-// Largest side read: what the decoder's 16-bit columns and lines hold.
-inline constexpr uint32_t kMaxSide = 32767;
+// The largest sides read: what the decoder's 16-bit columns and lines hold
+// (its surface rows, rounded up to 8 pixels, must stay below 32768).
+inline constexpr uint32_t kMaxWidth = 32760;
+inline constexpr uint32_t kMaxHeight = 32767;
 
 // An empty string, or what is wrong ("not a PNG picture: ...", a side too
-// large). Sides past kMaxSide are refused before any row is read.
+// large). Sides past the largest are refused before any row is read.
 std::string ReadPng(const std::string &path, PngPicture &out);

@@ -25,25 +25,29 @@ using Json = nlohmann::ordered_json;
 
 uint32_t Le32(const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
-Json HeaderJson(const Fli_head &h, const uint8_t *raw) {
-  const bool flc = h.type == FLC_TYPE;
+uint16_t Le16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
+
+// The header's fields, read from its bytes (the record is packed).
+Json HeaderJson(const uint8_t *raw) {
+  const bool flc = Le16(raw + 4) == FLC_TYPE;
+  const int32_t speed = int32_t(Le32(raw + 16));
   Json j;
   j["type"] = flc ? "FLC" : "FLI";
-  j["size"] = h.size;
-  j["frames"] = h.frame_count;
-  j["width"] = h.width;
-  j["height"] = h.height;
-  j["depth"] = h.bits_a_pixel;
-  j["flags"] = h.flags;
-  j["speed"] = h.speed;
-  if (flc) j["speed_ms"] = h.speed;
-  else j["speed_ms"] = h.speed * 1000.0 / 70.0;
+  j["size"] = int32_t(Le32(raw));
+  j["frames"] = Le16(raw + 6);
+  j["width"] = Le16(raw + 8);
+  j["height"] = Le16(raw + 10);
+  j["depth"] = Le16(raw + 12);
+  j["flags"] = int16_t(Le16(raw + 14));
+  j["speed"] = speed;
+  if (flc) j["speed_ms"] = speed;
+  else j["speed_ms"] = speed * 1000.0 / 70.0;
   j["created"] = Le32(raw + 22);
   j["creator"] = Le32(raw + 26);
   j["updated"] = Le32(raw + 30);
   j["updater"] = Le32(raw + 34);
-  j["aspectx"] = h.aspectx;
-  j["aspecty"] = h.aspecty;
+  j["aspectx"] = Le16(raw + 38);
+  j["aspecty"] = Le16(raw + 40);
   j["reserved1"] = HexOf(raw + 20, 2);
   j["reserved2"] = HexOf(raw + 42, 38);
   j["reserved3"] = HexOf(raw + 88, 40);
@@ -81,7 +85,7 @@ Json SkippedChunks(const Fli_file &f, int16_t &palette) {
       case FLC_DELTA: case FLI_DELTA:
       case FLI_BLACK: case FLI_BYTE_RUN: case FLI_COPY: break;
       default:
-        list.push_back({{"at", i}, {"type", c.type}, {"data", Base64Of(cur + 6, size_t(next - cur - 6))}});
+        list.push_back({{"at", int{i}}, {"type", int{c.type}}, {"data", Base64Of(cur + 6, size_t(next - cur - 6))}});
     }
     cur = next;
   }
@@ -126,7 +130,7 @@ int Unpack(const char *name, const std::string &dir, Playback &p) {
                  left.c_str());
     return 1;
   }
-  Json j = HeaderJson(h, reinterpret_cast<const uint8_t *>(&h));
+  Json j = HeaderJson(reinterpret_cast<const uint8_t *>(&h));
   if (h.type == FLC_TYPE) {
     std::vector<uint8_t> prefix = Prefix(name, h.oframe1);
     j["prefix"] = Base64Of(prefix.data(), prefix.size());
@@ -140,7 +144,7 @@ int Unpack(const char *name, const std::string &dir, Playback &p) {
     if (!Png(p, dir + "/" + FrameName(n))) return 1;
     std::vector<uint8_t> now = SurfacePalette(p);
     Json f;
-    f["delay"] = uint16_t(p.file->frame_header.pad[0] | p.file->frame_header.pad[1] << 8);
+    f["delay"] = Le16(p.file->frame_header.pad);
     f["palette_changed"] = now != rgb;
     Json skipped = SkippedChunks(*p.file, palette);
     if (!skipped.empty()) f["skipped"] = skipped;
@@ -193,10 +197,16 @@ int CmdUnpack(int argc, char **argv) {
   if (rc != 0) return rc;
   CheckReport report = CheckFile(name);
   if (!report.ok()) {
-    const CheckProblem &first = report.problems.front();
-    std::string where = first.frame > 0 ? "frame " + std::to_string(first.frame) : std::string("the file");
+    // The first damaged frame, or the file as a whole when no frame is.
+    const CheckProblem *first = &report.problems.front();
+    for (const CheckProblem &q : report.problems)
+      if (q.frame > 0) {
+        first = &q;
+        break;
+      }
+    std::string where = first->frame > 0 ? "frame " + std::to_string(first->frame) : std::string("the file");
     std::fprintf(stderr, "flictool: %s: damaged at %s (%s); %s holds what the decoder plays\n", name,
-                 where.c_str(), first.detail.c_str(), argv[1]);
+                 where.c_str(), first->detail.c_str(), argv[1]);
   }
   return 0;
 }
