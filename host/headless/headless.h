@@ -78,6 +78,9 @@ struct Run {
   std::vector<std::string> dialogs;            // captions of the dialogs opened
   std::vector<std::string> debugOutput;        // OutputDebugString texts, in order
   std::vector<MessageRecord> messages;         // every message a window procedure saw
+  // The settings ("Section/Key" -> value) as the run left them: those of
+  // Options::settings and what the program wrote.
+  std::map<std::string, std::string> settings;
 
   uint32_t Pixel(int x, int y) const { return main.Pixel(x, y); }
   // Messages of one number seen by hwnd (0: by any window).
@@ -164,6 +167,9 @@ struct Options {
   std::string reportName;
   // What GetModuleFileName reports (empty: the running program file).
   std::string modulePath;
+  // The settings the run starts with, as a previous run left them
+  // (Run::settings); none by default, so no run sees the user's.
+  std::map<std::string, std::string> settings;
 };
 
 // Runs winMain through host::RunProgram on a headless backend with argv.

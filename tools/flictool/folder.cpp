@@ -245,7 +245,9 @@ std::string FolderLeftover(const std::string &dir) {
   if (d == nullptr) return {};
   std::string found;
   while (dirent *e = ::readdir(d)) {
-    if (FrameNumber(e->d_name) != 0 || std::strcmp(e->d_name, kJsonName) == 0 ||
+    const char *n = e->d_name;
+    const size_t digits = std::strncmp(n, "frame-", 6) == 0 ? std::strspn(n + 6, "0123456789") : 0;
+    if ((digits > 0 && std::strcmp(n + 6 + digits, ".png") == 0) || std::strcmp(n, kJsonName) == 0 ||
         std::strcmp(e->d_name, kRingName) == 0) {
       found = e->d_name;
       break;

@@ -62,6 +62,6 @@ int CmdPack(int argc, char **argv) {
     return 2;
   }
   OutputFile o;
-  if (!OutputOpen(o, out.c_str())) return 1;
+  if (!OutputOpen(o, out.c_str(), S_ISDIR(st.st_mode) ? nullptr : source.c_str())) return o.status;
   return OutputCommit(o, file.data(), file.size()) ? 0 : 1;
 }

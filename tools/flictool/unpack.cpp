@@ -1,7 +1,9 @@
 // flictool unpack FILE DIR: every frame as an indexed PNG, and flic.json with
 // what else a game may rely on: the header's fields, the FLC prefix area, each
 // frame's delay, palette change and the chunks the decoder skips.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "check.h"
 #include "commands.h"
 #include "folder.h"
+#include "frame_folder.h"
 #include "picture.h"
 #include "playback.h"
 #include "textcodes.h"
@@ -107,27 +110,28 @@ std::vector<uint8_t> Pixels(const Playback &p) {
   return px;
 }
 
-bool Png(const Playback &p, const std::string &path) {
-  std::string err = WritePng(p, path.c_str());
+// A new file in the folder; never written through a name that exists (a
+// symlink or file planted there).
+std::FILE *Create(int folder, const char *leaf) {
+  int fd = ::openat(folder, leaf, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  std::FILE *f = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+  if (f == nullptr && fd >= 0) ::close(fd);
+  return f;
+}
+
+// Writes the picture to `f` (null: it could not be created) and closes it.
+bool Png(const Playback &p, std::FILE *f, const std::string &path) {
+  std::string err = f == nullptr ? std::strerror(errno) : WritePng(p, f);
+  if (f != nullptr && std::fclose(f) != 0 && err.empty()) err = std::strerror(errno);
   if (err.empty()) return true;
   std::fprintf(stderr, "flictool: %s: %s\n", path.c_str(), err.c_str());
   return false;
 }
 
-int Unpack(const char *name, const std::string &dir, Playback &p) {
+int Unpack(const char *name, const std::string &dir, int folder, Playback &p) {
   const Fli_head &h = p.file->file_header;
   if (p.width == 0 || p.height == 0 || p.stride < p.width) {
     std::fprintf(stderr, "flictool: %s: a picture of %u x %u cannot be unpacked\n", name, p.width, p.height);
-    return 1;
-  }
-  if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
-    std::fprintf(stderr, "flictool: %s: %s\n", dir.c_str(), std::strerror(errno));
-    return 1;
-  }
-  std::string left = FolderLeftover(dir);
-  if (!left.empty()) {
-    std::fprintf(stderr, "flictool: %s: holds %s already; unpack into a new or empty folder\n", dir.c_str(),
-                 left.c_str());
     return 1;
   }
   Json j = HeaderJson(reinterpret_cast<const uint8_t *>(&h));
@@ -141,7 +145,7 @@ int Unpack(const char *name, const std::string &dir, Playback &p) {
   int16_t palette = 0;
   for (uint32_t n = 1; n <= frames; ++n) {
     PlaybackStep(p);
-    if (!Png(p, dir + "/" + FrameName(n))) return 1;
+    if (!Png(p, FrameFileCreate(folder, n), dir + "/" + FrameName(n))) return 1;
     std::vector<uint8_t> now = SurfacePalette(p);
     Json f;
     f["delay"] = Le16(p.file->frame_header.pad);
@@ -160,15 +164,16 @@ int Unpack(const char *name, const std::string &dir, Playback &p) {
   j["ring_frame"] = ring;
   if (ring) {
     PlaybackStep(p);
-    if (!SameFrame(p, firstPixels, firstRgb) && !Png(p, dir + "/" + kRingName)) return 1;
+    if (!SameFrame(p, firstPixels, firstRgb) && !Png(p, Create(folder, kRingName), dir + "/" + kRingName))
+      return 1;
   }
   j["frame_list"] = list;
-  const std::string json = dir + "/" + kJsonName;
-  std::ofstream out(json, std::ios::binary);
-  out << j.dump(2) << "\n";
-  out.close();
-  if (!out) {
-    std::fprintf(stderr, "flictool: %s: cannot be written\n", json.c_str());
+  const std::string json = dir + "/" + kJsonName, text = j.dump(2) + "\n";
+  std::FILE *f = Create(folder, kJsonName);
+  const bool ok = f != nullptr && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  const int why = f == nullptr || !ok ? errno : 0;
+  if ((f != nullptr && std::fclose(f) != 0) || !ok) {
+    std::fprintf(stderr, "flictool: %s: %s\n", json.c_str(), std::strerror(why ? why : errno));
     return 1;
   }
   return 0;
@@ -192,7 +197,21 @@ int CmdUnpack(int argc, char **argv) {
     std::fprintf(stderr, "flictool: %s: %s\n", name, why);
     return 1;
   }
-  int rc = Unpack(name, argv[1], p);
+  // The folder is made if missing; one with frames in it already is refused.
+  const std::string dir = argv[1];
+  int folder = -1;
+  if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
+    std::fprintf(stderr, "flictool: %s: %s\n", dir.c_str(), std::strerror(errno));
+  } else if ((folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) < 0) {
+    std::fprintf(stderr, "flictool: %s: %s\n", dir.c_str(), std::strerror(errno));
+  } else if (std::string left = FolderLeftover(dir); !left.empty()) {
+    std::fprintf(stderr, "flictool: %s: holds %s already; unpack into a new or empty folder\n", dir.c_str(),
+                 left.c_str());
+    ::close(folder);
+    folder = -1;
+  }
+  int rc = folder < 0 ? 1 : Unpack(name, dir, folder, p);
+  if (folder >= 0) ::close(folder);
   PlaybackClose(p);
   if (rc != 0) return rc;
   CheckReport report = CheckFile(name);
