@@ -6,22 +6,13 @@
 # Runs apt-get as root, or through sudo; waits for apt's lock when another
 # package manager holds it.
 set -euo pipefail
-<<<<<<< HEAD
-packages=(
-  make cmake g++ clang libclang-rt-14-dev pkg-config python3
-  libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev nlohmann-json3-dev
-  libgif-dev libwebp-dev libimagequant-dev
-  qt6-base-dev libxcb1-dev libxcb-shm0-dev xvfb xauth xdotool x11-apps openbox
-  desktop-file-utils shared-mime-info libglib2.0-bin
-=======
 
 # Building and running.
 build_packages=(
   make cmake g++ pkg-config
-  libpng-dev zlib1g-dev nlohmann-json3-dev libgif-dev libwebp-dev
+  libpng-dev zlib1g-dev nlohmann-json3-dev libgif-dev libwebp-dev libimagequant-dev
   qt6-base-dev libxcb1-dev libxcb-shm0-dev
   shared-mime-info desktop-file-utils
->>>>>>> main
 )
 # The tests, the sanitizer builds, the fuzzer and the benchmarks.
 test_packages=(
