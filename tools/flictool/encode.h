@@ -2,6 +2,7 @@
 // decoder in flic/ show exactly the picture and palette asked for.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,8 +56,9 @@ enum class PictureKind : int16_t {
 
 // Chunk encoders: each appends one whole chunk (header included) to `out`.
 // The deltas and BYTE_RUN return false, appending nothing, when a line would
-// need more than 255 packets; the deltas also when nothing changed.
-bool ByteRunChunk(const uint8_t *pic, int w, int h, Bytes &out);
+// need more than 255 packets; the deltas also when nothing changed; BYTE_RUN
+// also as soon as it would take more than `budget` bytes.
+bool ByteRunChunk(const uint8_t *pic, int w, int h, Bytes &out, size_t budget = SIZE_MAX);
 bool DeltaFliChunk(const uint8_t *prev, const uint8_t *cur, int w, int h, Bytes &out);
 bool DeltaFlcChunk(const uint8_t *prev, const uint8_t *cur, int w, int h, Bytes &out);
 void CopyChunk(const uint8_t *pic, int w, int h, Bytes &out);

@@ -59,11 +59,13 @@ class LinePlanner {
  public:
   void Plan(const uint8_t *u, int unitSize, const bool *changed, int n, const Costs &c,
             std::vector<Packet> &out) {
-    f_.assign(n + 1, 0);
-    g_.assign(n + 1, 0);
-    gFrom_.assign(n + 1, 0);
-    fFrom_.assign(n + 1, 0);
-    fRun_.assign(n + 1, 0);
+    // Every entry is written before it is read; f[0] is the start.
+    f_.resize(n + 1);
+    g_.resize(n + 1);
+    gFrom_.resize(n + 1);
+    fFrom_.resize(n + 1);
+    fRun_.resize(n + 1);
+    f_[0] = 0;
     lit_.clear();
     run_.clear();
     size_t litHead = 0, runHead = 0;
@@ -130,7 +132,7 @@ class LinePlanner {
 
 }  // namespace
 
-bool ByteRunChunk(const uint8_t *pic, int w, int h, Bytes &out) {
+bool ByteRunChunk(const uint8_t *pic, int w, int h, Bytes &out, size_t budget) {
   const size_t start = out.size();
   size_t at = BeginChunk(out, static_cast<int16_t>(PictureKind::kByteRun));
   const Costs c{1, 1, 2, 128, 127};
@@ -150,7 +152,7 @@ bool ByteRunChunk(const uint8_t *pic, int w, int h, Bytes &out) {
         out.insert(out.end(), row + k.start, row + k.start + k.count);
       }
     }
-    if (packets > kMaxPackets) {
+    if (packets > kMaxPackets || out.size() - start > budget) {
       out.resize(start);
       return false;
     }
@@ -302,7 +304,8 @@ PictureKind PictureChunk(const uint8_t *prev, const uint8_t *cur, int w, int h, 
   const size_t leastRun = 6 + size_t(h) * (1 + 2 * ((w + 126) / 127));
   if (kind == PictureKind::kNone || best.size() > leastRun) {
     Bytes run;
-    if (ByteRunChunk(cur, w, h, run) && (kind == PictureKind::kNone || run.size() < best.size())) {
+    const size_t budget = kind == PictureKind::kNone ? SIZE_MAX : best.size() - 1;
+    if (ByteRunChunk(cur, w, h, run, budget)) {
       best.swap(run);
       kind = PictureKind::kByteRun;
     }
