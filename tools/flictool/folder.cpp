@@ -279,6 +279,13 @@ bool ReadFolder(const std::string &dir, const PackOptions &opt, FlicSource &src)
                              std::to_string(count) + " frames");
   }
   if (!HeaderFields(f, opt, src) || !FrameFields(f, count, src)) return false;
+  {
+    // The frames are held until encoded: at most 1 GiB of them.
+    PngPicture first;
+    if (ReadPng(r.Path(FrameName(1)), first).empty() && uint64_t(first.width) * first.height * count > (uint64_t(1) << 30))
+      return Bad(dir, std::to_string(count) + " frames of " + std::to_string(first.width) + " x " +
+                          std::to_string(first.height) + " are more than the 1 GiB pack holds");
+  }
   src.frames.resize(count);
   for (uint32_t n = 1; n <= count; ++n)
     if (!r.Picture(FrameName(n), n > 1 ? &src.frames[n - 2] : nullptr, src.frames[n - 1])) return false;

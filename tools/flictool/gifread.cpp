@@ -90,6 +90,10 @@ bool Compose(GifFileType *gif, const std::string &path, Canvas &c, std::vector<S
       const GifImageDesc d = gif->Image;
       if (uint64_t(d.Width) * d.Height > (64u << 20))
         return Bad(path, "frame " + std::to_string(shots.size() + 1) + " is larger than 64 MiB pixels");
+      // The composed frames are held until encoded: at most 1 GiB of them.
+      if ((shots.size() + 1) * c.rgb.size() > (size_t(1) << 30))
+        return Bad(path, "more than 1 GiB of composed frames (" + std::to_string(shots.size() + 1) + " of " +
+                             std::to_string(c.w) + " x " + std::to_string(c.h) + ")");
       if (!ReadImage(gif, px)) break;
       const ColorMapObject *map = d.ColorMap ? d.ColorMap : gif->SColorMap;
       std::vector<uint8_t> before;
