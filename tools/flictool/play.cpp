@@ -83,10 +83,8 @@ int CmdFrames(int argc, char **argv) {
   }
   for (unsigned long n = 1; rc == 0 && n <= count; ++n) {
     PlaybackStep(p);
-    std::string err;
     std::FILE *f = FrameFileCreate(folder, n);
-    if (f == nullptr) err = std::strerror(errno);
-    if (f != nullptr) err = WritePng(p, f);
+    std::string err = f == nullptr ? std::strerror(errno) : WritePng(p, f);
     if (f != nullptr && std::fclose(f) != 0 && err.empty()) err = std::strerror(errno);
     if (!err.empty()) {
       std::fprintf(stderr, "flictool: %s/frame-%04lu.png: %s\n", dir, n, err.c_str());
