@@ -22,7 +22,11 @@ const char kUsage[] =
     "                           .flc files; N files at a time (default: the cores);\n"
     "                           exit 0 all sound, 1 any damaged or unreadable\n"
     "  gif FILE OUT.gif         frames 1 to N as an animated GIF, exact, looping\n"
-    "  webp FILE OUT.webp       the same as a lossless animated WebP\n"    "                           (OUT appears whole or not at all, never replaces\n"
+    "  webp [--best] FILE OUT.webp\n"
+    "                           the same as a lossless animated WebP; --best tries\n"
+    "                           libwebp's most thorough search for a few per cent\n"
+    "                           fewer bytes in 10 to 60 times the time\n"
+    "                           (OUT appears whole or not at all, never replaces\n"
     "                           FILE, keeps its mode; '-' is standard output)\n"
     "  --help                   this text\n";
 
