@@ -21,12 +21,12 @@ canvas { display: block; image-rendering: pixelated; margin: auto; }
 `;
 
 const BAR = `
-<button part="first" data-do="first" title="First frame (Home)">&#x23EE;</button>
+<button part="first" data-do="first" title="First frame (Home)">&#x21E4;</button>
 <button part="back" data-do="back" title="Step back (Left)">&#x25C0;&#xFE0E;|</button>
 <button part="play" data-do="play" title="Play / pause (Space)">&#x25B6;&#xFE0E;</button>
 <button part="forward" data-do="forward" title="Step forward (Right)">|&#x25B6;&#xFE0E;</button>
 <select part="speed" title="Speed"><option value="file">file speed</option><option value="classic">classic</option></select>
-<button part="fullscreen" data-do="fullscreen" title="Fullscreen (F)">&#x26F6;</button>
+<button part="fullscreen" data-do="fullscreen" title="Fullscreen (F)">&#x21F1;</button>
 <span class="pos" part="position"></span>`;
 
 export class KavrelPlayer extends HTMLElement {
