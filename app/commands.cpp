@@ -53,12 +53,16 @@ LRESULT PROCESSMENUCMD(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
       WinHelp(hWnd, PathToHelp, HELP_INDEX, 0);
       break;
     case IDM_ACTUAL:
+      if (ViewCommand(hWnd, wParam)) break;  // from a zoom
       // Fit first: the size message still finds the old mode.
       if (bDIBLoaded) MyAdjustWindowSize(hWnd, fh->file_header.width, fh->file_header.height);
       SwitchSizeMode(hWnd, IDM_ACTUAL);
       break;
     case IDM_STRETCH:
       SwitchSizeMode(hWnd, IDM_STRETCH);
+      break;
+    default:
+      ViewCommand(hWnd, wParam);
       break;
   }
   return DefWindowProc(hWnd, message, wParam, lParam);

@@ -46,6 +46,7 @@ void PlayTitle(HWND hWnd) {
              Picture(), Pictures());
   else
     wsprintf(title, "Kavrel [%s]", BaseName(achFileName));
+  ViewTitle(title);
   SetWindowText(hWnd, title);
 }
 

@@ -4,11 +4,15 @@
 
 // --- menu
 static const MENUITEMRES fileItems[] = {{"&Open...", IDM_OPEN}};
-static const MENUITEMRES sizeItems[] = {{"&Actual", IDM_ACTUAL}, {"&Stretchable", IDM_STRETCH}};
+static const MENUITEMRES sizeItems[] = {
+    {"&Actual", IDM_ACTUAL},           {"&Stretchable", IDM_STRETCH},
+    {"&Double", IDM_DOUBLE},           {"&Triple", IDM_TRIPLE},
+    {"&Keep aspect", IDM_KEEPASPECT},  {"&Correct aspect", IDM_CORRECTASPECT},
+    {"&Fullscreen\tF11", IDM_FULLSCREEN}};
 static const MENUITEMRES helpItems[] = {{"&Index", IDM_HELPINDEX}, {"&About Kavrel...", IDM_ABOUT}};
 static const POPUPRES popups[] = {
     {"&File", fileItems, 1},
-    {"&Size", sizeItems, 2},
+    {"&Size", sizeItems, 7},
     {"&Help", helpItems, 2},
 };
 static const MENURES kavrelMenu = {popups, 3};

@@ -51,7 +51,9 @@ struct MessageRecord {
 struct WindowView {
   HWND hwnd = 0;
   bool alive = false, visible = false, minimized = false, enabled = true;
+  bool fullScreen = false;
   std::string title;
+  int16_t x = 0, y = 0;  // the outer top-left corner, once the layer placed it
   int16_t outerWidth = 0, outerHeight = 0;
   int16_t clientWidth = 0, clientHeight = 0;
   std::map<UINT, bool> checks;  // menu check marks by command id
@@ -77,6 +79,7 @@ struct Run {
   std::vector<FileDialogRequest> fileDialogs;  // requests as the layer made them
   std::vector<std::string> dialogs;            // captions of the dialogs opened
   std::vector<std::string> debugOutput;        // OutputDebugString texts, in order
+  std::vector<std::string> texts;              // each line of text rendered, in order
   std::vector<MessageRecord> messages;         // every message a window procedure saw
 
   uint32_t Pixel(int x, int y) const { return main.Pixel(x, y); }
@@ -114,6 +117,7 @@ class Script {
   Script &Close();
   Script &Expose(const RECT &rect);
   Script &Key(UINT virtualKey);  // a key pressed in the main window (VK_*)
+  Script &DoubleClick(int16_t x, int16_t y);  // the left button, at that client point
 
   // Actions on the open modal UI (the most recent one of its kind).
   Script &AnswerFile(const std::string &path);
@@ -136,7 +140,7 @@ class Script {
     Millis ms = 0;
     enum Action {
       kEnterMenu, kMenu, kMinimize, kRestore, kActivateOther, kActivate, kResize, kClose,
-      kExpose, kKey, kAnswerFile, kCancelFile, kDialogOk, kDialogEsc, kDialogClose,
+      kExpose, kKey, kDoubleClick, kAnswerFile, kCancelFile, kDialogOk, kDialogEsc, kDialogClose,
       kDismissMessageBox, kCall
     } action = kCall;
     UINT id = 0;
@@ -164,7 +168,16 @@ struct Options {
   std::string reportName;
   // What GetModuleFileName reports (empty: the running program file).
   std::string modulePath;
+  // The screen, and the part of it windows may take (an empty rectangle: the
+  // whole screen; an empty screen: one of 32767 x 32767 pixels).
+  RECT screen = {0, 0, 0, 0};
+  RECT workArea = {0, 0, 0, 0};
 };
+
+// The headless backend's stand-in for a font: each character a cell of
+// kTextCellWidth x kTextCellHeight pixels, a blank one empty, any other
+// filled (coverage 255) in its columns 1 to 4 and rows 3 to 10.
+constexpr int kTextCellWidth = 6, kTextCellHeight = 12;
 
 // Runs winMain through host::RunProgram on a headless backend with argv.
 Run RunWinMain(const std::vector<std::string> &argv, const RESMODULE *resources,

@@ -204,7 +204,7 @@ TEST(Playback, AReadErrorStopsPlaybackAndKeepsTheWindow) {
         EXPECT_EQ(hDIBInfo, 0);
         EXPECT_EQ(host::GlobalBlocksInUse(), before);
         EXPECT_EQ(live.main.title, "Kavrel");
-        for (uint32_t px : live.main.pixels) ASSERT_EQ(px, 0xFFFFFFu);
+        EXPECT_TRUE(live.main.pixels == probe::EmptyWindow(live.main.clientWidth, live.main.clientHeight));
       });
       s.DismissMessageBox().Menu(IDM_OPEN).OnFileDialog().AnswerFile(file);
       s.AfterTicks(2).Call([](const Live &live) { EXPECT_FALSE(live.timersAlive.empty()); }).Close();

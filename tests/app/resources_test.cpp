@@ -41,7 +41,8 @@ TEST(Resources, MenuHasFileSizeHelpWithTheirItemsAndIds) {
   ASSERT_NE(menu, nullptr);
   const std::vector<std::pair<std::string, std::vector<std::pair<std::string, UINT>>>> want = {
       {"&File", {{"&Open...", 101}}},
-      {"&Size", {{"&Actual", 201}, {"&Stretchable", 202}}},
+      {"&Size", {{"&Actual", 201}, {"&Stretchable", 202}, {"&Double", 203}, {"&Triple", 204},
+                 {"&Keep aspect", 205}, {"&Correct aspect", 206}, {"&Fullscreen\tF11", 207}}},
       {"&Help", {{"&Index", 102}, {"&About Kavrel...", 100}}},
   };
   ASSERT_EQ(menu->count, want.size());
