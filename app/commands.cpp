@@ -53,12 +53,13 @@ LRESULT PROCESSMENUCMD(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
       WinHelp(hWnd, PathToHelp, HELP_INDEX, 0);
       break;
     case IDM_ACTUAL:
-      if (ViewCommand(hWnd, wParam)) break;  // from a zoom
+      if (ViewCommand(hWnd, wParam)) break;  // from a zoom or a window fitted to the screen
       // Fit first: the size message still finds the old mode.
       if (bDIBLoaded) MyAdjustWindowSize(hWnd, fh->file_header.width, fh->file_header.height);
       SwitchSizeMode(hWnd, IDM_ACTUAL);
       break;
     case IDM_STRETCH:
+      if (ViewCommand(hWnd, wParam)) break;
       SwitchSizeMode(hWnd, IDM_STRETCH);
       break;
     default:

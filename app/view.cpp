@@ -257,9 +257,10 @@ static void SwitchMode(HWND hWnd, WORD id) {
 
 BOOL ViewCommand(HWND hWnd, WPARAM id) {
   switch (id) {
-    case IDM_ACTUAL:  // from a zoom: the mode first, so that the fit is at actual size
-      if (Zoom() == 1) return FALSE;
-      SwitchMode(hWnd, IDM_ACTUAL);
+    case IDM_ACTUAL:  // from a zoom or a window fitted to the screen: fitted again
+    case IDM_STRETCH:  // from a window fitted to the screen: the scale leaves the title
+      if (Zoom() == 1 && nFitPercent == 0) return FALSE;
+      SwitchMode(hWnd, (WORD)id);
       break;
     case IDM_DOUBLE:
     case IDM_TRIPLE:

@@ -59,6 +59,7 @@ struct WindowInfo {
   const MENURES *menu;   // the class menu (ids, texts with '&' mnemonics), or nullptr
   int16_t outerWidth, outerHeight;
   int16_t clientWidth, clientHeight;
+  int16_t x = 0, y = 0;  // the outer top-left corner, screen coordinates
 };
 
 struct MessageBoxRequest {

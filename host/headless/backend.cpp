@@ -158,6 +158,7 @@ void HeadlessBackend::WindowCreated(const WindowInfo &info) {
   v.hwnd = info.hwnd;
   v.alive = true;
   v.title = info.title;
+  v.x = info.x, v.y = info.y;
   SizeChanged(info.hwnd, info.outerWidth, info.outerHeight, info.clientWidth, info.clientHeight);
   if (main_ == 0 && info.owner == 0) main_ = info.hwnd;
 }
@@ -191,9 +192,7 @@ void HeadlessBackend::PixelsChanged(HWND hwnd, const RECT &r, const ClientPixels
 
 static bool Empty(const RECT &r) { return r.left >= r.right || r.top >= r.bottom; }
 
-RECT HeadlessBackend::ScreenArea() {
-  return Empty(options_.screen) ? RECT{0, 0, 32767, 32767} : options_.screen;
-}
+RECT HeadlessBackend::ScreenArea() { return options_.screen; }
 
 RECT HeadlessBackend::WorkArea() {
   return Empty(options_.workArea) ? ScreenArea() : options_.workArea;

@@ -168,9 +168,9 @@ struct Options {
   std::string reportName;
   // What GetModuleFileName reports (empty: the running program file).
   std::string modulePath;
-  // The screen, and the part of it windows may take (an empty rectangle: the
-  // whole screen; an empty screen: one of 32767 x 32767 pixels).
-  RECT screen = {0, 0, 0, 0};
+  // The screen, and the part of it windows may take (an empty rectangle:
+  // the whole screen).
+  RECT screen = {0, 0, 1920, 1080};
   RECT workArea = {0, 0, 0, 0};
 };
 

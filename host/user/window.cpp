@@ -175,7 +175,7 @@ HWND CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int16_
   w->pixels = PixelBuffer(size_t(w->clientWidth) * w->clientHeight, B().SharedPixels());
   host::WindowInfo info{hwnd,          w->owner,         w->style,          w->title,
                   IconFromHandle(cls->wc.hIcon), menuRes, w->outerWidth, w->outerHeight,
-                  w->clientWidth, w->clientHeight};
+                  w->clientWidth, w->clientHeight, w->x, w->y};
   l.windows[hwnd] = std::move(w);
   l.order.push_back(hwnd);
   B().WindowCreated(info);

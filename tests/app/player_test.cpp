@@ -167,7 +167,11 @@ TEST(Player, SizesAtTheEdgesPlayOrAreRefused) {
       else
         s.OnMessageBox().DismissMessageBox();
       s.Close();
-      probe::Run r = Play({file}, s);
+      // A screen as large as the coordinates go, so that no picture is
+      // scaled down to fit it.
+      host::headless::Options o;
+      o.screen = RECT{0, 0, 32767, 32767};
+      probe::Run r = Play({file}, s, o);
       EXPECT_FALSE(r.stepsLeft);
       EXPECT_EQ(r.exitCode, 0);
       if (plays) {
