@@ -1,14 +1,19 @@
 # make run      set up, build, and play the demo animation in a window
 # make test     set up, build, and run every test
 # make install  set up, build, and install under PREFIX (/usr/local)
+# make uninstall  remove what make install put in place
+# SKIP_SETUP=1 leaves the Debian packages alone (scripts/setup.sh).
 JOBS ?= $(shell nproc)
 BUILD := build
 PREFIX ?= /usr/local
 
-.PHONY: setup build test run install asan fuzz clean
+.PHONY: setup build test run install uninstall asan fuzz clean web web-test
 
+# Building and running need the build packages; the tests (and the web
+# build) add their tools.
+asan fuzz web web-test test: SETUP_FOR := --test
 setup:
-	@bash scripts/setup.sh
+	@bash scripts/setup.sh $(SETUP_FOR)
 
 build: setup
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -17,8 +22,13 @@ build: setup
 run: build
 	$(BUILD)/kavrel $(BUILD)/demo.flc
 
+# Stripped: the program's start-up check covers only what strip keeps.
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --strip --prefix $(PREFIX)
+
+# Removes the files listed in the manifest that make install wrote.
+uninstall:
+	cmake -DMANIFEST=$(BUILD)/install_manifest.txt -P tools/desktop/uninstall.cmake
 
 # Address and undefined-behaviour sanitizers over every suite without a display.
 asan: setup
@@ -34,8 +44,21 @@ fuzz: setup
 	cmake --build $(BUILD)/fuzz -j$(JOBS) --target fuzz_flic
 	bash fuzz/run.sh $(BUILD)/fuzz/fuzz_flic $(FUZZ_SECONDS)
 
+# The browser build in $(BUILD)/web: the decoder as WebAssembly, the element,
+# the page and the demo animations.
+web: setup
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j$(JOBS) --target kavrel-demo-files
+	bash web/build.sh $(BUILD)
+
+# The WebAssembly decoder against flictool in node, and the element in
+# headless Chromium, with node's packages from web/package-lock.json.
+web-test: build web
+	bash web/test/run.sh $(BUILD)
+
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+	$(MAKE) web-test
 	$(MAKE) asan
 	$(MAKE) fuzz
 

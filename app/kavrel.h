@@ -94,6 +94,8 @@ void BuildHelpPath(HINSTANCE hInstance);
 
 // Program file integrity: 1 when the program file carries its own checksum.
 int16_t CheckProgramFile(HINSTANCE hInstance);
+// Says on standard error that the program file failed its check.
+void ReportChangedProgramFile(HINSTANCE hInstance);
 
 // Window procedure, commands, About box
 extern int16_t AboutBoxOpen;

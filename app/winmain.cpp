@@ -70,11 +70,13 @@ int16_t WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, i
   CopyCommandLine(lpCmdLine ? lpCmdLine : "");
   if (hPrevInstance == 0 && !InitApplication(hInstance)) return 0;
   if (!InitInstance(hInstance, nCmdShow)) return 0;
-  // A modified program file ends here. Its window may already play the
-  // command-line file: destroying it releases that as a close would.
+  // A modified program file ends here, saying so, with a failure's exit
+  // code. Its window may already play the command-line file: destroying it
+  // releases that as a close would.
   if (!CheckProgramFile(hInstance)) {
     DestroyWindow(hWndMain);
-    return 0;
+    ReportChangedProgramFile(hInstance);
+    return 1;
   }
   BuildHelpPath(hInstance);
   // For whoever runs the program with its debug output on: it passed its

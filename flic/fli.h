@@ -69,6 +69,7 @@ typedef struct {
   BYTE *frame_buffer;
   BYTE *frame_buffer_ptr;
   int32_t secondframe;
+  int32_t firstframe;  // where opening left the file: its first frame
 } Fli_file;
 
 typedef Fli_file *Fli_fptr;
@@ -96,8 +97,9 @@ void Rep_W_Pixel(int16_t x, int16_t y, uint16_t color, int16_t rep, BYTE *biptr)
 Fli_fptr Fli_open(const char *name);
 void Fli_close(Fli_fptr fptr);
 void Fli_GotoSecondFrame(Fli_fptr fptr);
-// Puts the file at its first frame again: oframe1 in an FLC file, right after
-// the header in an FLI file.
+// Puts the file at its first frame again, where opening put it: oframe1 in an
+// FLC file, right after the header in an FLI file, and right after the header
+// too in an FLC file whose oframe1 cannot be sought (a negative one).
 void Fli_GotoFirstFrame(Fli_fptr fptr);
 // Reads the next frame into biptr. Returns 1 when it held a palette chunk,
 // 0 when not, and -1 when the frame header or body read fails (errno holds

@@ -40,6 +40,9 @@ Fli_fptr Fli_open(const char *name) {
     Fli_close(fptr);
     return nullptr;
   }
+  // A seek that failed left the file after the header: that is the first
+  // frame then, also for going back to it.
+  fptr->firstframe = _dos_tell(fptr->fh);
   return fptr;
 }
 
@@ -54,11 +57,7 @@ void Fli_close(Fli_fptr fptr) {
 // oframe2 is not used.
 void Fli_GotoSecondFrame(Fli_fptr fptr) { _dos_lseek(fptr->fh, fptr->secondframe, 0); }
 
-void Fli_GotoFirstFrame(Fli_fptr fptr) {
-  int32_t first = fptr->file_header.type == FLC_TYPE ? fptr->file_header.oframe1
-                                                      : int32_t(sizeof(Fli_head));
-  _dos_lseek(fptr->fh, first, 0);
-}
+void Fli_GotoFirstFrame(Fli_fptr fptr) { _dos_lseek(fptr->fh, fptr->firstframe, 0); }
 
 // Reads in pieces of at most 65535 bytes. At the end of the file the read
 // stops and the bytes that could not be delivered are set to 0.

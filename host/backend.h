@@ -191,6 +191,17 @@ class Backend {
   // The help viewer: show path (HELP_INDEX: its index). Not modal.
   virtual void ShowHelp(HWND hwnd, const std::string &path, UINT command, DWORD data) = 0;
 
+  // --- settings that last between runs, by key ("Section/Key"). Read
+  // gives false when the key is not set. The defaults keep nothing.
+  virtual bool ReadSetting(const std::string &key, std::string *value) {
+    (void)key, (void)value;
+    return false;
+  }
+  virtual void WriteSetting(const std::string &key, const std::string &value) {
+    (void)key, (void)value;
+  }
+  virtual void RemoveSetting(const std::string &key) { (void)key; }
+
   // Every message that reaches a window or dialog procedure, before the call:
   // lets the headless backend count ticks and record messages. Keep it cheap.
   virtual void MessageSeen(HWND, UINT, WPARAM, LPARAM) {}

@@ -5,4 +5,5 @@
 #include "user.h"
 #include "gdi.h"
 #include "shell.h"
+#include "profile.h"
 #include "resource.h"

@@ -1,22 +1,62 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing Kavrel need, and
-# only those that are missing. Runs apt-get as root, or through sudo.
+# Installs the Debian packages that Kavrel needs, and only those missing.
+#   scripts/setup.sh          what building and running need (make run, make install)
+#   scripts/setup.sh --test   that and what the tests need (make test)
+# SKIP_SETUP=1 skips it all, for whoever manages the packages themselves.
+# Runs apt-get as root, or through sudo; waits for apt's lock when another
+# package manager holds it.
 set -euo pipefail
-packages=(
-  make cmake g++ clang libclang-rt-14-dev pkg-config python3
-  libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev nlohmann-json3-dev
-  libgif-dev libwebp-dev
-  qt6-base-dev libxcb1-dev libxcb-shm0-dev xvfb xauth xdotool x11-apps openbox
-  desktop-file-utils shared-mime-info libglib2.0-bin
+
+# Building and running.
+build_packages=(
+  make cmake g++ pkg-config
+  libpng-dev zlib1g-dev nlohmann-json3-dev libgif-dev libwebp-dev
+  qt6-base-dev libxcb1-dev libxcb-shm0-dev
+  shared-mime-info desktop-file-utils
 )
+# The tests, the sanitizer builds, the fuzzer and the benchmarks.
+test_packages=(
+  clang libclang-rt-14-dev python3
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth xdotool x11-apps openbox libglib2.0-bin
+  emscripten chromium
+)
+
+LOCK_TIMEOUT=600
+
+if [ "${SKIP_SETUP:-}" = 1 ]; then
+  echo "setup: SKIP_SETUP=1, packages not checked"
+  exit 0
+fi
+packages=("${build_packages[@]}")
+if [ "${1:-}" = --test ]; then
+  packages+=("${test_packages[@]}")
+  # node and npm for the web tests: Debian's, unless the machine has its own.
+  command -v node >/dev/null || packages+=(nodejs)
+  command -v npm >/dev/null || packages+=(npm)
+fi
+
+# Present: installed, or unpacked with only its triggers or configuration
+# left to finish (another package manager may be doing that right now).
+present() {
+  local status
+  status=$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null) || return 1
+  case "$status" in
+    "install ok installed" | "install ok triggers-pending" | \
+      "install ok triggers-awaited" | "install ok half-configured") return 0 ;;
+  esac
+  return 1
+}
+
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  present "$p" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 echo "setup: installing ${missing[*]}"
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q
-$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+echo "setup: if another package manager holds apt's lock, waiting for it up to ${LOCK_TIMEOUT} s"
+apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q -o "DPkg::Lock::Timeout=$LOCK_TIMEOUT")
+"${apt[@]}" update
+"${apt[@]}" install -y --no-install-recommends "${missing[@]}"

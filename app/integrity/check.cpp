@@ -1,9 +1,9 @@
-// Start-up integrity check: the program file must carry the checksum that
-// the stamp tool wrote into it after linking.
+// Start-up integrity check: the program file's loaded segments must carry
+// the checksum that the stamp tool wrote into them after linking.
 #include <cstdio>
 #include <vector>
 
-#include "app/integrity/integrity.h"
+#include "app/integrity/segments.h"
 #include "app/kavrel.h"
 
 // The record in the program file. Volatile, so that reading it goes to the
@@ -41,6 +41,15 @@ int16_t CheckProgramFile(HINSTANCE hInstance) {
   std::memset(file.data() + at, 0, STAMP_FIELD_SIZE);
   static CRCTABLE table;
   MakeCrcTable(table);
-  MakeStampField(table, file.data(), file.size(), expected);
+  uint32_t crc;
+  if (!SegmentsCrc(table, file.data(), file.size(), &crc)) return 0;
+  MakeStampField(crc, expected);
   return std::memcmp(stored, expected, STAMP_FIELD_SIZE) == 0;
+}
+
+void ReportChangedProgramFile(HINSTANCE hInstance) {
+  char path[1024];
+  if (GetModuleFileName(hInstance, path, sizeof path) <= 0) path[0] = '\0';
+  path[sizeof path - 1] = '\0';
+  std::fprintf(stderr, "kavrel: the program file %s has changed since it was built; reinstall it\n", path);
 }

@@ -1,8 +1,8 @@
 // The program file's checksum record: a 16-byte marker followed by an 8-byte
-// field that holds the CRC-32 of the whole file (computed with the field
-// zeroed), little-endian, and then its complement, so that an unstamped,
-// all-zero field never passes. The stamp tool writes it after linking; start-
-// up recomputes it.
+// field that holds the CRC-32 of the file's loaded segments (computed with
+// the field zeroed; see segments.h), little-endian, and then its complement,
+// so that an unstamped, all-zero field never passes. The stamp tool writes it
+// after linking; start-up recomputes it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -26,21 +26,21 @@ inline void MakeCrcTable(CRCTABLE table) {
     for (int i = 0; i < 256; i++) table[t][i] = (table[t - 1][i] >> 8) ^ table[0][table[t - 1][i] & 0xFF];
 }
 
-inline uint32_t Crc32(const CRCTABLE table, const uint8_t *p, size_t n) {
-  uint32_t crc = 0xFFFFFFFFu;
+// One more piece of a CRC-32 under way: start with 0xFFFFFFFF, and
+// complement the last result.
+inline uint32_t Crc32Update(const CRCTABLE table, uint32_t crc, const uint8_t *p, size_t n) {
   for (; n >= 8; p += 8, n -= 8) {
     uint32_t lo = crc ^ (p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24);
     crc = table[7][lo & 0xFF] ^ table[6][(lo >> 8) & 0xFF] ^ table[5][(lo >> 16) & 0xFF] ^
           table[4][lo >> 24] ^ table[3][p[4]] ^ table[2][p[5]] ^ table[1][p[6]] ^ table[0][p[7]];
   }
   for (; n > 0; p++, n--) crc = table[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
-  return ~crc;
+  return crc;
 }
 
-// The field for a file whose CRC-32, with the field zeroed, is crc.
-inline void MakeStampField(const CRCTABLE table, const uint8_t *file, size_t size,
-                           uint8_t field[STAMP_FIELD_SIZE]) {
-  uint32_t crc = Crc32(table, file, size), inv = ~crc;
+// The field for a file whose checksum, with the field zeroed, is crc.
+inline void MakeStampField(uint32_t crc, uint8_t field[STAMP_FIELD_SIZE]) {
+  uint32_t inv = ~crc;
   for (int k = 0; k < 4; k++) {
     field[k] = (uint8_t)(crc >> (8 * k));
     field[4 + k] = (uint8_t)(inv >> (8 * k));

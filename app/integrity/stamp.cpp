@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/integrity/integrity.h"
+#include "app/integrity/segments.h"
 
 int main(int argc, char **argv) {
   if (argc != 2) {
@@ -31,8 +31,14 @@ int main(int argc, char **argv) {
   std::memset(file.data() + at, 0, STAMP_FIELD_SIZE);
   static CRCTABLE table;
   MakeCrcTable(table);
+  uint32_t crc;
+  if (!SegmentsCrc(table, file.data(), file.size(), &crc)) {
+    std::fprintf(stderr, "%s: not an ELF64 program file\n", argv[1]);
+    std::fclose(f);
+    return 1;
+  }
   uint8_t field[STAMP_FIELD_SIZE];
-  MakeStampField(table, file.data(), file.size(), field);
+  MakeStampField(crc, field);
   bool ok = std::fseek(f, at, SEEK_SET) == 0 && std::fwrite(field, 1, sizeof field, f) == sizeof field;
   ok = (std::fclose(f) == 0) && ok;
   if (!ok) std::fprintf(stderr, "%s: cannot write the checksum\n", argv[1]);

@@ -14,6 +14,14 @@ namespace host::headless {
 HeadlessBackend::HeadlessBackend(Script script, Options options, Run *run)
     : script_(std::move(script)), options_(options), run_(run) {
   SetDebugObserver([this](const char *s) { run_->debugOutput.emplace_back(s); });
+  run_->settings = options_.settings;
+}
+
+bool HeadlessBackend::ReadSetting(const std::string &key, std::string *value) {
+  auto it = run_->settings.find(key);
+  if (it == run_->settings.end()) return false;
+  *value = it->second;
+  return true;
 }
 
 HeadlessBackend::~HeadlessBackend() { SetDebugObserver(nullptr); }

@@ -38,6 +38,12 @@ class HeadlessBackend : public Backend {
   void CloseModal(int request) override;
   void ShowHelp(HWND hwnd, const std::string &path, UINT command, DWORD data) override;
 
+  bool ReadSetting(const std::string &key, std::string *value) override;
+  void WriteSetting(const std::string &key, const std::string &value) override {
+    run_->settings[key] = value;
+  }
+  void RemoveSetting(const std::string &key) override { run_->settings.erase(key); }
+
   void MessageSeen(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
   void RunEnded(int exitCode) override;
 

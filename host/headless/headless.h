@@ -81,6 +81,9 @@ struct Run {
   std::vector<std::string> debugOutput;        // OutputDebugString texts, in order
   std::vector<std::string> texts;              // each line of text rendered, in order
   std::vector<MessageRecord> messages;         // every message a window procedure saw
+  // The settings ("Section/Key" -> value) as the run left them: those of
+  // Options::settings and what the program wrote.
+  std::map<std::string, std::string> settings;
 
   uint32_t Pixel(int x, int y) const { return main.Pixel(x, y); }
   // Messages of one number seen by hwnd (0: by any window).
@@ -172,6 +175,9 @@ struct Options {
   // the whole screen).
   RECT screen = {0, 0, 1920, 1080};
   RECT workArea = {0, 0, 0, 0};
+  // The settings the run starts with, as a previous run left them
+  // (Run::settings); none by default, so no run sees the user's.
+  std::map<std::string, std::string> settings;
 };
 
 // The headless backend's stand-in for a font: each character a cell of

@@ -52,6 +52,11 @@ class QtBackend : public Backend {
   void CloseModal(int request) override;
   void ShowHelp(HWND hwnd, const std::string &path, UINT command, DWORD data) override;
 
+  // Qt's settings of the user, "kavrel/kavrel.conf" in the XDG config folder.
+  bool ReadSetting(const std::string &key, std::string *value) override;
+  void WriteSetting(const std::string &key, const std::string &value) override;
+  void RemoveSetting(const std::string &key) override;
+
   // For tests: the Qt window of a layer window, the open modal widgets.
   TopWindow *Window(HWND hwnd) const;
   QWidget *Modal(int request) const;

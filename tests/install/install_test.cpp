@@ -11,12 +11,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "app/kavrel.h"
+#include "tests/support/program_code.h"
 
 extern char **environ;
 
@@ -93,10 +95,18 @@ class Installed : public testing::Test {
     char tmpl[] = "/tmp/kavrel-install.XXXXXX";
     root_ = fs::canonical(mkdtemp(tmpl));
     prefix_ = root_ / "prefix";
-    Output o = Shell(std::string("'" KAVREL_CMAKE "' --install '" KAVREL_BUILD_DIR "' --prefix '") +
-                     prefix_.string() + "'");
+    manifestBefore_ = ReadFile(kManifest);
+    Output o = Install(prefix_);
     installLog_ = o.text;
     installed_ = o.status == 0;
+  }
+  // The build's manifest is make install's, for make uninstall; the tests
+  // install one component, which lists its files in a manifest of its own.
+  static constexpr const char *kManifest = KAVREL_BUILD_DIR "/install_manifest.txt";
+  static constexpr const char *kTestManifest = KAVREL_BUILD_DIR "/install_manifest_kavrel.txt";
+  static Output Install(const fs::path &prefix) {
+    return Shell(std::string("'" KAVREL_CMAKE "' --install '" KAVREL_BUILD_DIR
+                             "' --component kavrel --strip --prefix '") + prefix.string() + "'");
   }
   static void TearDownTestSuite() { fs::remove_all(root_); }
   void SetUp() override { ASSERT_TRUE(installed_) << installLog_; }
@@ -114,19 +124,44 @@ class Installed : public testing::Test {
 
   static fs::path root_, prefix_;
   static bool installed_;
-  static std::string installLog_;
+  static std::string installLog_, manifestBefore_;
 };
 
 fs::path Installed::root_, Installed::prefix_;
 bool Installed::installed_ = false;
-std::string Installed::installLog_;
+std::string Installed::installLog_, Installed::manifestBefore_;
+
+TEST_F(Installed, LeavesTheBuildsManifestAloneAndUninstallsWithoutALeftover) {
+  EXPECT_EQ(ReadFile(kManifest), manifestBefore_) << "the test's install overwrote " << kManifest;
+
+  // A second prefix, installed and removed again (the suite runs alone: no
+  // other install rewrites the test manifest meanwhile).
+  fs::path other = root_ / "other";
+  ASSERT_EQ(Install(other).status, 0);
+  EXPECT_NE(ReadFile(kTestManifest).find((other / "bin/kavrel").string() + "\n"), std::string::npos);
+  fs::create_directories(other / "bin");
+  std::ofstream(other / "bin/someone-elses") << "kept";
+  Output o = Shell(std::string("'" KAVREL_CMAKE "' -DMANIFEST='") + kTestManifest +
+                   "' -P '" KAVREL_SOURCE_DIR "/tools/desktop/uninstall.cmake'");
+  EXPECT_EQ(o.status, 0) << o.text;
+  std::vector<std::string> left;
+  for (const auto &e : fs::recursive_directory_iterator(other))
+    if (!e.is_directory() || e.path().filename() == "kavrel") left.push_back(e.path().string());
+  // The desktop's caches, rebuilt by uninstalling, are not ours.
+  std::erase_if(left, [&](const std::string &p) {
+    return p.rfind((other / "share/mime").string(), 0) == 0 || fs::path(p).filename() == "mimeinfo.cache";
+  });
+  EXPECT_EQ(left, std::vector<std::string>{(other / "bin/someone-elses").string()});
+}
 
 TEST_F(Installed, StartedThroughPathOrALinkItPassesItsCheckAndFindsItsHelp) {
   fs::path program = fs::canonical(prefix_ / "bin/kavrel");
   EXPECT_EQ(program.filename(), "kavrel");
   EXPECT_TRUE(fs::is_symlink(prefix_ / "bin/kavrel"));
   EXPECT_TRUE(fs::is_regular_file(program.parent_path() / "kavrel.hlp"));
-  EXPECT_EQ(ReadFile(program), ReadFile(KAVREL_PROGRAM)) << "installed other than built";
+  // Installed stripped, as make install does: smaller than built, still
+  // passing its check below.
+  EXPECT_LT(ReadFile(program).size(), ReadFile(KAVREL_PROGRAM).size()) << "not stripped";
 
   fs::create_directories(root_ / "elsewhere");
   fs::create_symlink(prefix_ / "bin/kavrel", root_ / "elsewhere/kv");
@@ -147,18 +182,22 @@ TEST_F(Installed, StartedThroughPathOrALinkItPassesItsCheckAndFindsItsHelp) {
     EXPECT_TRUE(o.status == 0 || o.status == -1) << o.status << " " << o.text;
   }
 
-  // The same start with a program file changed: the check fails, and it ends
-  // before saying where help is.
+  // The same start with an instruction changed: the check fails, says so
+  // and ends with status 1 before saying where help is.
   std::string bytes = ReadFile(program);
-  size_t note = bytes.find("GCC: (");
-  if (note == std::string::npos) note = bytes.find("clang version");
-  ASSERT_NE(note, std::string::npos);
-  bytes[note + 2] ^= 1;
+  // An instruction that runs only once the check has passed; stripping
+  // keeps the built program's layout.
+  size_t code = program_code::FunctionOffset(KAVREL_PROGRAM, "BuildHelpPath(");
+  ASSERT_NE(code, std::string::npos);
+  bytes[code] ^= 1;
   fs::path changed = program.parent_path() / "kavrel-changed";
   std::ofstream(changed, std::ios::binary) << bytes;
   fs::permissions(changed, fs::perms::owner_all);
   Output o = Start(".", changed.string());
-  EXPECT_EQ(o.status, 0) << o.text;
+  EXPECT_EQ(o.status, 1) << o.text;
+  EXPECT_NE(o.text.find("kavrel: the program file " + changed.string() +
+                        " has changed since it was built; reinstall it\n"),
+            std::string::npos) << o.text;
   EXPECT_EQ(o.text.find("Help file: "), std::string::npos) << o.text;
 }
 

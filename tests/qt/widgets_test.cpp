@@ -385,10 +385,30 @@ TEST(QtWait, SleepsUntilTheDeadlineWithoutSpinningAndWakesForInput) {
   backend->WindowDestroyed(5);
 }
 
+// The settings go to the user's config folder, here the test's own (main).
+TEST(QtSettings, KeptInTheConfigFolderAndReadBackAfresh) {
+  std::string value;
+  EXPECT_FALSE(backend->ReadSetting("Play/Pace", &value));
+  backend->WriteSetting("Play/Pace", "file");
+  backend->WriteSetting("Size/Mode", "202");
+  QFile file(qEnvironmentVariable("XDG_CONFIG_HOME") + "/kavrel/kavrel.conf");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QString text = QString::fromUtf8(file.readAll());
+  EXPECT_TRUE(text.contains("[Play]\nPace=file")) << text.toStdString();
+  ASSERT_TRUE(backend->ReadSetting("Size/Mode", &value));
+  EXPECT_EQ(value, "202");
+  backend->RemoveSetting("Size/Mode");
+  EXPECT_FALSE(backend->ReadSetting("Size/Mode", &value));
+  ASSERT_TRUE(backend->ReadSetting("Play/Pace", &value));
+  EXPECT_EQ(value, "file");
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir config;  // no test reads or writes the user's settings
+  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
   testing::InitGoogleTest(&argc, argv);
   QtBackend b(argc, argv);
   backend = &b;

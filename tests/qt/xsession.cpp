@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -18,12 +19,16 @@ extern char **environ;
 namespace xtest {
 namespace {
 
+// The environment with the session's display and config folder.
 pid_t SpawnWithEnv(const std::vector<std::string> &argv, const std::string &display,
+                   const std::string &config,
                    const posix_spawn_file_actions_t *actions = nullptr) {
   std::vector<std::string> env;
   for (char **e = environ; *e; ++e)
-    if (std::string(*e).rfind("DISPLAY=", 0) != 0) env.push_back(*e);
+    if (std::string(*e).rfind("DISPLAY=", 0) != 0 && std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0)
+      env.push_back(*e);
   if (!display.empty()) env.push_back("DISPLAY=" + display);
+  if (!config.empty()) env.push_back("XDG_CONFIG_HOME=" + config);
   std::vector<char *> a, e;
   for (const auto &s : argv) a.push_back(const_cast<char *>(s.c_str()));
   a.push_back(nullptr);
@@ -57,6 +62,9 @@ bool WaitUntil(int timeoutMs, const std::function<bool()> &f) {
 }
 
 XSession::XSession() {
+  char dir[] = "/tmp/kavrel-xsession-config-XXXXXX";
+  if (mkdtemp(dir) == nullptr) return;
+  config_ = dir;
   // Xvfb picks a free display and writes its number to the pipe.
   int fds[2];
   if (pipe(fds) != 0) return;
@@ -65,7 +73,7 @@ XSession::XSession() {
   posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
   xvfb_ = SpawnWithEnv({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten",
                         "tcp"},
-                       "", &actions);
+                       "", config_, &actions);
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
   std::string number;
@@ -77,7 +85,7 @@ XSession::XSession() {
   posix_spawn_file_actions_init(&actions);  // its notes about menus are noise here
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  wm_ = SpawnWithEnv({"openbox", "--sm-disable"}, display_, &actions);
+  wm_ = SpawnWithEnv({"openbox", "--sm-disable"}, display_, config_, &actions);
   posix_spawn_file_actions_destroy(&actions);
   // The window manager is up once it tells the current desktop.
   ok_ = wm_ && WaitUntil(10000, [this] {
@@ -91,10 +99,11 @@ XSession::~XSession() {
       kill(p, SIGTERM);
       Wait(p, 3000);
     }
+  if (!config_.empty()) std::filesystem::remove_all(config_);
 }
 
 pid_t XSession::Spawn(const std::vector<std::string> &argv) const {
-  return SpawnWithEnv(argv, display_);
+  return SpawnWithEnv(argv, display_, config_);
 }
 
 int XSession::Wait(pid_t pid, int timeoutMs) {
@@ -109,7 +118,7 @@ int XSession::Wait(pid_t pid, int timeoutMs) {
 }
 
 std::string XSession::Run(const std::string &command) const {
-  std::string full = "DISPLAY=" + display_ + " " + command;
+  std::string full = "DISPLAY=" + display_ + " XDG_CONFIG_HOME=" + config_ + " " + command;
   std::string out;
   if (FILE *f = popen(full.c_str(), "r")) {
     char buf[4096];

@@ -25,6 +25,9 @@ class XSession {
   ~XSession();
   bool ok() const { return ok_; }
   const std::string &display() const { return display_; }
+  // The programs' own XDG_CONFIG_HOME, empty at the start and removed at
+  // the end: no test sees the user's settings or leaves its own behind.
+  const std::string &config() const { return config_; }
 
   // Starts a program on the display, its output in the test log.
   pid_t Spawn(const std::vector<std::string> &argv) const;
@@ -44,6 +47,7 @@ class XSession {
  private:
   bool ok_ = false;
   std::string display_;
+  std::string config_;
   pid_t xvfb_ = 0, wm_ = 0;
 };
 

@@ -285,12 +285,13 @@ TEST(FlictoolOutput, AFailedWriteIsExitStatusOne) {
     EXPECT_EQ(CountLines(full.err), 1) << what << ": " << full.err;
   }
   // frames writes files: a PNG that cannot be written is the same failure.
+  // A file size limit of 512 bytes (with SIGXFSZ ignored) makes the first
+  // PNG's write fail with EFBIG.
   const std::string dir = testing::TempDir() + "kavrel-cli-" + std::to_string(getpid()) + "-frames";
-  std::filesystem::create_directories(dir);
-  std::filesystem::create_symlink("/dev/full", dir + "/frame-0002.png");
-  ProcessResult r = RunProcess({FLICTOOL, "frames", a, dir});
+  ProcessResult r = RunProcess({"/bin/sh", "-c", "ulimit -f 1; trap '' XFSZ; exec \"$0\" frames \"$1\" \"$2\"",
+                                FLICTOOL, a, dir});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.err.find("frame-0002.png"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("frame-0001.png: File too large"), std::string::npos) << r.err;
   EXPECT_EQ(CountLines(r.err), 1) << r.err;
   std::filesystem::remove_all(dir);
   std::filesystem::remove(a);

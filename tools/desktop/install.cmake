@@ -1,7 +1,7 @@
 # Installation, included by the top-level CMakeLists.txt once every target is
 # known: cmake --install build --prefix P (make install: PREFIX=/usr/local).
-#   P/lib/kavrel/kavrel       the program file, copied as built: its stamped
-#                             checksum stays intact (it is never stripped)
+#   P/lib/kavrel/kavrel       the program file; its stamped checksum covers the
+#                             loaded segments, so --strip keeps it intact
 #   P/lib/kavrel/kavrel.hlp   the help file, beside the program file
 #   P/bin/kavrel              a relative link to the program file
 #   P/bin/flictool
@@ -14,16 +14,17 @@ endif()
 set(KAVREL_PROGRAM_DIR lib/kavrel)
 set(desktop ${PROJECT_SOURCE_DIR}/tools/desktop)
 
-install(PROGRAMS $<TARGET_FILE:kavrel> DESTINATION ${KAVREL_PROGRAM_DIR})
+install(TARGETS kavrel RUNTIME DESTINATION ${KAVREL_PROGRAM_DIR})
 install(FILES ${CMAKE_BINARY_DIR}/kavrel.hlp DESTINATION ${KAVREL_PROGRAM_DIR})
 install(CODE "
   set(bin \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
   message(STATUS \"Installing: \${bin}/kavrel -> ../${KAVREL_PROGRAM_DIR}/kavrel\")
   file(MAKE_DIRECTORY \"\${bin}\")
   file(CREATE_LINK ../${KAVREL_PROGRAM_DIR}/kavrel \"\${bin}/kavrel\" SYMBOLIC)
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${bin}/kavrel\")
 ")
 if(TARGET flictool)
-  install(PROGRAMS $<TARGET_FILE:flictool> DESTINATION bin)
+  install(TARGETS flictool RUNTIME DESTINATION bin)
 endif()
 install(FILES ${desktop}/kavrel.desktop DESTINATION share/applications)
 install(FILES ${desktop}/kavrel.xml DESTINATION share/mime/packages)

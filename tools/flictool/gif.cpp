@@ -287,9 +287,9 @@ int CmdGif(int argc, char **argv) {
   SequenceClose(s);
   OutputFile out;
   if (!SequenceOpen(s, argv[0])) return 1;
-  if (!OutputOpen(out, argv[1])) {
+  if (!OutputOpen(out, argv[1], argv[0])) {
     SequenceClose(s);
-    return 1;
+    return out.status;
   }
   std::vector<uint8_t> bytes;
   const bool encoded = EncodeGif(s, global, bytes);

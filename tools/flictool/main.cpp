@@ -13,6 +13,7 @@ const char kUsage[] =
     "  sums FILE [COUNT]        one line of sums per frame in playback order\n"
     "                           (COUNT frames, default frame_count + 1)\n"
     "  frames FILE DIR [COUNT]  writes DIR/frame-0001.png and on, one per frame\n"
+    "                           (DIR made if missing; older frame-N.png removed)\n"
     "  bench FILE [COUNT]       decodes COUNT frames (default: 0.3 s worth) and\n"
     "                           prints '<frames> frames <us> us/frame'\n"
     "  check [--json] [-j N] PATH...\n"
@@ -21,7 +22,8 @@ const char kUsage[] =
     "                           .flc files; N files at a time (default: the cores);\n"
     "                           exit 0 all sound, 1 any damaged or unreadable\n"
     "  gif FILE OUT.gif         frames 1 to N as an animated GIF, exact, looping\n"
-    "  webp FILE OUT.webp       the same as a lossless animated WebP\n"
+    "  webp FILE OUT.webp       the same as a lossless animated WebP\n"    "                           (OUT appears whole or not at all, never replaces\n"
+    "                           FILE, keeps its mode; '-' is standard output)\n"
     "  --help                   this text\n";
 
 }  // namespace

@@ -89,18 +89,17 @@ bool WriteRows(PngWriter &w, const Playback &p, const uint8_t *rgb, uint8_t *row
 
 }  // namespace
 
-std::string WritePng(const Playback &p, const char *path) {
+std::string WritePng(const Playback &p, std::FILE *f) {
   if (p.width == 0 || p.height == 0) return "the picture is empty (width or height 0)";
   std::vector<uint8_t> rgb = SurfacePalette(p);
   std::vector<uint8_t> row(p.width);
   PngWriter w;
-  w.f = std::fopen(path, "wb");
-  if (w.f == nullptr) return std::strerror(errno);
+  w.f = f;
   w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w, OnPngError, OnPngWarning);
   if (w.png != nullptr) w.info = png_create_info_struct(w.png);
   bool ok = w.info != nullptr && WriteRows(w, p, rgb.data(), row.data());
   png_destroy_write_struct(&w.png, &w.info);
-  if (std::fclose(w.f) != 0 && ok) {
+  if (ok && std::fflush(f) != 0) {
     ok = false;
     w.error = std::strerror(errno);
   }

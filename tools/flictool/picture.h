@@ -2,6 +2,7 @@
 // as CRC-32 sums or an indexed-colour PNG.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,6 @@ void SurfaceRow(const Playback &p, uint16_t y, uint8_t *out);
 uint32_t IndicesCrc(const Playback &p);
 uint32_t PaletteCrc(const Playback &p);
 
-// Writes the visible picture with the colour table as an 8-bit indexed PNG.
-// Returns an empty string, or what went wrong.
-std::string WritePng(const Playback &p, const char *path);
+// Writes the visible picture with the colour table as an 8-bit indexed PNG
+// to f, which stays open. Returns an empty string, or what went wrong.
+std::string WritePng(const Playback &p, std::FILE *f);

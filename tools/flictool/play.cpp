@@ -5,9 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include "commands.h"
+#include "frame_folder.h"
 #include "picture.h"
 #include "playback.h"
 
@@ -72,26 +73,25 @@ int CmdFrames(int argc, char **argv) {
   Playback p;
   if (!Open(argv[0], p)) return 1;
   if (argc == 2) count = p.file->file_header.frame_count + 1ul;
-  int rc = 0;
+  int rc = 0, folder = -1;
   if (p.stride < p.width) {
     std::fprintf(stderr, "flictool: %s: width %u leaves the frame surface no columns\n", argv[0],
                  p.width);
     rc = 1;
-  } else if (::mkdir(dir, 0777) != 0 && errno != EEXIST) {
-    std::fprintf(stderr, "flictool: %s: %s\n", dir, std::strerror(errno));
-    rc = 1;
+  } else {
+    folder = FrameFolderOpen(dir, argv[0], &rc);
   }
   for (unsigned long n = 1; rc == 0 && n <= count; ++n) {
     PlaybackStep(p);
-    char leaf[32];
-    std::snprintf(leaf, sizeof leaf, "/frame-%04lu.png", n);
-    std::string path = std::string(dir) + leaf;
-    std::string err = WritePng(p, path.c_str());
+    std::FILE *f = FrameFileCreate(folder, n);
+    std::string err = f == nullptr ? std::strerror(errno) : WritePng(p, f);
+    if (f != nullptr && std::fclose(f) != 0 && err.empty()) err = std::strerror(errno);
     if (!err.empty()) {
-      std::fprintf(stderr, "flictool: %s: %s\n", path.c_str(), err.c_str());
+      std::fprintf(stderr, "flictool: %s/frame-%04lu.png: %s\n", dir, n, err.c_str());
       rc = 1;
     }
   }
+  if (folder >= 0) ::close(folder);
   PlaybackClose(p);
   return rc;
 }

@@ -100,9 +100,9 @@ int CmdWebp(int argc, char **argv) {
     return 1;
   }
   OutputFile out;
-  if (!OutputOpen(out, argv[1])) {
+  if (!OutputOpen(out, argv[1], argv[0])) {
     SequenceClose(s);
-    return 1;
+    return out.status;
   }
   WebPData data;
   WebPDataInit(&data);

@@ -1,0 +1,105 @@
+// Loads kavrel.wasm, the decoder compiled from its own C++ sources, and
+// opens animations from bytes in memory. Each animation gets an instance of
+// its own, so its memory is the frame buffer and the surface, and goes with it.
+
+let compiled = null;
+
+// The compiled decoder: from `source` (bytes, a Response or a URL), or from
+// kavrel.wasm beside this module. Compiled once; later calls reuse it.
+export function loadDecoder(source) {
+  if (compiled) return compiled;
+  const from = source ?? new URL('kavrel.wasm', import.meta.url);
+  if (from instanceof ArrayBuffer || ArrayBuffer.isView(from)) {
+    compiled = WebAssembly.compile(from);
+  } else {
+    compiled = (async () => {
+      const response = from instanceof Response ? from : await fetch(from);
+      if (!response.ok) throw new Error(`kavrel.wasm: ${response.status} ${response.statusText}`);
+      return WebAssembly.compile(await response.arrayBuffer());
+    })();
+  }
+  compiled.catch(() => { compiled = null; });  // a failed load may be tried again
+  return compiled;
+}
+
+// A file the decoder refuses: `message` says why.
+export class RefusedError extends Error {}
+
+const TOKEN = 1;  // one file per instance
+
+export class Animation {
+  // Opens `bytes` (an ArrayBuffer or a Uint8Array). Throws RefusedError.
+  static async open(bytes) {
+    const module = await loadDecoder();
+    const file = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
+    let memory = null;
+    const env = {
+      kv_read_file(token, pos, dst, count) {
+        new Uint8Array(memory.buffer, dst, count).set(file.subarray(pos, pos + count));
+      },
+      emscripten_notify_memory_growth() {},
+    };
+    const instance = await WebAssembly.instantiate(module, { env });
+    memory = instance.exports.memory;
+    instance.exports._initialize();
+    return new Animation(instance.exports, file);
+  }
+
+  constructor(api, file) {
+    this.api = api;
+    this.file = file;
+    this.handle = api.kv_open(TOKEN, file.length);
+    if (this.handle === 0) throw new RefusedError(this.string(api.kv_error()));
+    const h = new DataView(api.memory.buffer, api.kv_header(this.handle), 128);
+    this.type = h.getUint16(4, true);
+    this.frames = h.getUint16(6, true);
+    this.width = h.getUint16(8, true);
+    this.height = h.getUint16(10, true);
+    this.speed = h.getInt32(16, true);
+    this.aspectx = h.getUint16(38, true);
+    this.aspecty = h.getUint16(40, true);
+    this.stride = this.width % 8 ? this.width + 8 - this.width % 8 : this.width;
+    this.pictures = this.frames > 0 ? this.frames : 1;  // a count of 0 still shows one
+  }
+
+  string(ptr) {
+    const bytes = new Uint8Array(this.api.memory.buffer, ptr);
+    return new TextDecoder().decode(bytes.subarray(0, bytes.indexOf(0)));
+  }
+
+  // Reads the next frame in the player's order. Returns true when a palette
+  // chunk was seen. Throws when the read fails.
+  next() {
+    const r = this.api.kv_next(this.handle);
+    if (r < 0) throw new Error("Can't read frame");
+    return r === 1;
+  }
+
+  // Back to the state after open: the next next() reads frame 1.
+  first() { this.api.kv_first(this.handle); }
+
+  // Frames read since open or first(); frame_count + 1 is the ring frame.
+  get frame() { return this.api.kv_frame(this.handle); }
+
+  // The picture on show, 1 to pictures: after the ring frame it is the first.
+  get picture() {
+    const f = this.frame;
+    return f > this.pictures ? 1 : f;
+  }
+
+  // Xmin, Ymin, Xmax, Ymax as the frame left them (not put in order).
+  get rect() { return new Int16Array(this.api.memory.buffer, this.api.kv_rect(this.handle), 4); }
+
+  // 256 x (blue, green, red, 0).
+  get palette() { return new Uint8Array(this.api.memory.buffer, this.api.kv_palette(this.handle), 1024); }
+
+  // The pixel rows, bottom row first, `stride` bytes each.
+  get pixels() {
+    return new Uint8Array(this.api.memory.buffer, this.api.kv_pixels(this.handle), this.stride * this.height);
+  }
+
+  close() {
+    if (this.handle) this.api.kv_close(this.handle);
+    this.handle = 0;
+  }
+}

@@ -1,0 +1,333 @@
+// <kavrel-player src="x.flc">: plays an FLI or FLC animation in a canvas,
+// decoded by kavrel.wasm. Attributes: speed (file | classic), autoplay, loop,
+// scale (fit | 1 | 2 | 3), aspect (square | correct). Events: load, frame,
+// error. Methods: play(), pause(), step(n), seek(frame), open(bytes or Blob).
+import { Animation } from './kavrel-decoder.js';
+
+const CLASSIC_MS = 55;  // the classic system tick: about 18 frames a second
+const LONGEST_MS = 65535;
+
+const STYLE = `
+:host { display: inline-block; position: relative; background: #000; color: #ddd;
+  font: 13px sans-serif; outline-offset: 2px; }
+:host([scale="fit"]) { display: block; }
+canvas { display: block; image-rendering: pixelated; margin: auto; }
+.bar { display: flex; gap: 4px; align-items: center; padding: 3px; background: #222; flex-wrap: wrap; }
+.bar button, .bar select { font: inherit; background: #333; color: inherit; border: 1px solid #555;
+  border-radius: 3px; padding: 1px 6px; }
+.pos { margin-left: auto; padding: 0 4px; white-space: nowrap; }
+.msg { padding: 8px; color: #f88; white-space: pre-wrap; }
+.msg:empty { display: none; }
+`;
+
+const BAR = `
+<button part="first" data-do="first" title="First frame (Home)">&#x23EE;</button>
+<button part="back" data-do="back" title="Step back (Left)">&#x25C0;&#xFE0E;|</button>
+<button part="play" data-do="play" title="Play / pause (Space)">&#x25B6;&#xFE0E;</button>
+<button part="forward" data-do="forward" title="Step forward (Right)">|&#x25B6;&#xFE0E;</button>
+<select part="speed" title="Speed"><option value="file">file speed</option><option value="classic">classic</option></select>
+<button part="fullscreen" data-do="fullscreen" title="Fullscreen (F)">&#x26F6;</button>
+<span class="pos" part="position"></span>`;
+
+export class KavrelPlayer extends HTMLElement {
+  static observedAttributes = ['src', 'speed', 'scale', 'aspect'];
+
+  constructor() {
+    super();
+    const root = this.attachShadow({ mode: 'open' });
+    root.innerHTML = `<style>${STYLE}</style><canvas part="canvas" width="0" height="0"></canvas>` +
+      `<div class="msg" part="message"></div><div class="bar" part="bar">${BAR}</div>`;
+    this.canvas = root.querySelector('canvas');
+    this.ctx = this.canvas.getContext('2d');
+    this.message = root.querySelector('.msg');
+    this.bar = root.querySelector('.bar');
+    this.position = root.querySelector('.pos');
+    this.playButton = root.querySelector('[data-do="play"]');
+    this.speedSelect = root.querySelector('select');
+    this.anim = null;
+    this.timer = 0;
+    this.running = false;  // between play() and pause(), or the end without loop
+    this.job = 0;  // bumped by each open, step and seek: a slower one still running gives up
+    this.stats = { frames: 0, busyMs: 0 };  // frames played, and time spent in the frame callbacks
+    this.bar.addEventListener('mousedown', (e) => { if (e.target.tagName === 'BUTTON') e.preventDefault(); });
+    this.bar.addEventListener('click', (e) => this.command(e.target.closest('button')?.dataset.do));
+    this.speedSelect.addEventListener('change', () => this.setAttribute('speed', this.speedSelect.value));
+    this.addEventListener('keydown', (e) => this.key(e));
+    document.addEventListener('fullscreenchange', () => this.layout());
+    window.addEventListener('resize', () => { if (document.fullscreenElement === this) this.layout(); });
+  }
+
+  connectedCallback() {
+    if (!this.hasAttribute('tabindex')) this.tabIndex = 0;
+    this.speedSelect.value = this.speedMode();
+  }
+
+  disconnectedCallback() { this.pause(); }
+
+  attributeChangedCallback(name, _before, value) {
+    if (name === 'src' && value) this.load(value);
+    else if (name === 'speed') {
+      this.speedSelect.value = this.speedMode();
+      if (this.running) this.play();  // the next frame at the new pace
+    } else this.layout();
+  }
+
+  // The file's own pace unless speed="classic"; see period().
+  speedMode() { return this.getAttribute('speed') === 'classic' ? 'classic' : 'file'; }
+
+  // Milliseconds a frame: the header's speed (FLI in 1/70 s, FLC in ms), or
+  // the classic tick when asked for or when the file gives none.
+  period() {
+    const a = this.anim;
+    if (!a || this.speedMode() === 'classic') return CLASSIC_MS;
+    const ms = a.type === 0xaf11 ? Math.floor((a.speed * 1000 + 35) / 70) : a.speed;
+    return ms <= 0 ? CLASSIC_MS : Math.min(ms, LONGEST_MS);
+  }
+
+  get frame() { return this.anim ? this.anim.picture : 0; }
+  get frames() { return this.anim ? this.anim.pictures : 0; }
+  get playing() { return this.running; }
+
+  async load(url) {
+    const job = ++this.job;
+    let bytes;
+    try {
+      const response = await fetch(new URL(url, document.baseURI));
+      if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
+      bytes = await response.arrayBuffer();
+    } catch (e) {
+      if (job === this.job) this.fail(`Can't load '${url}': ${e.message}`);
+      return;
+    }
+    if (job === this.job) await this.open(bytes, url);
+  }
+
+  // Plays `data` (ArrayBuffer, typed array or Blob); `name` is for messages.
+  async open(data, name = data?.name ?? 'file') {
+    const job = ++this.job;
+    this.close();
+    let anim;
+    try {
+      const bytes = data instanceof Blob ? await data.arrayBuffer() : data;
+      anim = await Animation.open(bytes);
+    } catch (e) {
+      if (job === this.job) this.fail(`Can't open file '${name}': ${e.message}`);
+      return;
+    }
+    if (job !== this.job) return anim.close();
+    this.anim = anim;
+    this.name = name;
+    this.message.textContent = '';
+    const { width: w, height: h } = anim;
+    this.canvas.width = w;
+    this.canvas.height = h;
+    this.image = w && h ? this.ctx.createImageData(w, h) : null;
+    this.rgba = this.image ? new Uint32Array(this.image.data.buffer) : null;
+    this.lut = new Uint32Array(256);
+    this.layout();
+    if (!this.advance(1)) return;
+    this.dispatchEvent(new CustomEvent('load', { detail: { width: w, height: h, frames: anim.pictures } }));
+    if (this.hasAttribute('autoplay')) this.play();
+  }
+
+  close() {
+    this.pause();
+    if (this.anim) this.anim.close();
+    this.anim = null;
+  }
+
+  // Shows why nothing plays and fires `error`.
+  fail(reason) {
+    this.close();
+    this.message.textContent = reason;
+    this.position.textContent = '';
+    this.dispatchEvent(new CustomEvent('error', { detail: { reason } }));
+  }
+
+  play() {
+    if (!this.anim) return;
+    clearTimeout(this.timer);
+    this.running = true;
+    this.due = performance.now() + this.period();
+    this.timer = setTimeout(() => this.tick(), this.period());
+    this.showPosition();
+  }
+
+  pause() {
+    clearTimeout(this.timer);
+    this.timer = 0;
+    this.running = false;
+    if (this.anim) this.showPosition();
+  }
+
+  // One frame on the timer; the next is due one period after this one was,
+  // or one period from now when the page fell behind.
+  tick() {
+    const start = performance.now();
+    this.timer = 0;
+    if (!this.advance(1)) return;
+    this.stats.frames++;
+    const a = this.anim;
+    if (!this.hasAttribute('loop') && a.picture === a.pictures) {
+      this.pause();
+    } else if (this.running) {  // a frame listener may have paused
+      const period = this.period();
+      this.due = Math.max(this.due + period, start);
+      this.timer = setTimeout(() => this.tick(), this.due - start);
+    }
+    this.stats.busyMs += performance.now() - start;
+  }
+
+  // n frames forward, n below 0 back (before the first comes the last); pauses.
+  async step(n = 1) {
+    this.pause();
+    const a = this.anim;
+    n = Math.trunc(Number(n)) || 0;
+    if (!a || n === 0) return;
+    const count = a.pictures;
+    const target = ((((a.picture - 1 + n) % count) + count) % count) + 1;
+    if (n > 0 && n < count) {
+      ++this.job;
+      this.advance(n);
+    } else {
+      await this.seek(target);
+    }
+  }
+
+  // Shows picture `frame` (1 to N). The format plays forward only, so an
+  // earlier picture is decoded again from the first frame, in slices that
+  // leave the page responsive.
+  async seek(frame) {
+    const a = this.anim;
+    if (!a) return;
+    const target = Math.min(Math.max(Math.trunc(Number(frame)) || 1, 1), a.pictures);
+    const job = ++this.job, playing = this.playing;
+    this.pause();  // the timer waits while the picture is sought
+    try {
+      if (a.frame > a.pictures || a.frame > target) a.first();
+      let slice = performance.now();
+      while (a.frame < target) {
+        a.next();
+        if (performance.now() - slice > 30) {
+          await new Promise((resolve) => setTimeout(resolve));
+          if (job !== this.job || a !== this.anim) return;
+          slice = performance.now();
+        }
+      }
+    } catch (e) {
+      return this.fail(`Can't read frame: ${e.message}`);
+    }
+    this.paint(true);
+    this.frameEvent();
+    if (playing) this.play();
+  }
+
+  // Decodes n frames and paints them; false when the decoder failed.
+  advance(n) {
+    const a = this.anim;
+    let palette = false;
+    try {
+      for (let i = 0; i < n; ++i) palette = a.next() || palette;
+    } catch (e) {
+      this.fail(`Can't read frame: ${e.message}`);
+      return false;
+    }
+    this.paint(palette || n > 1);
+    this.frameEvent();
+    return true;
+  }
+
+  frameEvent() {
+    this.showPosition();
+    this.dispatchEvent(new CustomEvent('frame', { detail: { frame: this.frame, frames: this.frames } }));
+  }
+
+  showPosition() {
+    this.position.textContent = `frame ${this.frame} of ${this.frames}`;
+    this.playButton.innerHTML = this.running ? '&#x275A;&#x275A;' : '&#x25B6;&#xFE0E;';
+  }
+
+  // The changed rectangle through the palette table; the whole picture when
+  // the palette changed (or several frames went by).
+  paint(whole) {
+    const a = this.anim;
+    if (!this.image) return;
+    const w = a.width, h = a.height;
+    if (whole) {
+      const pal = a.palette, lut = this.lut;
+      for (let i = 0; i < 256; ++i)
+        lut[i] = 0xff000000 | (pal[4 * i] << 16) | (pal[4 * i + 1] << 8) | pal[4 * i + 2];
+    }
+    let [x0, y0, x1, y1] = whole ? [0, 0, w - 1, h - 1] : a.rect;
+    if (y0 > y1) return;  // every pixel write widens the rows: none was written
+    if (x0 > x1) [x0, x1] = [x1, x0];
+    x0 = Math.max(x0, 0); y0 = Math.max(y0, 0);
+    x1 = Math.min(x1, w - 1); y1 = Math.min(y1, h - 1);
+    if (x0 > x1 || y0 > y1) return;
+    const px = a.pixels, lut = this.lut, out = this.rgba, stride = a.stride;
+    for (let y = y0; y <= y1; ++y) {
+      const src = (h - 1 - y) * stride, dst = y * w;
+      for (let x = x0; x <= x1; ++x) out[dst + x] = lut[px[src + x]];
+    }
+    this.ctx.putImageData(this.image, 0, 0, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+  }
+
+  // How tall a pixel shows against its width: with aspect="correct" the FLC
+  // header's aspectx:aspecty where both are set, else 6:5 for 320 x 200.
+  pixelHeight() {
+    const a = this.anim;
+    if (!a || this.getAttribute('aspect') !== 'correct') return 1;
+    if (a.type === 0xaf12 && a.aspectx && a.aspecty) return a.aspectx / a.aspecty;
+    return a.width === 320 && a.height === 200 ? 6 / 5 : 1;
+  }
+
+  layout() {
+    const a = this.anim, s = this.canvas.style;
+    if (!a) return;
+    const w = a.width, h = a.height * this.pixelHeight();
+    s.aspectRatio = w && h ? `${w} / ${h}` : '';
+    if (document.fullscreenElement === this) {
+      const k = Math.min(window.innerWidth / w, (window.innerHeight - this.bar.offsetHeight) / h);
+      s.width = `${Math.floor(w * k)}px`;
+      s.height = `${Math.floor(h * k)}px`;
+    } else if (this.getAttribute('scale') === 'fit') {
+      s.width = '100%';
+      s.height = 'auto';
+    } else {
+      const k = [1, 2, 3].includes(Number(this.getAttribute('scale'))) ? Number(this.getAttribute('scale')) : 1;
+      s.width = `${w * k}px`;
+      s.height = `${Math.round(h * k)}px`;
+    }
+  }
+
+  command(what) {
+    if (what === 'play') this.running ? this.pause() : this.play();
+    else if (what === 'back') this.step(-1);
+    else if (what === 'forward') this.step(1);
+    else if (what === 'first') this.seek(1);
+    else if (what === 'fullscreen') this.toggleFullscreen();
+  }
+
+  toggleFullscreen() {
+    if (document.fullscreenElement === this) document.exitFullscreen().catch(() => {});
+    else this.requestFullscreen?.().catch(() => {});
+  }
+
+  key(e) {
+    if (e.ctrlKey || e.altKey || e.metaKey || e.target !== this) return;
+    const keys = {
+      ' ': () => this.command('play'),
+      ArrowLeft: () => this.step(-1),
+      ArrowRight: () => this.step(1),
+      Home: () => this.seek(1),
+      End: () => this.seek(this.frames),
+      f: () => this.toggleFullscreen(),
+      F: () => this.toggleFullscreen(),
+    };
+    if (!keys[e.key]) return;
+    e.preventDefault();
+    keys[e.key]();
+  }
+}
+
+if (!customElements.get('kavrel-player')) customElements.define('kavrel-player', KavrelPlayer);

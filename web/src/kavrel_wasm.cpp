@@ -1,0 +1,131 @@
+// The decoder's C interface for the page. An animation is opened from bytes
+// the page holds, then read frame by frame in the player's order: frames 1 to
+// N + 1 (the ring frame), then back to the second frame. Each frame leaves
+// the surface's indices, its 256-colour table, the changed rectangle and
+// whether a palette chunk was seen.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "flic/fli.h"
+#include "host/gdi.h"
+#include "host/kernel.h"
+#include "web/src/host_web.h"
+
+#define KV_EXPORT extern "C" __attribute__((used, visibility("default")))
+
+// The largest picture the page takes: a canvas side is at most 32767 pixels,
+// and the surface plus the page's RGBA copy of it stay within 80 MiB.
+#define KV_MAX_SIDE 32767u
+#define KV_MAX_PIXELS (16u * 1024u * 1024u)
+
+namespace {
+
+constexpr uint32_t kPixelOffset = 40 + 256 * 4;
+
+struct KvAnim {
+  Fli_fptr file;
+  HGLOBAL surface;
+  BYTE *block;
+  int32_t frame;  // frames read since the open or the return to the first frame
+  int16_t rect[4];
+};
+
+char reason[160];
+
+KvAnim *Refuse(const char *why) {
+  std::snprintf(reason, sizeof reason, "%s", why);
+  return nullptr;
+}
+
+void WriteHeader(BYTE *block, uint16_t stride, uint16_t height) {
+  BITMAPINFOHEADER h{};
+  h.biSize = 40;
+  h.biWidth = stride;
+  h.biHeight = height;
+  h.biPlanes = 1;
+  h.biBitCount = 8;
+  h.biSizeImage = static_cast<DWORD>(stride) * height;
+  h.biClrUsed = 256;
+  h.biClrImportant = 256;
+  std::memcpy(block, &h, sizeof h);
+}
+
+}  // namespace
+
+// Opens the `size` bytes the page keeps under `token`. Null when they hold no
+// FLI or FLC animation or a picture too large; kv_error then says why.
+KV_EXPORT KvAnim *kv_open(int32_t token, uint32_t size) {
+  WebDosOffer(token, size);
+  Fli_fptr f = Fli_open("");
+  if (f == nullptr) return Refuse("not an FLI or FLC animation");
+  uint16_t w = f->file_header.width, h = f->file_header.height, stride = eight(w);
+  uint64_t pixels = static_cast<uint64_t>(stride) * h;
+  if (w > KV_MAX_SIDE || h > KV_MAX_SIDE || pixels > KV_MAX_PIXELS) {
+    Fli_close(f);
+    std::snprintf(reason, sizeof reason,
+                  "the picture is %u x %u, too large for the page (at most %u on a side and %u pixels)",
+                  w, h, KV_MAX_SIDE, KV_MAX_PIXELS);
+    return nullptr;
+  }
+  KvAnim *a = static_cast<KvAnim *>(std::calloc(1, sizeof(KvAnim)));
+  HGLOBAL s = a ? GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kPixelOffset + static_cast<DWORD>(pixels)) : 0;
+  if (s == 0) {
+    Fli_close(f);
+    std::free(a);
+    return Refuse("out of memory for the frame surface");
+  }
+  a->file = f;
+  a->surface = s;
+  a->block = static_cast<BYTE *>(GlobalLock(s));
+  WriteHeader(a->block, stride, h);
+  return a;
+}
+
+KV_EXPORT const char *kv_error() { return reason; }
+
+// The 128-byte file header as read (little-endian fields).
+KV_EXPORT const Fli_head *kv_header(KvAnim *a) { return &a->file->file_header; }
+
+// Reads the next frame. 1: a palette chunk was seen; 0: not; -1: the read failed.
+KV_EXPORT int32_t kv_next(KvAnim *a) {
+  if (a->frame > static_cast<int32_t>(a->file->file_header.frame_count)) {
+    Fli_GotoSecondFrame(a->file);
+    a->frame = 1;
+  }
+  int16_t changed = Fli_read_next_frame(a->file, a->block);
+  a->frame++;
+  a->rect[0] = Xmin;
+  a->rect[1] = Ymin;
+  a->rect[2] = Xmax;
+  a->rect[3] = Ymax;
+  return changed;
+}
+
+// Frames read since the open or kv_first: past frame_count, the ring frame.
+KV_EXPORT int32_t kv_frame(KvAnim *a) { return a->frame; }
+
+// Xmin, Ymin, Xmax, Ymax of the last frame, row 0 at the top, not put in order.
+KV_EXPORT const int16_t *kv_rect(KvAnim *a) { return a->rect; }
+
+// 256 entries of blue, green, red, 0.
+KV_EXPORT const BYTE *kv_palette(KvAnim *a) { return a->block + 40; }
+
+// The pixel rows, bottom row first, eight(width) bytes each.
+KV_EXPORT const BYTE *kv_pixels(KvAnim *a) { return a->block + kPixelOffset; }
+
+// Back to where the open left it: colour table and pixels cleared, the file
+// at its first frame; the next kv_next reads frame 1.
+KV_EXPORT void kv_first(KvAnim *a) {
+  const BITMAPINFOHEADER *bi = reinterpret_cast<const BITMAPINFOHEADER *>(a->block);
+  hmemset(a->block + bi->biSize, 0, static_cast<int32_t>(kPixelOffset - bi->biSize + bi->biSizeImage));
+  Fli_GotoFirstFrame(a->file);
+  a->frame = 0;
+}
+
+KV_EXPORT void kv_close(KvAnim *a) {
+  Fli_close(a->file);
+  GlobalFree(a->surface);
+  std::free(a);
+}

@@ -1,0 +1,198 @@
+// <kavrel-player> in headless Chromium, on the page served from build/web:
+// playing, pausing and stepping with the canvas read back and compared pixel
+// for pixel with the decoder's pictures, a dropped file, scale and aspect
+// against the canvas's size, and files that play or fail without an uncaught
+// exception or a hang.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { basename, join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { Animation, loadDecoder } from '../kavrel-decoder.js';
+import { launch } from './browser.mjs';
+import { serve } from './server.mjs';
+import { badFiles, build, fixtures, haveShared, picture, shared, skipShared, web } from './support.mjs';
+
+await loadDecoder(readFileSync(join(web, 'kavrel.wasm')));
+const fx = fixtures();
+let server, chrome, page;
+const pageErrors = [];
+
+before(async () => {
+  server = await serve([['/', web], ['/fixtures/', fx.dir], ['/shared/', haveShared ? shared : fx.dir]]);
+  chrome = await launch();
+  page = await chrome.browser.newPage();
+  page.on('pageerror', (e) => pageErrors.push(String(e)));
+  await page.goto(`${server.url}/index.html`);
+  await page.waitForFunction(() => document.getElementById('player').frames > 0);
+  await page.evaluate(() => {
+    // Opens `url` in a new player; resolves with the event that ended it.
+    window.openPlayer = (url, attrs = {}) => new Promise((done) => {
+      const el = document.createElement('kavrel-player');
+      for (const [k, v] of Object.entries(attrs)) el.setAttribute(k, v);
+      el.addEventListener('load', (e) => done({ event: 'load', ...e.detail }), { once: true });
+      el.addEventListener('error', (e) => done({ event: 'error', ...e.detail }), { once: true });
+      window.current?.remove();
+      window.current = el;
+      document.body.append(el);
+      el.setAttribute('src', url);
+    });
+    // The canvas's pixels, base64.
+    window.canvasPixels = (el) => {
+      const c = el.shadowRoot.querySelector('canvas');
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      let s = '';
+      for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode(...d.subarray(i, i + 0x8000));
+      return btoa(s);
+    };
+  });
+});
+
+after(async () => {
+  await chrome?.close();
+  await server?.close();
+});
+
+// Picture `k` (1 to N) as RGBA, from the decoder in node.
+async function expected(path, k) {
+  const a = await Animation.open(readFileSync(path));
+  for (let i = 0; i < k; ++i) a.next();
+  const idx = picture(a), pal = a.palette, out = new Uint8Array(idx.length * 4);
+  for (let i = 0; i < idx.length; ++i) {
+    const c = idx[i] * 4;
+    out.set([pal[c + 2], pal[c + 1], pal[c], 255], i * 4);
+  }
+  a.close();
+  return Buffer.from(out).toString('base64');
+}
+
+async function shows(path, selector = '#player') {
+  const { frame, pixels } = await page.evaluate((sel) => {
+    const el = sel === 'current' ? window.current : document.querySelector(sel);
+    return { frame: el.frame, pixels: window.canvasPixels(el) };
+  }, selector);
+  assert.ok(pixels === await expected(path, frame), `${basename(path)}: canvas differs at frame ${frame}`);
+  return frame;
+}
+
+test('the page plays the demo; paused, stepped and sought, the canvas is the decoder\'s picture', async () => {
+  const demo = join(build, 'demo.flc');
+  const playing = await page.evaluate(() => new Promise((done) => {
+    const el = document.getElementById('player'), seen = new Set();
+    el.addEventListener('frame', function count(e) {
+      seen.add(e.detail.frame);
+      if (seen.size >= 3) { el.removeEventListener('frame', count); el.pause(); done([...seen]); }
+    });
+  }));
+  assert.ok(playing.length >= 3);
+  let k = await shows(demo);
+  const frames = await page.evaluate(() => document.getElementById('player').frames);
+  for (let n = 0; n < frames + 2; ++n) {  // a whole loop: frames with and without palette changes
+    await page.evaluate(() => document.getElementById('player').step(1));
+    const now = await shows(demo);
+    assert.equal(now, k === frames ? 1 : k + 1);
+    k = now;
+  }
+  await page.evaluate(() => document.getElementById('player').step(-2));
+  await shows(demo);
+  await page.evaluate(() => document.getElementById('player').seek(document.getElementById('player').frames));
+  await shows(demo);
+  await page.focus('#player');
+  await page.keyboard.press('Home');
+  await page.waitForFunction(() => document.getElementById('player').frame === 1);
+  assert.equal(await shows(demo), 1);
+  await page.keyboard.press('ArrowRight');
+  assert.equal(await shows(demo), 2);
+  await page.keyboard.press('ArrowLeft');
+  assert.equal(await shows(demo), 1);
+  await page.keyboard.press('Space');
+  assert.equal(await page.evaluate(() => document.getElementById('player').playing), true);
+  await page.keyboard.press('Space');
+  assert.equal(await page.evaluate(() => document.getElementById('player').playing), false);
+});
+
+test('a sample stepped through its loop and past the ring frame reads back exactly', { skip: skipShared }, async () => {
+  const path = join(shared, 'samples/2422.flc');
+  const r = await page.evaluate(() => window.openPlayer('/shared/samples/2422.flc'));
+  assert.equal(r.event, 'load');
+  for (let n = 0; n < 30; ++n) {
+    await page.evaluate(() => window.current.step(1));
+    await shows(path, 'current');
+  }
+});
+
+test('a file dropped on the page plays', async () => {
+  const demo = join(build, 'demo.fli');
+  const frames = await page.evaluate(async () => {
+    const bytes = await (await fetch('demo.fli')).arrayBuffer();
+    const data = new DataTransfer();
+    data.items.add(new File([bytes], 'dropped.fli'));
+    const el = document.getElementById('player');
+    const loaded = new Promise((done) => el.addEventListener('load', (e) => done(e.detail.frames), { once: true }));
+    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+    const n = await loaded;
+    el.pause();
+    await el.seek(1);
+    return n;
+  });
+  assert.equal(frames, (await Animation.open(readFileSync(demo))).frames);
+  assert.equal(await shows(demo), 1);
+});
+
+test('scale and aspect set the canvas size', async () => {
+  const cases = [
+    // file, attributes, shown width x height in CSS pixels
+    ['demo.fli', { scale: '1' }, [320, 200]],
+    ['demo.fli', { scale: '2' }, [640, 400]],
+    ['demo.fli', { scale: '3', aspect: 'correct' }, [960, 720]],
+    ['demo.fli', { scale: '2', aspect: 'correct' }, [640, 480]],
+    ['demo.flc', { scale: '2', aspect: 'correct' }, [642, 402]],  // not 320 x 200, no aspect fields: square
+    ['demo.fli', { scale: 'fit', aspect: 'correct', style: 'width: 500px' }, [500, 375]],
+    ['demo.fli', { scale: 'fit', style: 'width: 480px' }, [480, 300]],
+    ...(haveShared ? [['/shared/samples/2422.flc', { aspect: 'correct' }, [320, 240]]] : []),  // its 6:5
+  ];
+  for (const [url, attrs, size] of cases) {
+    const got = await page.evaluate(async (url, attrs) => {
+      const r = await window.openPlayer(url, attrs);
+      const box = window.current.shadowRoot.querySelector('canvas').getBoundingClientRect();
+      return [r.event, Math.round(box.width), Math.round(box.height)];
+    }, url, attrs);
+    assert.deepEqual(got, ['load', ...size], `${url} ${JSON.stringify(attrs)}`);
+  }
+});
+
+// Opens `url`; when it plays, steps through a loop and back. Resolves with
+// 'load' or 'error', or 'hang' after 20 s.
+async function tryFile(url) {
+  return page.evaluate(async (url) => {
+    const hang = new Promise((done) => setTimeout(() => done({ event: 'hang' }), 20000));
+    const run = (async () => {
+      const r = await window.openPlayer(url);
+      if (r.event !== 'load') return { ...r, shown: window.current.shadowRoot.querySelector('.msg').textContent };
+      for (let n = 0; n <= Math.min(window.current.frames, 300); ++n) await window.current.step(1);
+      await window.current.step(-1);
+      return r;
+    })();
+    return Promise.race([run, hang]);
+  }, url);
+}
+
+test('files the decoder refuses show the reason and fire error', async () => {
+  for (const file of fx.refuse) {
+    const r = await tryFile(`/fixtures/refuse/${basename(file)}`);
+    assert.equal(r.event, 'error', file);
+    assert.match(r.reason, new RegExp(readFileSync(`${file}.reason`, 'utf8')));
+    assert.equal(r.shown, r.reason);
+  }
+  assert.equal((await tryFile('/no-such-file.flc')).event, 'error');
+  for (const file of fx.play) assert.equal((await tryFile(`/fixtures/play/${basename(file)}`)).event, 'load', file);
+  assert.deepEqual(pageErrors, []);
+});
+
+test('bad files play or fail, without an uncaught exception or a hang', { skip: skipShared }, async () => {
+  for (const file of badFiles()) {
+    const r = await tryFile(`/shared/samples/bad/${basename(file)}`);
+    assert.ok(r.event === 'load' || r.event === 'error', `${basename(file)}: ${r.event}`);
+  }
+  assert.deepEqual(pageErrors, []);
+});

@@ -1,0 +1,68 @@
+// The WebAssembly decoder against the native one: the same per-frame sums as
+// `flictool sums`, the refusals with their reasons, and bad files played through.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { test } from 'node:test';
+
+import { Animation, RefusedError, loadDecoder } from '../kavrel-decoder.js';
+import { badFiles, demos, fixtures, flictool, samples, skipShared, sums, web } from './support.mjs';
+
+await loadDecoder(readFileSync(join(web, 'kavrel.wasm')));
+const fx = fixtures();
+
+async function sameSums(path) {
+  const a = await Animation.open(readFileSync(path));
+  try {
+    assert.equal(sums(a), flictool('sums', path), path);
+  } finally {
+    a.close();
+  }
+}
+
+test('demo animations and fixtures: sums equal flictool sums', async () => {
+  for (const path of [...demos, ...fx.play]) await sameSums(path);
+});
+
+test('samples: sums equal flictool sums', { skip: skipShared }, async () => {
+  for (const path of samples()) await sameSums(path);
+});
+
+test('a second loop and a return to the first frame give the first pass again', async () => {
+  const a = await Animation.open(readFileSync(demos[1]));
+  const pass = () => Array.from({ length: a.pictures }, () => (a.next(), snapshot(a)));
+  const first = pass();
+  a.next();  // the ring frame
+  assert.equal(a.picture, 1);
+  assert.deepEqual([first[0], ...pass().slice(0, -1)], first);  // frames 2..N after the ring
+  a.first();
+  assert.deepEqual(pass(), first);
+  a.close();
+});
+
+// The surface's indices and colour table as they stand.
+function snapshot(a) {
+  return Buffer.from(a.pixels).toString('base64') + Buffer.from(a.palette).toString('base64');
+}
+
+test('refused files say why', async () => {
+  for (const path of fx.refuse) {
+    const word = readFileSync(`${path}.reason`, 'utf8');
+    await assert.rejects(Animation.open(readFileSync(path)),
+      (e) => e instanceof RefusedError && e.message.includes(word), path);
+  }
+});
+
+test('bad files: play through three loops, or are refused with a reason', { skip: skipShared }, async () => {
+  for (const path of badFiles()) {
+    let a;
+    try {
+      a = await Animation.open(readFileSync(path));
+    } catch (e) {
+      assert.ok(e instanceof RefusedError && e.message.length > 0, `${path}: ${e}`);
+      continue;
+    }
+    for (let n = 0; n < 3 * (a.frames + 1); ++n) a.next();
+    a.close();
+  }
+});

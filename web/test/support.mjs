@@ -1,0 +1,77 @@
+// What the node and browser tests share: where the builds and files are, the
+// per-frame sums in flictool's format, and the fixtures.
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+
+export const root = resolve(import.meta.dirname, '../..');
+export const build = resolve(process.env.KAVREL_BUILD ?? join(root, 'build'));
+export const web = join(build, 'web');
+export const shared = resolve(root, '../shared');
+export const haveShared = existsSync(join(shared, 'samples'));
+export const skipShared = haveShared ? false : `no ${shared}: only the demo animations and fixtures`;
+
+const table = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+
+export function crc32(bytes) {
+  let c = 0xffffffff;
+  for (let i = 0; i < bytes.length; ++i) c = table[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+
+const hex = (v) => v.toString(16).padStart(8, '0');
+
+// The visible picture, top row first, `width` bytes a row.
+export function picture(a) {
+  const out = new Uint8Array(a.width * a.height), px = a.pixels;
+  for (let y = 0; y < a.height; ++y) {
+    const row = (a.height - 1 - y) * a.stride;
+    out.set(px.subarray(row, row + a.width), y * a.width);
+  }
+  return out;
+}
+
+// 256 x (red, green, blue).
+export function rgb(a) {
+  const out = new Uint8Array(768), pal = a.palette;
+  for (let i = 0; i < 256; ++i) out.set([pal[4 * i + 2], pal[4 * i + 1], pal[4 * i]], 3 * i);
+  return out;
+}
+
+// `flictool sums` of an open animation: frames 1 to N + 1.
+export function sums(a) {
+  const lines = [];
+  for (let n = 1; n <= a.frames + 1; ++n) {
+    const changed = a.next();
+    const [x0, y0, x1, y1] = a.rect;
+    lines.push(`${n} ${hex(crc32(picture(a)))} ${hex(crc32(rgb(a)))} ${x0} ${y0} ${x1} ${y1} ${changed ? 1 : 0}`);
+  }
+  return lines.join('\n') + '\n';
+}
+
+export function flictool(...args) {
+  return execFileSync(join(build, 'flictool'), args, { encoding: 'utf8', maxBuffer: 1 << 28 });
+}
+
+// The fixtures in a fresh folder: { play: [paths], refuse: [paths] }.
+export function fixtures() {
+  const dir = mkdtempSync(join(tmpdir(), 'kavrel-web-'));
+  execFileSync(join(build, 'web-fixtures'), [dir]);
+  const list = (sub) => readdirSync(join(dir, sub)).filter((f) => !f.endsWith('.reason')).sort()
+    .map((f) => join(dir, sub, f));
+  return { dir, play: list('play'), refuse: list('refuse') };
+}
+
+export const demos = [join(build, 'demo.fli'), join(build, 'demo.flc')];
+
+const animations = (dir) => readdirSync(dir).filter((f) => /\.fl[ic]$/i.test(f)).sort().map((f) => join(dir, f));
+// The samples and the benchmark files.
+export const samples = () => haveShared ? [...animations(join(shared, 'samples')), ...animations(join(shared, 'bench'))] : [];
+export const badFiles = () => haveShared
+  ? readdirSync(join(shared, 'samples/bad')).sort().map((f) => join(shared, 'samples/bad', f))
+  : [];
