@@ -39,6 +39,7 @@ static void SwitchSizeMode(HWND hWnd, WORD id) {
   wOperation = id;
   CheckMenuItem(GetMenu(hWnd), wOperation, MF_BYCOMMAND | MF_CHECKED);
   InvalidateRect(hWnd, NULL, FALSE);
+  ViewSaveSettings();
 }
 
 LRESULT PROCESSMENUCMD(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -82,6 +82,9 @@ BOOL ViewKey(HWND hWnd, WPARAM key);
 void ViewDoubleClick(HWND hWnd, LPARAM lParam);
 void ViewInitMenu(HMENU hMenu);
 BOOL ViewCommand(HWND hWnd, WPARAM id);  // FALSE: not a command of the view
+// The size mode, Keep aspect and Correct aspect as the user last chose them.
+void ViewLoadSettings();
+void ViewSaveSettings();
 
 // Start-up
 extern HINSTANCE hInst;

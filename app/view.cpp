@@ -18,6 +18,26 @@ int16_t bViewBackgroundLost = 1;
 
 static const char szEmptyLine[] = "Drop an FLI or FLC file here, or use File > Open";
 
+// The size modes as the settings name them, by wOperation - IDM_ACTUAL.
+static const char szView[] = "View";
+static const char *const szSizeModes[] = {"actual", "stretchable", "double", "triple"};
+
+void ViewLoadSettings() {
+  char mode[16];
+  GetProfileString(szView, "Size", "actual", mode, sizeof mode);
+  for (WORD i = 0; i < 4; i++)
+    if (std::strcmp(mode, szSizeModes[i]) == 0) wOperation = (WORD)(IDM_ACTUAL + i);
+  bKeepAspect = GetProfileInt(szView, "KeepAspect", 0) != 0;
+  bCorrectAspect = GetProfileInt(szView, "CorrectAspect", 0) != 0;
+}
+
+void ViewSaveSettings() {
+  if (wOperation >= IDM_ACTUAL && wOperation <= IDM_TRIPLE)
+    WriteProfileString(szView, "Size", szSizeModes[wOperation - IDM_ACTUAL]);
+  WriteProfileString(szView, "KeepAspect", bKeepAspect ? "1" : "0");
+  WriteProfileString(szView, "CorrectAspect", bCorrectAspect ? "1" : "0");
+}
+
 static int32_t Zoom() { return wOperation == IDM_TRIPLE ? 3 : wOperation == IDM_DOUBLE ? 2 : 1; }
 
 static BOOL ActualLike() { return wOperation != IDM_STRETCH; }
@@ -252,6 +272,7 @@ static void SwitchMode(HWND hWnd, WORD id) {
   CheckMenuItem(GetMenu(hWnd), wOperation, MF_BYCOMMAND | MF_UNCHECKED);
   wOperation = id;
   CheckMenuItem(GetMenu(hWnd), wOperation, MF_BYCOMMAND | MF_CHECKED);
+  ViewSaveSettings();
   Refit(hWnd);
 }
 
@@ -268,12 +289,14 @@ BOOL ViewCommand(HWND hWnd, WPARAM id) {
       break;
     case IDM_KEEPASPECT:
       bKeepAspect = !bKeepAspect;
+      ViewSaveSettings();
       ViewInitMenu(GetMenu(hWnd));
       bViewBackgroundLost = 1;
       InvalidateRect(hWnd, NULL, FALSE);
       break;
     case IDM_CORRECTASPECT:
       bCorrectAspect = !bCorrectAspect;
+      ViewSaveSettings();
       ViewInitMenu(GetMenu(hWnd));
       Refit(hWnd);
       break;

@@ -87,6 +87,7 @@ LRESULT MAINWNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
   switch (message) {
     case WM_CREATE:
+      ViewLoadSettings();
       if (achFileName[0] != '\0') {
         OutputDebugString(achFileName);
         InitDIB(hWnd);

@@ -17,6 +17,9 @@ using probe::Script;
 
 namespace {
 
+// Whether the menu item id has its check mark.
+bool Checked(const Live &live, UINT id) { return live.main.checks.count(id) && live.main.checks.at(id); }
+
 constexpr uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000;
 
 uint32_t Colour(int i) { return uint32_t(i * 37 % 256) << 16 | uint32_t(i * 91 % 256) << 8 | uint32_t(i); }
@@ -226,6 +229,51 @@ TEST(View, TheFittedWindowIsPlacedInsideTheWorkArea) {
       EXPECT_FALSE(Play({file}, s, o).stepsLeft);
     }));
   }
+}
+
+// The size mode, Keep aspect and Correct aspect last to the next run, which
+// starts in them; a setting of no known value gives the classic start.
+TEST(View, SizeModeAndAspectChoicesAreRemembered) {
+  std::string vga = fixture::WriteTemp("vga.fli", Pattern(320, 200));
+  EXPECT_EQ(0, InChild([&] {
+    Script s;
+    s.Menu(IDM_DOUBLE).Menu(IDM_CORRECTASPECT).Menu(IDM_KEEPASPECT).Close();
+    probe::Run r = Play({vga}, s);
+    EXPECT_EQ(r.settings["View/Size"], "double");
+    EXPECT_EQ(r.settings["View/CorrectAspect"], "1");
+    EXPECT_EQ(r.settings["View/KeepAspect"], "1");
+  }));
+  // Each run in a process of its own: the program's globals start afresh.
+  EXPECT_EQ(0, InChild([&] {
+    Script s;
+    s.EnterMenu().Call([](const Live &live) {
+      EXPECT_EQ(live.main.clientWidth, 640);
+      EXPECT_EQ(live.main.clientHeight, 480);
+      EXPECT_TRUE(Checked(live, IDM_DOUBLE));
+      EXPECT_FALSE(Checked(live, IDM_ACTUAL));
+      EXPECT_TRUE(Checked(live, IDM_CORRECTASPECT));
+      EXPECT_TRUE(Checked(live, IDM_KEEPASPECT));
+    });
+    s.Menu(IDM_STRETCH).Close();
+    host::headless::Options o;
+    o.settings = {{"View/Size", "double"}, {"View/CorrectAspect", "1"}, {"View/KeepAspect", "1"}};
+    probe::Run r = Play({vga}, s, o);
+    EXPECT_FALSE(r.stepsLeft);
+    EXPECT_EQ(r.settings["View/Size"], "stretchable");
+  }));
+  EXPECT_EQ(0, InChild([&] {
+    Script s;
+    s.EnterMenu().Call([](const Live &live) {
+      EXPECT_EQ(live.main.clientWidth, 320);
+      EXPECT_EQ(live.main.clientHeight, 200);
+      EXPECT_TRUE(Checked(live, IDM_ACTUAL));
+      EXPECT_FALSE(Checked(live, IDM_CORRECTASPECT));
+    });
+    s.Close();
+    host::headless::Options o;
+    o.settings = {{"View/Size", "huge"}, {"View/CorrectAspect", "yes"}};
+    EXPECT_FALSE(Play({vga}, s, o).stepsLeft);
+  }));
 }
 
 // Without a file the client area shows one centred line on the window
