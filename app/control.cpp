@@ -1,33 +1,41 @@
 // Playback control beyond the classic program: the pause, stepping back and
-// going back to the first frame, the title while paused, and the pace of the
-// playback timer (KAVREL_SPEED=file: the speed in the file's header).
-#include <cstdlib>
-#include <cstring>
-
+// going to the first or last frame, the title while paused or not at 1x, and
+// the pace of the playback timer (the classic tick or the speed in the
+// file's header, times nSpeed's factor).
 #include "app/kavrel.h"
 
 int16_t bPaused = 0;
+WORD wPace = IDM_CLASSICPACE;
+int16_t nSpeed = 0;
 
 #define LONGEST_PERIOD 65535  // ms: a timer's period is 16-bit
+#define TICK_MS 55            // the system tick the classic pace runs on
 
 // The period the file's header asks for in ms, or 0 for the classic pace. An
 // FLI header gives it in 1/70 s, an FLC header in ms; in 64 bits, so that no
 // speed of the 32-bit field overflows on the way to ms.
-static UINT FilePeriod() {
-  const char *speed = std::getenv("KAVREL_SPEED");
-  if (speed == NULL || std::strcmp(speed, "file") != 0 || fh == NULL) return 0;
+static int64_t FilePeriod() {
+  if (wPace != IDM_FILEPACE || fh == NULL) return 0;
   int64_t ms = fh->file_header.speed;
   if (fh->file_header.type == FLI_TYPE) ms = (ms * 1000 + 35) / 70;
-  if (ms <= 0) return 0;
+  return ms > 0 ? ms : 0;
+}
+
+// ms times 2 to the -nSpeed, rounded, within a timer's periods.
+static UINT Scaled(int64_t ms) {
+  if (nSpeed > 0) ms = (ms + (1 << (nSpeed - 1))) >> nSpeed;
+  else ms <<= -nSpeed;
+  if (ms < 1) return 1;
   return ms > LONGEST_PERIOD ? LONGEST_PERIOD : (UINT)ms;
 }
 
 // The playback timer: 1 ms on the system tick, or the file's own period
-// timed to the millisecond.
+// timed to the millisecond; at another speed than 1x the period of either
+// is scaled and timed to the millisecond.
 void StartPlayTimer(HWND hWnd) {
-  UINT period = FilePeriod();
-  if (period == 0) SetTimer(hWnd, PLAY_TIMER, PLAY_PERIOD, NULL);
-  else SetTimerExact(hWnd, PLAY_TIMER, period, NULL);
+  int64_t period = FilePeriod();
+  if (period == 0 && nSpeed == 0) SetTimer(hWnd, PLAY_TIMER, PLAY_PERIOD, NULL);
+  else SetTimerExact(hWnd, PLAY_TIMER, Scaled(period ? period : TICK_MS), NULL);
 }
 
 // Pictures in the loop, 1 to N; a frame count of 0 still shows one.
@@ -39,15 +47,17 @@ static int32_t Pictures() {
 // The picture on show: after the ring frame it is the first again.
 static int32_t Picture() { return frame > Pictures() ? 1 : frame; }
 
+// "Kavrel [name]", then the frame while paused and the speed when not 1x:
+// "Kavrel [a.fli] - frame 3 of 6, paused - 1/2x". The menu follows.
 void PlayTitle(HWND hWnd) {
   char title[256];
-  if (bPaused)
-    wsprintf(title, "Kavrel [%s] - frame %ld of %ld, paused", BaseName(achFileName),
-             Picture(), Pictures());
-  else
-    wsprintf(title, "Kavrel [%s]", BaseName(achFileName));
+  int n = wsprintf(title, "Kavrel [%s]", BaseName(achFileName));
+  if (bPaused) n += wsprintf(title + n, " - frame %ld of %ld, paused", Picture(), Pictures());
+  if (nSpeed > 0) wsprintf(title + n, " - %dx", 1 << nSpeed);
+  if (nSpeed < 0) wsprintf(title + n, " - 1/%dx", 1 << -nSpeed);
   ViewTitle(title);
   SetWindowText(hWnd, title);
+  PlayMenu(hWnd);
 }
 
 // The first frame as a fresh open shows it: the file at its first frame, the
@@ -65,11 +75,15 @@ void GoToFirstFrame(HWND hWnd) {
   ReadDIB(hWnd);
 }
 
-// The format plays only forward: the picture before is read forward from the
-// first frame. Before the first comes the last.
-void StepBack(HWND hWnd) {
-  int32_t target = Picture() > 1 ? Picture() - 1 : Pictures();
+// The format plays only forward: a picture is read forward from the first
+// frame.
+static void GoToPicture(HWND hWnd, int32_t target) {
   GoToFirstFrame(hWnd);
   while (fh != NULL && frame < target && ReadDIB(hWnd)) {
   }
 }
+
+// Before the first comes the last.
+void StepBack(HWND hWnd) { GoToPicture(hWnd, Picture() > 1 ? Picture() - 1 : Pictures()); }
+
+void GoToLastFrame(HWND hWnd) { GoToPicture(hWnd, Pictures()); }

@@ -21,6 +21,23 @@
 #define IDM_CORRECTASPECT 206
 #define IDM_FULLSCREEN 207
 
+// Commands beyond the classic menu: closing by key, the Play menu, the
+// files opened last (IDM_RECENT + 0 to 4).
+#define IDM_CLOSE 103
+#define IDM_RECENT 110
+#define RECENT_FILES 5
+#define IDM_PAUSE 301
+#define IDM_NEXTFRAME 302
+#define IDM_PREVFRAME 303
+#define IDM_FIRSTFRAME 304
+#define IDM_LASTFRAME 305
+#define IDM_CLASSICPACE 311
+#define IDM_FILEPACE 312
+#define IDM_SLOWER 313
+#define IDM_FASTER 314
+#define IDM_NEXTFILE 321
+#define IDM_PREVFILE 322
+
 #define PLAY_TIMER 1  // the playback timer's id
 #define PLAY_PERIOD 1  // its period in ms
 
@@ -49,10 +66,23 @@ void MyAdjustWindowSize(HWND hWnd, WORD Width, WORD Height);
 
 // Playback control: pause, frame steps, the playback timer's pace
 extern int16_t bPaused;
+extern WORD wPace;       // IDM_CLASSICPACE or IDM_FILEPACE
+extern int16_t nSpeed;   // the pace times 2 to the nSpeed, -3 to 3
+#define SLOWEST (-3)
+#define FASTEST 3
 void StartPlayTimer(HWND hWnd);
 void PlayTitle(HWND hWnd);
 void GoToFirstFrame(HWND hWnd);
 void StepBack(HWND hWnd);
+void GoToLastFrame(HWND hWnd);
+
+// The Play menu and the keys: the settings read at start-up, the key's
+// command (0: none), the commands (FALSE for an id that is not theirs), and
+// the menu's check marks and greyed items.
+void LoadPlaySettings();
+WORD KeyCommand(WPARAM key);
+BOOL PlayCommand(HWND hWnd, WORD id, int16_t TimerStopped);
+void PlayMenu(HWND hWnd);
 
 // Painting
 extern WORD wOperation;

@@ -5,17 +5,37 @@
 // --- menu
 static const MENUITEMRES fileItems[] = {{"&Open...", IDM_OPEN}};
 static const MENUITEMRES sizeItems[] = {
-    {"&Actual", IDM_ACTUAL},           {"&Stretchable", IDM_STRETCH},
-    {"&Double", IDM_DOUBLE},           {"&Triple", IDM_TRIPLE},
-    {"&Keep aspect", IDM_KEEPASPECT},  {"&Correct aspect", IDM_CORRECTASPECT},
-    {"&Fullscreen\tF11", IDM_FULLSCREEN}};
+    {"&Actual", IDM_ACTUAL},
+    {"&Stretchable", IDM_STRETCH},
+    {"&Double", IDM_DOUBLE},
+    {"&Triple", IDM_TRIPLE},
+    {NULL, 0},
+    {"&Keep aspect", IDM_KEEPASPECT},
+    {"&Correct aspect", IDM_CORRECTASPECT},
+    {NULL, 0},
+    {"&Fullscreen\tF11", IDM_FULLSCREEN},
+};
+static const MENUITEMRES playItems[] = {
+    {"&Pause\tSpace", IDM_PAUSE},
+    {"&Next frame\tRight", IDM_NEXTFRAME},
+    {"P&revious frame\tLeft", IDM_PREVFRAME},
+    {"&First frame\tHome", IDM_FIRSTFRAME},
+    {"&Last frame\tEnd", IDM_LASTFRAME},
+    {NULL, 0},
+    {"&Classic pace", IDM_CLASSICPACE},
+    {"File's own &speed", IDM_FILEPACE},
+    {NULL, 0},
+    {"Slo&wer\t[", IDM_SLOWER},
+    {"F&aster\t]", IDM_FASTER},
+};
 static const MENUITEMRES helpItems[] = {{"&Index", IDM_HELPINDEX}, {"&About Kavrel...", IDM_ABOUT}};
 static const POPUPRES popups[] = {
     {"&File", fileItems, 1},
-    {"&Size", sizeItems, 7},
+    {"&Size", sizeItems, sizeof sizeItems / sizeof sizeItems[0]},
+    {"&Play", playItems, sizeof playItems / sizeof playItems[0]},
     {"&Help", helpItems, 2},
 };
-static const MENURES kavrelMenu = {popups, 3};
+static const MENURES kavrelMenu = {popups, 4};
 
 // --- the About box
 static const DLGITEMRES aboutItems[] = {

@@ -22,35 +22,11 @@ static void AdvanceFrame(HWND hWnd) {
   InvalidateRect(hWnd, &rc, FALSE);
 }
 
-// Space pauses and plays on; while paused Right shows the next frame as a
-// tick would and Left the one before; Home goes back to the first frame.
-// Playing on leaves a timer stopped for minimize or the About box to the
-// next activation.
-static void KeyDown(HWND hWnd, WPARAM key, int16_t TimerStopped) {
-  if (!bDIBLoaded) return;
-  switch (key) {
-    case VK_SPACE:
-      bPaused = !bPaused;
-      if (bPaused) KillTimer(hWnd, PLAY_TIMER);
-      else if (!TimerStopped) StartPlayTimer(hWnd);
-      break;
-    case VK_RIGHT:
-      if (!bPaused) return;
-      AdvanceFrame(hWnd);
-      break;
-    case VK_LEFT:
-      if (!bPaused) return;
-      StepBack(hWnd);
-      InvalidateRect(hWnd, NULL, FALSE);
-      break;
-    case VK_HOME:
-      GoToFirstFrame(hWnd);
-      InvalidateRect(hWnd, NULL, FALSE);
-      break;
-    default:
-      return;
-  }
-  if (bDIBLoaded) PlayTitle(hWnd);
+// A key does what its menu command does (see KeyCommand); the command
+// comes as WM_COMMAND, as a menu choice would.
+static void KeyDown(HWND hWnd, WPARAM key) {
+  WORD id = KeyCommand(key);
+  if (id != 0) SendMessage(hWnd, WM_COMMAND, id, 0);
 }
 
 static void SizeChanged(HWND hWnd, WPARAM sizeType) {
@@ -114,16 +90,18 @@ LRESULT MAINWNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
       AdvanceFrame(hWnd);
       return 0;
     case WM_KEYDOWN:
-      if (!ViewKey(hWnd, wParam)) KeyDown(hWnd, wParam, TimerStopped);
+      if (!ViewKey(hWnd, wParam)) KeyDown(hWnd, wParam);
       return 0;
     case WM_LBUTTONDBLCLK:
       ViewDoubleClick(hWnd, lParam);
       return 0;
     case WM_COMMAND:
+      if (PlayCommand(hWnd, wParam, TimerStopped)) return 0;
       return PROCESSMENUCMD(hWnd, message, wParam, lParam);
     case WM_INITMENU:
       CheckMenuItem((HMENU)wParam, wOperation, MF_BYCOMMAND | MF_CHECKED);
       ViewInitMenu((HMENU)wParam);
+      PlayMenu(hWnd);
       return 0;
     case WM_PALETTECHANGED:
       if ((HWND)wParam != hWnd && bDIBLoaded) InvalidateRect(hWnd, NULL, FALSE);

@@ -102,9 +102,10 @@ struct Event {
     kExpose,            // hwnd, rect: the layer pushes those pixels again (no
                         // WM_PAINT: the client buffer always holds the content)
     kKeyDown,           // hwnd, id: a key (its virtual-key code, VK_*) pressed in
-                        // hwnd; WM_KEYDOWN goes to it when it is the active window,
-                        // not minimized and not disabled. Keys the backend uses
-                        // itself (menu mnemonics, keys of modal UI) do not come.
+                        // hwnd, modifiers: kCtrl | kShift held with it; WM_KEYDOWN
+                        // goes to it when it is the active window, not minimized
+                        // and not disabled. Keys the backend uses itself (menu
+                        // mnemonics, keys of modal UI) do not come.
     // The three dialog events carry hwnd = DialogRequest::dialog; the layer
     // turns them into WM_COMMAND id, IDCANCEL, IDCANCEL to the dialog.
     kDialogCommand,     // hwnd, id: a dialog button (its control id) was pressed
@@ -116,8 +117,10 @@ struct Event {
     kTerminate,         // end the run at once: modal loops end, GetMessage gives 0
     kDoubleClick,       // hwnd, x, y: the left button double-clicked at that client point
   };
+  enum Modifier { kCtrl = 1, kShift = 2 };
   Kind kind;
   HWND hwnd = 0;
+  UINT modifiers = 0;
   int request = 0;
   UINT id = 0;
   int16_t width = 0, height = 0;
@@ -162,6 +165,11 @@ class Backend {
   virtual void MinimizedChanged(HWND hwnd, bool minimized) = 0;
   virtual void EnabledChanged(HWND hwnd, bool enabled) = 0;
   virtual void MenuCheckChanged(HWND hwnd, UINT id, bool checked) = 0;
+  // An item greyed or enabled; an item's text changed (empty: not shown).
+  virtual void MenuEnableChanged(HWND hwnd, UINT id, bool enabled) { (void)hwnd, (void)id, (void)enabled; }
+  virtual void MenuTextChanged(HWND hwnd, UINT id, const std::string &text) {
+    (void)hwnd, (void)id, (void)text;
+  }
   // The pixels inside rect (right/bottom exclusive) changed: show that part.
   // pixels may be a new buffer (after SizeChanged) that replaces the one
   // held; see ClientPixels for how long a backend may read it.

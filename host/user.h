@@ -40,6 +40,10 @@
 #define VK_DOWN 0x28
 #define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
+#define VK_SHIFT 0x10
+#define VK_CONTROL 0x11
+#define VK_OEM_4 0xDB  // '['
+#define VK_OEM_6 0xDD  // ']'
 #define VK_F1 0x70  // VK_F1 + n - 1 for Fn, up to F12
 #define VK_F11 0x7A
 
@@ -113,6 +117,9 @@
 #define MF_BYCOMMAND 0x0000
 #define MF_UNCHECKED 0x0000
 #define MF_CHECKED 0x0008
+#define MF_ENABLED 0x0000
+#define MF_GRAYED 0x0001
+#define MF_STRING 0x0000
 
 // System colours and cursors
 #define COLOR_WINDOW 5
@@ -209,6 +216,17 @@ int16_t wsprintf(LPSTR lpOut, LPCSTR lpFmt, ...);
 
 HMENU GetMenu(HWND hWnd);
 DWORD CheckMenuItem(HMENU hMenu, UINT uIDCheckItem, UINT uCheck);  // previous state, or -1
+// MF_GRAYED or MF_ENABLED, by command id; the previous state, or -1.
+DWORD EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable);
+// By command id, MF_STRING only: gives the item a new text ('&' marks the
+// mnemonic, a tab the key shown beside it). An item whose text is empty
+// (in the resource or set here) is not shown; a NULL item in a popup's
+// resource is a separator. FALSE for an id the menu lacks.
+BOOL ModifyMenu(HMENU hMenu, UINT uPosition, UINT uFlags, UINT uIDNewItem, LPCSTR lpNewItem);
+
+// Whether a key is down while the WM_KEYDOWN being handled was pressed:
+// negative for VK_CONTROL or VK_SHIFT held with it, else 0.
+int16_t GetKeyState(int16_t nVirtKey);
 
 FARPROC MakeProcInstance(FARPROC lpProc, HINSTANCE hInstance);
 void FreeProcInstance(FARPROC lpProc);

@@ -24,6 +24,10 @@ class HeadlessBackend : public Backend {
   void MinimizedChanged(HWND hwnd, bool m) override { views_[hwnd].minimized = m; }
   void EnabledChanged(HWND hwnd, bool e) override { views_[hwnd].enabled = e; }
   void MenuCheckChanged(HWND hwnd, UINT id, bool c) override { views_[hwnd].checks[id] = c; }
+  void MenuEnableChanged(HWND hwnd, UINT id, bool e) override { views_[hwnd].grayed[id] = !e; }
+  void MenuTextChanged(HWND hwnd, UINT id, const std::string &text) override {
+    views_[hwnd].menuTexts[id] = text;
+  }
   void PixelsChanged(HWND hwnd, const RECT &rect, const ClientPixels &pixels) override;
 
   RECT ScreenArea() override;

@@ -57,6 +57,8 @@ struct WindowView {
   int16_t outerWidth = 0, outerHeight = 0;
   int16_t clientWidth = 0, clientHeight = 0;
   std::map<UINT, bool> checks;  // menu check marks by command id
+  std::map<UINT, bool> grayed;  // menu items greyed (true) or enabled again (false)
+  std::map<UINT, std::string> menuTexts;  // item texts set at run time
   std::vector<uint32_t> pixels;  // clientWidth * clientHeight, 0x00RRGGBB, top-down
   uint32_t Pixel(int x, int y) const { return pixels[size_t(y) * clientWidth + x]; }
 };
@@ -119,7 +121,8 @@ class Script {
   Script &Resize(int16_t clientWidth, int16_t clientHeight);  // drag the border
   Script &Close();
   Script &Expose(const RECT &rect);
-  Script &Key(UINT virtualKey);  // a key pressed in the main window (VK_*)
+  // A key pressed in the main window (VK_*), modifiers Event::kCtrl | kShift.
+  Script &Key(UINT virtualKey, UINT modifiers = 0);
   Script &DoubleClick(int16_t x, int16_t y);  // the left button, at that client point
 
   // Actions on the open modal UI (the most recent one of its kind).
@@ -147,6 +150,7 @@ class Script {
       kDismissMessageBox, kCall
     } action = kCall;
     UINT id = 0;
+    UINT modifiers = 0;
     int16_t width = 0, height = 0;
     RECT rect = {0, 0, 0, 0};
     std::string path;

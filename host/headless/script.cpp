@@ -58,9 +58,10 @@ Script &Script::Expose(const RECT &rect) {
   s.rect = rect;
   return Add(std::move(s));
 }
-Script &Script::Key(UINT virtualKey) {
+Script &Script::Key(UINT virtualKey, UINT modifiers) {
   Step s = Act(Step::kKey);
   s.id = virtualKey;
+  s.modifiers = modifiers;
   return Add(std::move(s));
 }
 Script &Script::DoubleClick(int16_t x, int16_t y) {

@@ -135,6 +135,14 @@ void QtBackend::MenuCheckChanged(HWND hwnd, UINT id, bool checked) {
   if (TopWindow *w = Window(hwnd)) w->SetCheck(id, checked);
 }
 
+void QtBackend::MenuEnableChanged(HWND hwnd, UINT id, bool enabled) {
+  if (TopWindow *w = Window(hwnd)) w->SetItemEnabled(id, enabled);
+}
+
+void QtBackend::MenuTextChanged(HWND hwnd, UINT id, const std::string &text) {
+  if (TopWindow *w = Window(hwnd)) w->SetItemText(id, text);
+}
+
 void QtBackend::PixelsChanged(HWND hwnd, const RECT &rect, const ClientPixels &pixels) {
   if (TopWindow *w = Window(hwnd)) w->client()->ShowPixels(rect, pixels);
 }

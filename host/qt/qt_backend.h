@@ -38,6 +38,8 @@ class QtBackend : public Backend {
   void MinimizedChanged(HWND hwnd, bool minimized) override;
   void EnabledChanged(HWND hwnd, bool enabled) override;
   void MenuCheckChanged(HWND hwnd, UINT id, bool checked) override;
+  void MenuEnableChanged(HWND hwnd, UINT id, bool enabled) override;
+  void MenuTextChanged(HWND hwnd, UINT id, const std::string &text) override;
   void PixelsChanged(HWND hwnd, const RECT &rect, const ClientPixels &pixels) override;
 
   RECT ScreenArea() override;

@@ -30,7 +30,7 @@ UINT VirtualKey(int qtKey) {
       {Qt::Key_PageUp, VK_PRIOR},   {Qt::Key_PageDown, VK_NEXT}, {Qt::Key_End, VK_END},
       {Qt::Key_Home, VK_HOME},      {Qt::Key_Left, VK_LEFT},     {Qt::Key_Up, VK_UP},
       {Qt::Key_Right, VK_RIGHT},    {Qt::Key_Down, VK_DOWN},     {Qt::Key_Insert, VK_INSERT},
-      {Qt::Key_Delete, VK_DELETE}};
+      {Qt::Key_Delete, VK_DELETE},  {Qt::Key_BracketLeft, VK_OEM_4}, {Qt::Key_BracketRight, VK_OEM_6}};
   if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z))
     return UINT(qtKey);  // the same codes as ASCII digits and capitals
   if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) return UINT(VK_F1 + (qtKey - Qt::Key_F1));
@@ -167,7 +167,12 @@ void TopWindow::BuildMenu(const MENURES &menu) {
     });
     for (UINT i = 0; i < popup.count; ++i) {
       const MENUITEMRES &item = popup.items[i];
+      if (item.text == nullptr) {
+        m->addSeparator();
+        continue;
+      }
       QAction *a = m->addAction(QString::fromLocal8Bit(item.text));
+      a->setVisible(item.text[0] != '\0');
       UINT id = item.id;
       actions_[id] = a;
       QObject::connect(a, &QAction::triggered, this, [this, id] {
@@ -250,6 +255,18 @@ void TopWindow::SetCheck(UINT id, bool checked) {
   it->second->setChecked(checked);
 }
 
+void TopWindow::SetItemEnabled(UINT id, bool enabled) {
+  auto it = actions_.find(id);
+  if (it != actions_.end()) it->second->setEnabled(enabled);
+}
+
+void TopWindow::SetItemText(UINT id, const std::string &text) {
+  auto it = actions_.find(id);
+  if (it == actions_.end()) return;
+  it->second->setText(QString::fromLocal8Bit(text.data(), qsizetype(text.size())));
+  it->second->setVisible(!text.empty());
+}
+
 void TopWindow::closeEvent(QCloseEvent *event) {
   if (released_) return;
   event->ignore();  // the layer decides; DestroyWindow removes the window
@@ -287,6 +304,8 @@ void TopWindow::keyPressEvent(QKeyEvent *event) {
   }
   Event ev = MakeEvent(Event::kKeyDown, hwnd_);
   ev.id = vk;
+  if (event->modifiers() & Qt::ControlModifier) ev.modifiers |= Event::kCtrl;
+  if (event->modifiers() & Qt::ShiftModifier) ev.modifiers |= Event::kShift;
   sink_(ev);
 }
 

@@ -67,6 +67,8 @@ class TopWindow : public QWidget {
   void SetFullScreen(bool fullScreen);
   bool FullScreen() const { return fullScreen_; }
   void SetCheck(UINT id, bool checked);
+  void SetItemEnabled(UINT id, bool enabled);
+  void SetItemText(UINT id, const std::string &text);  // empty: the item is hidden
   // Input is refused while a modal UI of the layer is open for it.
   void SetLayerEnabled(bool enabled) { layerEnabled_ = enabled; }
   bool LayerEnabled() const { return layerEnabled_; }

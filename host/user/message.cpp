@@ -86,8 +86,12 @@ void HandleEvent(const Event &ev) {
     }
     case Event::kKeyDown:
       // Keys go to the active window only; an iconic one has no keyboard.
-      if (Window *w = InputTarget(ev.hwnd); w && ev.hwnd == l.active && !w->minimized)
+      // Input waits until the queue is empty, so this message is handled
+      // before the next key's modifiers replace these.
+      if (Window *w = InputTarget(ev.hwnd); w && ev.hwnd == l.active && !w->minimized) {
+        l.keyModifiers = ev.modifiers;
         PostMessage(ev.hwnd, WM_KEYDOWN, static_cast<WPARAM>(ev.id), 1);  // repeat count 1
+      }
       break;
     case Event::kDoubleClick:
       if (InputTarget(ev.hwnd)) PostMessage(ev.hwnd, WM_LBUTTONDBLCLK, 0, MAKELONG(ev.x, ev.y));
@@ -295,3 +299,8 @@ std::vector<LiveTimer> LiveTimers() {
 }
 
 }  // namespace host
+
+int16_t GetKeyState(int16_t nVirtKey) {
+  UINT held = nVirtKey == VK_CONTROL ? host::Event::kCtrl : nVirtKey == VK_SHIFT ? host::Event::kShift : 0;
+  return (L().keyModifiers & held) ? static_cast<int16_t>(0x8000) : 0;
+}

@@ -54,6 +54,8 @@ struct Menu {
   const MENURES *res = nullptr;
   HWND hwnd = 0;
   std::map<UINT, bool> checks;
+  std::map<UINT, bool> grayed;
+  std::map<UINT, std::string> texts;  // set by ModifyMenu
 };
 
 struct WndClassRec {
@@ -75,6 +77,7 @@ struct Layer {
   int16_t quitCode = 0;
   bool terminating = false;
   HWND active = 0;
+  UINT keyModifiers = 0;  // Event::kCtrl / kShift of the last key pressed
   std::map<HMENU, Menu> menus;
   HandlePool hmenus{0x10, 0xFFFF};
   unsigned tickMs = 55;

@@ -103,7 +103,7 @@ TEST(Keys, RightLeftAndHomeWhilePaused) {
       {"left from the ring frame", 5, {{VK_RIGHT, 1}, {VK_LEFT, 6}, {VK_RIGHT, 1}, {VK_RIGHT, 2}}},
       {"left once the loop has come round", 9, {{VK_LEFT, 3}, {VK_LEFT, 2}, {VK_LEFT, 1}}},
       {"home, then steps", 4, {{VK_HOME, 1}, {VK_RIGHT, 2}, {VK_LEFT, 1}, {VK_HOME, 1}}},
-      {"other keys do nothing", 1, {{VK_UP, 2}, {VK_END, 2}, {'A', 2}}},
+      {"other keys do nothing", 1, {{VK_UP, 2}, {VK_DOWN, 2}, {'A', 2}}},
   };
   for (uint16_t type : {kFli, kFlc})
   for (const auto &c : cases) {

@@ -36,13 +36,20 @@ TEST(Resources, NameTableFindsEachResourceWithIdOne) {
   EXPECT_EQ(Resource(RT_GROUP_ICON, "ICON_1"), &icon1);
 }
 
-TEST(Resources, MenuHasFileSizeHelpWithTheirItemsAndIds) {
+// A separator is written here as an item without text and id 0.
+TEST(Resources, MenuHasFileSizePlayHelpWithTheirItemsAndIds) {
   const MENURES *menu = (const MENURES *)Resource(RT_MENU, "KavrelMenu");
   ASSERT_NE(menu, nullptr);
   const std::vector<std::pair<std::string, std::vector<std::pair<std::string, UINT>>>> want = {
       {"&File", {{"&Open...", 101}}},
-      {"&Size", {{"&Actual", 201}, {"&Stretchable", 202}, {"&Double", 203}, {"&Triple", 204},
-                 {"&Keep aspect", 205}, {"&Correct aspect", 206}, {"&Fullscreen\tF11", 207}}},
+      {"&Size",
+       {{"&Actual", 201}, {"&Stretchable", 202}, {"&Double", 203}, {"&Triple", 204}, {"", 0},
+        {"&Keep aspect", 205}, {"&Correct aspect", 206}, {"", 0}, {"&Fullscreen\tF11", 207}}},
+      {"&Play",
+       {{"&Pause\tSpace", 301}, {"&Next frame\tRight", 302}, {"P&revious frame\tLeft", 303},
+        {"&First frame\tHome", 304}, {"&Last frame\tEnd", 305}, {"", 0},
+        {"&Classic pace", 311}, {"File's own &speed", 312}, {"", 0},
+        {"Slo&wer\t[", 313}, {"F&aster\t]", 314}}},
       {"&Help", {{"&Index", 102}, {"&About Kavrel...", 100}}},
   };
   ASSERT_EQ(menu->count, want.size());
@@ -50,7 +57,8 @@ TEST(Resources, MenuHasFileSizeHelpWithTheirItemsAndIds) {
     EXPECT_EQ(menu->popups[p].text, want[p].first);
     ASSERT_EQ(menu->popups[p].count, want[p].second.size());
     for (size_t i = 0; i < want[p].second.size(); i++) {
-      EXPECT_EQ(menu->popups[p].items[i].text, want[p].second[i].first);
+      const char *text = menu->popups[p].items[i].text;
+      EXPECT_EQ(text ? text : "", want[p].second[i].first);
       EXPECT_EQ(menu->popups[p].items[i].id, want[p].second[i].second);
     }
   }
