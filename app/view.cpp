@@ -108,16 +108,22 @@ static void KeepOnScreen(HWND hWnd) {
     SetWindowPos(hWnd, 0, (int16_t)x, (int16_t)y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
+// The scale the title shows, retitled when it changes.
+static void SetFitPercent(HWND hWnd, int32_t percent) {
+  int32_t before = nFitPercent;
+  nFitPercent = percent;
+  if (bDIBLoaded && before != percent) PlayTitle(hWnd);
+}
+
 BOOL ViewFitWindow(HWND hWnd, WORD Width, WORD Height) {
-  if (IsWindowFullScreen(hWnd)) {
+  if (IsWindowFullScreen(hWnd)) {  // fitted again when fullscreen ends
+    SetFitPercent(hWnd, 0);
     InvalidateRect(hWnd, NULL, FALSE);
     return TRUE;
   }
   int32_t cw, ch, percent;
   FittedSize(Width, Height, &cw, &ch, &percent);
-  int32_t before = nFitPercent;
-  nFitPercent = percent;
-  if (bDIBLoaded && before != percent) PlayTitle(hWnd);
+  SetFitPercent(hWnd, percent);
   if (cw == Width && ch == Height && percent == 0) return FALSE;
   int32_t dw, dh;
   FrameSize(&dw, &dh);
