@@ -21,12 +21,12 @@ canvas { display: block; image-rendering: pixelated; margin: auto; }
 `;
 
 const BAR = `
-<button part="first" data-do="first" title="First frame (Home)">&#x23EE;</button>
+<button part="first" data-do="first" title="First frame (Home)">&#x21E4;</button>
 <button part="back" data-do="back" title="Step back (Left)">&#x25C0;&#xFE0E;|</button>
 <button part="play" data-do="play" title="Play / pause (Space)">&#x25B6;&#xFE0E;</button>
 <button part="forward" data-do="forward" title="Step forward (Right)">|&#x25B6;&#xFE0E;</button>
 <select part="speed" title="Speed"><option value="file">file speed</option><option value="classic">classic</option></select>
-<button part="fullscreen" data-do="fullscreen" title="Fullscreen (F)">&#x26F6;</button>
+<button part="fullscreen" data-do="fullscreen" title="Fullscreen (F)">&#x21F1;</button>
 <span class="pos" part="position"></span>`;
 
 export class KavrelPlayer extends HTMLElement {
@@ -48,7 +48,8 @@ export class KavrelPlayer extends HTMLElement {
     this.timer = 0;
     this.running = false;  // between play() and pause(), or the end without loop
     this.job = 0;  // bumped by each open, step and seek: a slower one still running gives up
-    this.stats = { frames: 0, busyMs: 0 };  // frames played, and time spent in the frame callbacks
+    // Frames the timer played and the time spent in its callbacks: the CPU figure.
+    this.stats = { frames: 0, busyMs: 0 };
     this.bar.addEventListener('mousedown', (e) => { if (e.target.tagName === 'BUTTON') e.preventDefault(); });
     this.bar.addEventListener('click', (e) => this.command(e.target.closest('button')?.dataset.do));
     this.speedSelect.addEventListener('change', () => this.setAttribute('speed', this.speedSelect.value));
@@ -125,8 +126,9 @@ export class KavrelPlayer extends HTMLElement {
     this.rgba = this.image ? new Uint32Array(this.image.data.buffer) : null;
     this.lut = new Uint32Array(256);
     this.layout();
-    if (!this.advance(1)) return;
+    if (!this.advance(1, false)) return;
     this.dispatchEvent(new CustomEvent('load', { detail: { width: w, height: h, frames: anim.pictures } }));
+    this.frameEvent();
     if (this.hasAttribute('autoplay')) this.play();
   }
 
@@ -222,8 +224,9 @@ export class KavrelPlayer extends HTMLElement {
     if (playing) this.play();
   }
 
-  // Decodes n frames and paints them; false when the decoder failed.
-  advance(n) {
+  // Decodes n frames and paints them, then fires `frame` unless told not
+  // to; false when the decoder failed.
+  advance(n, announce = true) {
     const a = this.anim;
     let palette = false;
     try {
@@ -233,7 +236,7 @@ export class KavrelPlayer extends HTMLElement {
       return false;
     }
     this.paint(palette || n > 1);
-    this.frameEvent();
+    if (announce) this.frameEvent();
     return true;
   }
 

@@ -43,13 +43,20 @@ export function rgb(a) {
   return out;
 }
 
-// `flictool sums` of an open animation: frames 1 to N + 1.
+// `flictool sums` of an open animation: frames 1 to N + 1. A frame that
+// changed no colour and left the rows of its rectangle reversed wrote no
+// pixel (every write widens them), so its sums are those of the one before.
 export function sums(a) {
   const lines = [];
+  let idx = '', pal = '';
   for (let n = 1; n <= a.frames + 1; ++n) {
     const changed = a.next();
     const [x0, y0, x1, y1] = a.rect;
-    lines.push(`${n} ${hex(crc32(picture(a)))} ${hex(crc32(rgb(a)))} ${x0} ${y0} ${x1} ${y1} ${changed ? 1 : 0}`);
+    if (n === 1 || changed || y0 <= y1) {
+      idx = hex(crc32(picture(a)));
+      pal = hex(crc32(rgb(a)));
+    }
+    lines.push(`${n} ${idx} ${pal} ${x0} ${y0} ${x1} ${y1} ${changed ? 1 : 0}`);
   }
   return lines.join('\n') + '\n';
 }
