@@ -105,6 +105,9 @@ test('the page plays the demo; paused, stepped and sought, the canvas is the dec
   assert.equal(await shows(demo), 2);
   await page.keyboard.press('ArrowLeft');
   assert.equal(await shows(demo), 1);
+  await page.keyboard.press('End');
+  await page.waitForFunction(() => document.getElementById('player').frame === document.getElementById('player').frames);
+  assert.equal(await shows(demo), frames);
   await page.keyboard.press('Space');
   assert.equal(await page.evaluate(() => document.getElementById('player').playing), true);
   await page.keyboard.press('Space');
