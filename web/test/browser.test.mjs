@@ -142,10 +142,13 @@ test('the control bar steps, plays and pauses, and says frame K of N; F goes ful
   await page.waitForFunction(() => document.fullscreenElement === null);
 });
 
-test('a sample stepped through its loop and past the ring frame reads back exactly', { skip: skipShared }, async () => {
+test('a sample plays, pauses, and stepped past the ring frame reads back exactly', { skip: skipShared }, async () => {
   const path = join(shared, 'samples/2422.flc');
-  const r = await page.evaluate(() => window.openPlayer('/shared/samples/2422.flc'));
+  const r = await page.evaluate(() => window.openPlayer('/shared/samples/2422.flc', { autoplay: '' }));
   assert.equal(r.event, 'load');
+  await page.waitForFunction(() => window.current.frame >= 4);
+  await page.evaluate(() => window.current.pause());
+  await shows(path, 'current');
   for (let n = 0; n < 30; ++n) {
     await page.evaluate(() => window.current.step(1));
     await shows(path, 'current');
