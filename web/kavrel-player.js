@@ -245,9 +245,13 @@ export class KavrelPlayer extends HTMLElement {
     this.dispatchEvent(new CustomEvent('frame', { detail: { frame: this.frame, frames: this.frames } }));
   }
 
+  // The bar's text, touched only where it changes: each change costs the
+  // page a layout.
   showPosition() {
-    this.position.textContent = `frame ${this.frame} of ${this.frames}`;
-    this.playButton.innerHTML = this.running ? '&#x275A;&#x275A;' : '&#x25B6;&#xFE0E;';
+    const text = `frame ${this.frame} of ${this.frames}`;
+    if (this.position.textContent !== text) this.position.textContent = text;
+    const glyph = this.running ? '\u275A\u275A' : '\u25B6\uFE0E';
+    if (this.playButton.textContent !== glyph) this.playButton.textContent = glyph;
   }
 
   // The changed rectangle through the palette table; the whole picture when
