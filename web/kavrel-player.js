@@ -54,16 +54,23 @@ export class KavrelPlayer extends HTMLElement {
     this.bar.addEventListener('click', (e) => this.command(e.target.closest('button')?.dataset.do));
     this.speedSelect.addEventListener('change', () => this.setAttribute('speed', this.speedSelect.value));
     this.addEventListener('keydown', (e) => this.key(e));
-    document.addEventListener('fullscreenchange', () => this.layout());
-    window.addEventListener('resize', () => { if (document.fullscreenElement === this) this.layout(); });
+    this.relayout = () => this.layout();
   }
 
+  // The page's listeners are held only while the element is in the page, so
+  // that a removed element can be collected with its decoder.
   connectedCallback() {
     if (!this.hasAttribute('tabindex')) this.tabIndex = 0;
     this.speedSelect.value = this.speedMode();
+    document.addEventListener('fullscreenchange', this.relayout);
+    window.addEventListener('resize', this.relayout);
   }
 
-  disconnectedCallback() { this.pause(); }
+  disconnectedCallback() {
+    this.pause();
+    document.removeEventListener('fullscreenchange', this.relayout);
+    window.removeEventListener('resize', this.relayout);
+  }
 
   attributeChangedCallback(name, _before, value) {
     if (name === 'src' && value) this.load(value);
