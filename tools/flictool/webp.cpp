@@ -34,7 +34,7 @@ const char kSaid[] = "a read error, said already";
 // thorough search: frames of at most 16384 changed pixels at libwebp's most
 // thorough lossless level (9), larger ones at level 6, and every way to
 // store each frame tried (minimize_size). It makes files of small changes a
-// few per cent smaller in 10 to 60 times the time.
+// few per cent smaller in 14 to 115 times the time.
 struct Effort {
   bool best = false;
   WebPConfig small, medium, large;
