@@ -4,7 +4,17 @@
 
 // --- menu
 static const MENUITEMRES fileItems[] = {{"&Open...", IDM_OPEN}};
-static const MENUITEMRES sizeItems[] = {{"&Actual", IDM_ACTUAL}, {"&Stretchable", IDM_STRETCH}};
+static const MENUITEMRES sizeItems[] = {
+    {"&Actual", IDM_ACTUAL},
+    {"&Stretchable", IDM_STRETCH},
+    {"&Double", IDM_DOUBLE},
+    {"&Triple", IDM_TRIPLE},
+    {NULL, 0},
+    {"&Keep aspect", IDM_KEEPASPECT},
+    {"&Correct aspect", IDM_CORRECTASPECT},
+    {NULL, 0},
+    {"&Fullscreen\tF11", IDM_FULLSCREEN},
+};
 static const MENUITEMRES playItems[] = {
     {"&Pause\tSpace", IDM_PAUSE},
     {"&Next frame\tRight", IDM_NEXTFRAME},
@@ -21,7 +31,7 @@ static const MENUITEMRES playItems[] = {
 static const MENUITEMRES helpItems[] = {{"&Index", IDM_HELPINDEX}, {"&About Kavrel...", IDM_ABOUT}};
 static const POPUPRES popups[] = {
     {"&File", fileItems, 1},
-    {"&Size", sizeItems, 2},
+    {"&Size", sizeItems, sizeof sizeItems / sizeof sizeItems[0]},
     {"&Play", playItems, sizeof playItems / sizeof playItems[0]},
     {"&Help", helpItems, 2},
 };

@@ -64,6 +64,12 @@ Script &Script::Key(UINT virtualKey, UINT modifiers) {
   s.modifiers = modifiers;
   return Add(std::move(s));
 }
+Script &Script::DoubleClick(int16_t x, int16_t y) {
+  Step s = Act(Step::kDoubleClick);
+  s.width = x;
+  s.height = y;
+  return Add(std::move(s));
+}
 Script &Script::AnswerFile(const std::string &path) {
   Step s = Act(Step::kAnswerFile);
   s.path = path;

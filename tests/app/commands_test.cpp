@@ -12,7 +12,6 @@ using probe::Script;
 
 namespace {
 
-const uint32_t kBackground = 0xFFFFFF;  // the window colour of the class brush
 
 TEST(Open, AsksForFliFilesAndPlaysOnBehindTheDialog) {
   EXPECT_EQ(0, InChild([] {
@@ -73,7 +72,7 @@ TEST(Open, AFailedNameIsReportedAndLeavesTheEmptyWindow) {
       auto empty = [&](const Live &live) {
         EXPECT_EQ(live.main.title, "Kavrel");
         EXPECT_EQ(live.main.clientWidth, 32);
-        for (uint32_t px : live.main.pixels) ASSERT_EQ(px, kBackground);
+        EXPECT_TRUE(live.main.pixels == probe::EmptyWindow(32, live.main.clientHeight));
       };
       Script s;
       s.AfterTicks(2).Menu(IDM_OPEN).AnswerFile(name).OnMessageBox().Call(empty).DismissMessageBox();

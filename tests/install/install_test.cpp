@@ -148,10 +148,7 @@ TEST_F(Installed, LeavesTheBuildsManifestAloneAndUninstallsWithoutALeftover) {
   std::vector<std::string> left;
   for (const auto &e : fs::recursive_directory_iterator(other))
     if (!e.is_directory() || e.path().filename() == "kavrel") left.push_back(e.path().string());
-  // The desktop's caches, rebuilt by uninstalling, are not ours.
-  std::erase_if(left, [&](const std::string &p) {
-    return p.rfind((other / "share/mime").string(), 0) == 0 || fs::path(p).filename() == "mimeinfo.cache";
-  });
+  // The desktop's caches that installing built held only Kavrel: they go too.
   EXPECT_EQ(left, std::vector<std::string>{(other / "bin/someone-elses").string()});
 }
 

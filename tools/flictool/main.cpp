@@ -28,6 +28,13 @@ const char kUsage[] =
     "                           fewer bytes, in 14 to 115 times the time\n"
     "                           (OUT appears whole or not at all, never replaces\n"
     "                           FILE, keeps its mode; '-' is standard output)\n"
+    "  unpack FILE DIR          DIR/frame-0001.png on (indexed PNGs) and DIR/flic.json\n"
+    "                           with the header, prefix, delays and skipped chunks\n"
+    "  pack [--fli] [--speed MS] [--quantize] SOURCE OUT\n"
+    "                           an FLC (FLI for OUT.fli or --fli) from an unpacked\n"
+    "                           DIR, PNG frames or an animated GIF, the smallest\n"
+    "                           encoding per frame; --quantize reduces frames of\n"
+    "                           more than 256 colours (said on stderr)\n"
     "  --help                   this text\n";
 
 }  // namespace
@@ -53,7 +60,8 @@ const struct {
 } kCommands[] = {
     {"info", CmdInfo},   {"sums", CmdSums}, {"frames", CmdFrames},
     {"bench", CmdBench}, {"check", CmdCheck}, {"gif", CmdGif},
-    {"webp", CmdWebp},   {"--help", Help},  {"-h", Help},
+    {"webp", CmdWebp},   {"unpack", CmdUnpack}, {"pack", CmdPack},
+    {"--help", Help},    {"-h", Help},
 };
 
 int Dispatch(int argc, char **argv) {

@@ -1,14 +1,14 @@
 // What the node and browser tests share: where the builds and files are, the
 // per-frame sums in flictool's format, and the fixtures.
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 
 export const root = resolve(import.meta.dirname, '../..');
 export const build = resolve(process.env.KAVREL_BUILD ?? join(root, 'build'));
 export const web = join(build, 'web');
-export const shared = resolve(root, '../shared');
+export const shared = resolve(process.env.KAVREL_SHARED_DIR ?? join(root, '../shared'));  // as CMake's KAVREL_SHARED_DIR
 export const haveShared = existsSync(join(shared, 'samples'));
 export const skipShared = haveShared ? false : `no ${shared}: only the demo animations and fixtures`;
 
@@ -65,9 +65,11 @@ export function flictool(...args) {
   return execFileSync(join(build, 'flictool'), args, { encoding: 'utf8', maxBuffer: 1 << 28 });
 }
 
-// The fixtures in a fresh folder: { play: [paths], refuse: [paths] }.
+// The fixtures in a fresh folder, removed when the process ends:
+// { dir, play: [paths], refuse: [paths] }.
 export function fixtures() {
   const dir = mkdtempSync(join(tmpdir(), 'kavrel-web-'));
+  process.on('exit', () => rmSync(dir, { recursive: true, force: true }));
   execFileSync(join(build, 'web-fixtures'), [dir]);
   const list = (sub) => readdirSync(join(dir, sub)).filter((f) => !f.endsWith('.reason')).sort()
     .map((f) => join(dir, sub, f));
