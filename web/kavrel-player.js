@@ -54,16 +54,23 @@ export class KavrelPlayer extends HTMLElement {
     this.bar.addEventListener('click', (e) => this.command(e.target.closest('button')?.dataset.do));
     this.speedSelect.addEventListener('change', () => this.setAttribute('speed', this.speedSelect.value));
     this.addEventListener('keydown', (e) => this.key(e));
-    document.addEventListener('fullscreenchange', () => this.layout());
-    window.addEventListener('resize', () => { if (document.fullscreenElement === this) this.layout(); });
+    this.relayout = () => this.layout();
   }
 
+  // The page's listeners are held only while the element is in the page, so
+  // that a removed element can be collected with its decoder.
   connectedCallback() {
     if (!this.hasAttribute('tabindex')) this.tabIndex = 0;
     this.speedSelect.value = this.speedMode();
+    document.addEventListener('fullscreenchange', this.relayout);
+    window.addEventListener('resize', this.relayout);
   }
 
-  disconnectedCallback() { this.pause(); }
+  disconnectedCallback() {
+    this.pause();
+    document.removeEventListener('fullscreenchange', this.relayout);
+    window.removeEventListener('resize', this.relayout);
+  }
 
   attributeChangedCallback(name, _before, value) {
     if (name === 'src' && value) this.load(value);
@@ -245,9 +252,13 @@ export class KavrelPlayer extends HTMLElement {
     this.dispatchEvent(new CustomEvent('frame', { detail: { frame: this.frame, frames: this.frames } }));
   }
 
+  // The bar's text, touched only where it changes: each change costs the
+  // page a layout.
   showPosition() {
-    this.position.textContent = `frame ${this.frame} of ${this.frames}`;
-    this.playButton.innerHTML = this.running ? '&#x275A;&#x275A;' : '&#x25B6;&#xFE0E;';
+    const text = `frame ${this.frame} of ${this.frames}`;
+    if (this.position.textContent !== text) this.position.textContent = text;
+    const glyph = this.running ? '\u275A\u275A' : '\u25B6\uFE0E';
+    if (this.playButton.textContent !== glyph) this.playButton.textContent = glyph;
   }
 
   // The changed rectangle through the palette table; the whole picture when
