@@ -60,6 +60,11 @@ uintmax_t ExpectRoundTrip(const std::string &file, const OutDir &out) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(PicturesAndPalettes(packed), PicturesAndPalettes(file));
+  // A sound file packs into a sound file: no packet outside the picture, no
+  // chunk past its frame, the ring frame back to frame 1.
+  if (Tool({"check", file}).exit_code == 0) {
+    EXPECT_EQ(Tool({"check", packed}).out, packed + ": ok\n");
+  }
   r = Tool({"unpack", packed, u2});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   auto a = Contents(u1), b = Contents(u2);
