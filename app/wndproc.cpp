@@ -59,9 +59,11 @@ LRESULT MAINWNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
   switch (message) {
     case WM_CREATE:
+      DragAcceptFiles(hWnd, TRUE);
+      RecentMenu(hWnd);
       if (achFileName[0] != '\0') {
         OutputDebugString(achFileName);
-        InitDIB(hWnd);
+        StartCommandLine(hWnd);
       }
       return 0;
     case WM_DESTROY:
@@ -85,11 +87,16 @@ LRESULT MAINWNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
       KeyDown(hWnd, wParam);
       return 0;
     case WM_COMMAND:
-      if (PlayCommand(hWnd, wParam, TimerStopped)) return 0;
+      if (PlayCommand(hWnd, wParam, TimerStopped) || FileCommand(hWnd, wParam) ||
+          ListCommand(hWnd, wParam))
+        return 0;
       return PROCESSMENUCMD(hWnd, message, wParam, lParam);
     case WM_INITMENU:
       CheckMenuItem((HMENU)wParam, wOperation, MF_BYCOMMAND | MF_CHECKED);
       PlayMenu(hWnd);
+      return 0;
+    case WM_DROPFILES:
+      FilesDropped(hWnd, (HDROP)wParam);
       return 0;
     case WM_PALETTECHANGED:
       if ((HWND)wParam != hWnd && bDIBLoaded) InvalidateRect(hWnd, NULL, FALSE);

@@ -114,6 +114,8 @@ struct Event {
     kFileChosen,        // request, path (id: the filter then chosen, 0: unchanged)
     kFileCancelled,     // request
     kTerminate,         // end the run at once: modal loops end, GetMessage gives 0
+    kFilesDropped,      // hwnd, paths: files dropped on the window (WM_DROPFILES
+                        // when it accepts them, see DragAcceptFiles)
   };
   enum Modifier { kCtrl = 1, kShift = 2 };
   Kind kind;
@@ -124,6 +126,7 @@ struct Event {
   int16_t width = 0, height = 0;
   RECT rect = {0, 0, 0, 0};
   std::string path;
+  std::vector<std::string> paths;
 };
 
 class Backend {

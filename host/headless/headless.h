@@ -120,6 +120,7 @@ class Script {
   Script &Expose(const RECT &rect);
   // A key pressed in the main window (VK_*), modifiers Event::kCtrl | kShift.
   Script &Key(UINT virtualKey, UINT modifiers = 0);
+  Script &Drop(const std::vector<std::string> &paths);  // files dropped on the window
 
   // Actions on the open modal UI (the most recent one of its kind).
   Script &AnswerFile(const std::string &path);
@@ -142,7 +143,7 @@ class Script {
     Millis ms = 0;
     enum Action {
       kEnterMenu, kMenu, kMinimize, kRestore, kActivateOther, kActivate, kResize, kClose,
-      kExpose, kKey, kAnswerFile, kCancelFile, kDialogOk, kDialogEsc, kDialogClose,
+      kExpose, kKey, kDrop, kAnswerFile, kCancelFile, kDialogOk, kDialogEsc, kDialogClose,
       kDismissMessageBox, kCall
     } action = kCall;
     UINT id = 0;
@@ -150,6 +151,7 @@ class Script {
     int16_t width = 0, height = 0;
     RECT rect = {0, 0, 0, 0};
     std::string path;
+    std::vector<std::string> paths;
     std::function<void(const Live &)> call;
   };
   std::vector<Step> steps;

@@ -64,6 +64,11 @@ Script &Script::Key(UINT virtualKey, UINT modifiers) {
   s.modifiers = modifiers;
   return Add(std::move(s));
 }
+Script &Script::Drop(const std::vector<std::string> &paths) {
+  Step s = Act(Step::kDrop);
+  s.paths = paths;
+  return Add(std::move(s));
+}
 Script &Script::AnswerFile(const std::string &path) {
   Step s = Act(Step::kAnswerFile);
   s.path = path;

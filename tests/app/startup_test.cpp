@@ -312,7 +312,7 @@ TEST(InfoRequest, TheRealProgramPrintsUsageAndVersion) {
       {"--help",
        {"FLI or FLC", "Alt+F O", "Alt+S A", "Alt+S S", "Alt+H I", "Alt+H A", "KAVREL_TICK_MS", "KAVREL_DEBUG",
         "Space", "Right", "Left", "Home", "KAVREL_SPEED=file", "Alt+P", "End", "Slower", "Faster",
-        "Ctrl+O", "Ctrl+Q", "Ctrl+W", "kavrel.conf"}},
+        "Ctrl+O", "Ctrl+Q", "Ctrl+W", "kavrel.conf", "PgDn", "PgUp", "dropped", "Alt+F 1"}},
       {"--version", {"kavrel " KAVREL_VERSION "\n"}},
   };
   for (const auto &c : cases) {
