@@ -52,6 +52,7 @@ static void SwitchSizeMode(HWND hWnd, WORD id) {
   wOperation = id;
   CheckMenuItem(GetMenu(hWnd), wOperation, MF_BYCOMMAND | MF_CHECKED);
   InvalidateRect(hWnd, NULL, FALSE);
+  ViewSaveSettings();
 }
 
 LRESULT PROCESSMENUCMD(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -66,12 +67,17 @@ LRESULT PROCESSMENUCMD(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
       WinHelp(hWnd, PathToHelp, HELP_INDEX, 0);
       break;
     case IDM_ACTUAL:
+      if (ViewCommand(hWnd, wParam)) break;  // from a zoom or a window fitted to the screen
       // Fit first: the size message still finds the old mode.
       if (bDIBLoaded) MyAdjustWindowSize(hWnd, fh->file_header.width, fh->file_header.height);
       SwitchSizeMode(hWnd, IDM_ACTUAL);
       break;
     case IDM_STRETCH:
+      if (ViewCommand(hWnd, wParam)) break;
       SwitchSizeMode(hWnd, IDM_STRETCH);
+      break;
+    default:
+      ViewCommand(hWnd, wParam);
       break;
   }
   return DefWindowProc(hWnd, message, wParam, lParam);

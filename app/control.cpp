@@ -62,6 +62,7 @@ void PlayTitle(HWND hWnd) {
   if (bPaused) n += wsprintf(title + n, " - frame %ld of %ld, paused", Picture(), Pictures());
   if (nSpeed > 0) wsprintf(title + n, " - %dx", 1 << nSpeed);
   if (nSpeed < 0) wsprintf(title + n, " - 1/%dx", 1 << -nSpeed);
+  ViewTitle(title);
   SetWindowText(hWnd, title);
   PlayMenu(hWnd);
 }

@@ -13,6 +13,13 @@
 #define IDM_HELPINDEX 102
 #define IDM_ACTUAL 201
 #define IDM_STRETCH 202
+// Beyond the classic menu: two more size modes (also values of wOperation)
+// and the view's switches.
+#define IDM_DOUBLE 203
+#define IDM_TRIPLE 204
+#define IDM_KEEPASPECT 205
+#define IDM_CORRECTASPECT 206
+#define IDM_FULLSCREEN 207
 
 // Commands beyond the classic menu: closing by key, the Play menu, the
 // files opened last (IDM_RECENT + 0 to 4).
@@ -103,6 +110,31 @@ void PAINTDIB(HWND hWnd);
 HPALETTE MAKEDIBPALETTE(const BYTE *lpInfo);
 HGLOBAL MAKEINDEXHEADER(const BYTE *lpInfo);
 void OrderPairs();
+
+// The view: zoom, aspect, fullscreen, fitting to the screen, the empty window
+extern int16_t bKeepAspect;
+extern int16_t bCorrectAspect;
+extern int16_t bViewBackgroundLost;
+// Fits the window for a Width x Height picture where the classic fit does
+// not do (zoom, Correct aspect, a picture larger than the screen; while
+// fullscreen only a repaint); FALSE leaves it to the classic fit.
+BOOL ViewFitWindow(HWND hWnd, WORD Width, WORD Height);
+// Whether the picture is drawn other than at actual size from the top-left
+// corner or stretched over the whole client area.
+BOOL ViewScaled(HWND hWnd);
+// A rectangle of picture coordinates turned into the client pixels showing it.
+void ViewMapRect(HWND hWnd, RECT *rc);
+void ViewPaint(HWND hWnd, HDC hDC, const PAINTSTRUCT *ps, const BITMAPINFO *lpHeader,
+               const BYTE *lpBits);
+void ViewPaintEmpty(HWND hWnd);
+void ViewTitle(LPSTR title);  // appends the scale when the screen made the picture smaller
+BOOL ViewKey(HWND hWnd, WPARAM key);
+void ViewDoubleClick(HWND hWnd, LPARAM lParam);
+void ViewInitMenu(HMENU hMenu);
+BOOL ViewCommand(HWND hWnd, WPARAM id);  // FALSE: not a command of the view
+// The size mode, Keep aspect and Correct aspect as the user last chose them.
+void ViewLoadSettings();
+void ViewSaveSettings();
 
 // Start-up
 extern HINSTANCE hInst;

@@ -130,7 +130,9 @@ void PAINTDIB(HWND hWnd) {
   }
   const BITMAPINFO *lpHeader = (const BITMAPINFO *)GlobalLock(hPalHeader);
   const BYTE *lpBits = lpInfo + dwOffBits;
-  if (wOperation == IDM_STRETCH)
+  if (ViewScaled(hWnd))
+    ViewPaint(hWnd, hDC, &ps, lpHeader, lpBits);
+  else if (wOperation == IDM_STRETCH)
     PaintStretched(hWnd, hDC, lpHeader, lpBits);
   else
     PaintActual(hDC, &ps, lpBits, lpHeader);

@@ -159,6 +159,7 @@ void DeletePalette() {
 }
 
 void MyAdjustWindowSize(HWND hWnd, WORD Width, WORD Height) {
+  if (ViewFitWindow(hWnd, Width, Height)) return;
   RECT Rectangle = {0, 0, (int16_t)Width, (int16_t)Height};
   AdjustWindowRect(&Rectangle, WS_OVERLAPPEDWINDOW, TRUE);
   SetWindowPos(hWnd, 0, 0, 0, (int16_t)(Rectangle.right - Rectangle.left),

@@ -8,7 +8,17 @@
 static const MENUITEMRES fileItems[] = {{"&Open...", IDM_OPEN},     {"", IDM_RECENT},
                                         {"", IDM_RECENT + 1},        {"", IDM_RECENT + 2},
                                         {"", IDM_RECENT + 3},        {"", IDM_RECENT + 4}};
-static const MENUITEMRES sizeItems[] = {{"&Actual", IDM_ACTUAL}, {"&Stretchable", IDM_STRETCH}};
+static const MENUITEMRES sizeItems[] = {
+    {"&Actual", IDM_ACTUAL},
+    {"&Stretchable", IDM_STRETCH},
+    {"&Double", IDM_DOUBLE},
+    {"&Triple", IDM_TRIPLE},
+    {NULL, 0},
+    {"&Keep aspect", IDM_KEEPASPECT},
+    {"&Correct aspect", IDM_CORRECTASPECT},
+    {NULL, 0},
+    {"&Fullscreen\tF11", IDM_FULLSCREEN},
+};
 static const MENUITEMRES playItems[] = {
     {"&Pause\tSpace", IDM_PAUSE},
     {"&Next frame\tRight", IDM_NEXTFRAME},
@@ -28,7 +38,7 @@ static const MENUITEMRES playItems[] = {
 static const MENUITEMRES helpItems[] = {{"&Index", IDM_HELPINDEX}, {"&About Kavrel...", IDM_ABOUT}};
 static const POPUPRES popups[] = {
     {"&File", fileItems, 6},
-    {"&Size", sizeItems, 2},
+    {"&Size", sizeItems, sizeof sizeItems / sizeof sizeItems[0]},
     {"&Play", playItems, sizeof playItems / sizeof playItems[0]},
     {"&Help", helpItems, 2},
 };

@@ -18,6 +18,7 @@ static void AdvanceFrame(HWND hWnd) {
   }
   OrderPairs();
   RECT rc = {(int16_t)(Xmin - 1), (int16_t)(Ymin - 1), (int16_t)(Xmax + 1), (int16_t)(Ymax + 1)};
+  if (ViewScaled(hWnd)) ViewMapRect(hWnd, &rc);
   InvalidateRect(hWnd, &rc, FALSE);
 }
 
@@ -29,7 +30,10 @@ static void KeyDown(HWND hWnd, WPARAM key) {
 }
 
 static void SizeChanged(HWND hWnd, WPARAM sizeType) {
-  if (!bDIBLoaded) return;
+  if (!bDIBLoaded) {
+    InvalidateRect(hWnd, NULL, FALSE);  // the empty window's line, centred again
+    return;
+  }
   if (wOperation == IDM_STRETCH) {
     InvalidateRect(hWnd, NULL, FALSE);
     return;
@@ -59,6 +63,7 @@ LRESULT MAINWNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
   switch (message) {
     case WM_CREATE:
+      ViewLoadSettings();
       DragAcceptFiles(hWnd, TRUE);
       RecentMenu(hWnd);
       if (achFileName[0] != '\0') {
@@ -77,14 +82,20 @@ LRESULT MAINWNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
       Activated(hWnd, wParam, lParam, &TimerStopped);
       return 0;
     case WM_PAINT:
-      if (!bDIBLoaded) break;
+      if (!bDIBLoaded) {
+        ViewPaintEmpty(hWnd);
+        return 0;
+      }
       PAINTDIB(hWnd);
       return 0;
     case WM_TIMER:
       AdvanceFrame(hWnd);
       return 0;
     case WM_KEYDOWN:
-      KeyDown(hWnd, wParam);
+      if (!ViewKey(hWnd, wParam)) KeyDown(hWnd, wParam);
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      ViewDoubleClick(hWnd, lParam);
       return 0;
     case WM_COMMAND:
       if (PlayCommand(hWnd, wParam, TimerStopped) || FileCommand(hWnd, wParam) ||
@@ -93,6 +104,7 @@ LRESULT MAINWNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return PROCESSMENUCMD(hWnd, message, wParam, lParam);
     case WM_INITMENU:
       CheckMenuItem((HMENU)wParam, wOperation, MF_BYCOMMAND | MF_CHECKED);
+      ViewInitMenu((HMENU)wParam);
       PlayMenu(hWnd);
       return 0;
     case WM_DROPFILES:

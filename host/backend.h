@@ -59,6 +59,7 @@ struct WindowInfo {
   const MENURES *menu;   // the class menu (ids, texts with '&' mnemonics), or nullptr
   int16_t outerWidth, outerHeight;
   int16_t clientWidth, clientHeight;
+  int16_t x = 0, y = 0;  // the outer top-left corner, screen coordinates
 };
 
 struct MessageBoxRequest {
@@ -114,6 +115,7 @@ struct Event {
     kFileChosen,        // request, path (id: the filter then chosen, 0: unchanged)
     kFileCancelled,     // request
     kTerminate,         // end the run at once: modal loops end, GetMessage gives 0
+    kDoubleClick,       // hwnd, x, y: the left button double-clicked at that client point
     kFilesDropped,      // hwnd, paths: files dropped on the window (WM_DROPFILES
                         // when it accepts them, see DragAcceptFiles)
   };
@@ -124,9 +126,17 @@ struct Event {
   int request = 0;
   UINT id = 0;
   int16_t width = 0, height = 0;
+  int16_t x = 0, y = 0;
   RECT rect = {0, 0, 0, 0};
   std::string path;
   std::vector<std::string> paths;
+};
+
+// A line of text in the system's font: coverage 0 (background) to 255
+// (text colour) per pixel, width x height, rows top-down.
+struct TextImage {
+  int width = 0, height = 0;
+  std::vector<uint8_t> coverage;
 };
 
 class Backend {
@@ -167,6 +177,19 @@ class Backend {
   // pixels may be a new buffer (after SizeChanged) that replaces the one
   // held; see ClientPixels for how long a backend may read it.
   virtual void PixelsChanged(HWND hwnd, const RECT &rect, const ClientPixels &pixels) = 0;
+
+  // --- beyond the classic API: the screen, window placement, fullscreen and text
+  // The whole screen, and the part of it that windows may take (without the
+  // desktop's panels), in screen coordinates.
+  virtual RECT ScreenArea() { return RECT{0, 0, 32767, 32767}; }
+  virtual RECT WorkArea() { return ScreenArea(); }
+  // The window's outer top-left corner moved to (x, y), screen coordinates.
+  virtual void WindowMoved(HWND hwnd, int16_t x, int16_t y) { (void)hwnd, (void)x, (void)y; }
+  // The window is shown over the whole screen without frame and menu bar
+  // (the backend may show the menu bar on demand), or as before.
+  virtual void FullScreenChanged(HWND hwnd, bool fullScreen) { (void)hwnd, (void)fullScreen; }
+  // text rendered in the system's font.
+  virtual TextImage RenderText(const std::string &text) { (void)text; return {}; }
 
   // --- modal UI: open without blocking; the end comes as an Event with the
   // same request id. CloseModal is called when the layer ends one itself

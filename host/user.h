@@ -20,6 +20,7 @@
 #define WM_SYSCOMMAND 0x0112
 #define WM_TIMER 0x0113
 #define WM_INITMENU 0x0116
+#define WM_LBUTTONDBLCLK 0x0203
 #define WM_QUERYNEWPALETTE 0x030F
 #define WM_PALETTECHANGED 0x0311
 #define WM_DROPFILES 0x0233
@@ -45,6 +46,7 @@
 #define VK_OEM_4 0xDB  // '['
 #define VK_OEM_6 0xDD  // ']'
 #define VK_F1 0x70  // VK_F1 + n - 1 for Fn, up to F12
+#define VK_F11 0x7A
 
 // WM_ACTIVATE states
 #define WA_INACTIVE 0
@@ -122,6 +124,7 @@
 
 // System colours and cursors
 #define COLOR_WINDOW 5
+#define COLOR_WINDOWTEXT 8
 #define IDC_ARROW MAKEINTRESOURCE(32512)
 
 typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
@@ -232,3 +235,31 @@ void FreeProcInstance(FARPROC lpProc);
 // Modal: disables the owner, runs the layer's message loop until EndDialog.
 int16_t DialogBox(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc);
 void EndDialog(HWND hDlg, int16_t nResult);
+
+// --- Beyond the classic API: screen, placement, fullscreen, filling, text.
+
+// The outer rectangle of the window, screen coordinates.
+void GetWindowRect(HWND hWnd, RECT *lpRect);
+// The part of the screen that windows may take (the screen without the
+// desktop's panels), screen coordinates.
+void GetWorkArea(RECT *lpRect);
+// bFull: the window covers the whole screen, its client area without frame,
+// caption and menu bar (the menu still works); a WM_SIZE tells the new
+// client size. Otherwise it goes back to the place and size it had before.
+// A SetWindowPos while full-screen sets that place and size instead.
+BOOL SetWindowFullScreen(HWND hWnd, BOOL bFull);
+BOOL IsWindowFullScreen(HWND hWnd);
+
+// Brushes for FillRect: a system colour (COLOR_* + 1), or the stock black one.
+#define BLACK_BRUSH 4
+HGDIOBJ GetStockObject(int16_t fnObject);
+// Fills the rectangle, clipped to the paint area, with the brush's colour.
+int16_t FillRect(HDC hDC, const RECT *lprc, HBRUSH hbr);
+
+// One line of text in the system's font, in the window-text colour on the
+// window colour; DT_CENTER | DT_VCENTER centres it in lpRect. Returns the
+// text's height.
+#define DT_CENTER 0x0001
+#define DT_VCENTER 0x0004
+#define DT_SINGLELINE 0x0020
+int16_t DrawText(HDC hDC, LPCSTR lpString, int16_t nCount, RECT *lpRect, UINT uFormat);

@@ -10,7 +10,7 @@ set -euo pipefail
 # Building and running.
 build_packages=(
   make cmake g++ pkg-config
-  libpng-dev zlib1g-dev nlohmann-json3-dev libgif-dev libwebp-dev
+  libpng-dev zlib1g-dev nlohmann-json3-dev libgif-dev libwebp-dev libimagequant-dev
   qt6-base-dev libxcb1-dev libxcb-shm0-dev
   shared-mime-info desktop-file-utils
 )
@@ -18,7 +18,7 @@ build_packages=(
 test_packages=(
   clang libclang-rt-14-dev python3
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-apps openbox libglib2.0-bin
+  xvfb xauth xdotool x11-apps openbox libglib2.0-bin strace
   emscripten chromium
 )
 

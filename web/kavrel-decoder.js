@@ -1,6 +1,7 @@
 // Loads kavrel.wasm, the decoder compiled from its own C++ sources, and
 // opens animations from bytes in memory. Each animation gets an instance of
-// its own, so its memory is the frame buffer and the surface, and goes with it.
+// its own: its memory holds the file, the frame buffer and the surface, and
+// goes with it.
 
 let compiled = null;
 
@@ -25,30 +26,23 @@ export function loadDecoder(source) {
 // A file the decoder refuses: `message` says why.
 export class RefusedError extends Error {}
 
-const TOKEN = 1;  // one file per instance
-
 export class Animation {
   // Opens `bytes` (an ArrayBuffer or a Uint8Array). Throws RefusedError.
   static async open(bytes) {
     const module = await loadDecoder();
     const file = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
-    let memory = null;
-    const env = {
-      kv_read_file(token, pos, dst, count) {
-        new Uint8Array(memory.buffer, dst, count).set(file.subarray(pos, pos + count));
-      },
-      emscripten_notify_memory_growth() {},
-    };
+    const env = { emscripten_notify_memory_growth() {} };
     const instance = await WebAssembly.instantiate(module, { env });
-    memory = instance.exports.memory;
     instance.exports._initialize();
     return new Animation(instance.exports, file);
   }
 
   constructor(api, file) {
     this.api = api;
-    this.file = file;
-    this.handle = api.kv_open(TOKEN, file.length);
+    const at = api.kv_file(file.length);
+    if (at === 0) throw new RefusedError(`the file (${file.length} bytes) does not fit the page's memory`);
+    new Uint8Array(api.memory.buffer, at, file.length).set(file);
+    this.handle = api.kv_open(at, file.length);
     if (this.handle === 0) throw new RefusedError(this.string(api.kv_error()));
     const h = new DataView(api.memory.buffer, api.kv_header(this.handle), 128);
     this.type = h.getUint16(4, true);

@@ -21,12 +21,12 @@ canvas { display: block; image-rendering: pixelated; margin: auto; }
 `;
 
 const BAR = `
-<button part="first" data-do="first" title="First frame (Home)">&#x23EE;</button>
+<button part="first" data-do="first" title="First frame (Home)">&#x21E4;</button>
 <button part="back" data-do="back" title="Step back (Left)">&#x25C0;&#xFE0E;|</button>
 <button part="play" data-do="play" title="Play / pause (Space)">&#x25B6;&#xFE0E;</button>
 <button part="forward" data-do="forward" title="Step forward (Right)">|&#x25B6;&#xFE0E;</button>
 <select part="speed" title="Speed"><option value="file">file speed</option><option value="classic">classic</option></select>
-<button part="fullscreen" data-do="fullscreen" title="Fullscreen (F)">&#x26F6;</button>
+<button part="fullscreen" data-do="fullscreen" title="Fullscreen (F)">&#x21F1;</button>
 <span class="pos" part="position"></span>`;
 
 export class KavrelPlayer extends HTMLElement {
@@ -48,21 +48,29 @@ export class KavrelPlayer extends HTMLElement {
     this.timer = 0;
     this.running = false;  // between play() and pause(), or the end without loop
     this.job = 0;  // bumped by each open, step and seek: a slower one still running gives up
-    this.stats = { frames: 0, busyMs: 0 };  // frames played, and time spent in the frame callbacks
+    // Frames the timer played and the time spent in its callbacks: the CPU figure.
+    this.stats = { frames: 0, busyMs: 0 };
     this.bar.addEventListener('mousedown', (e) => { if (e.target.tagName === 'BUTTON') e.preventDefault(); });
     this.bar.addEventListener('click', (e) => this.command(e.target.closest('button')?.dataset.do));
     this.speedSelect.addEventListener('change', () => this.setAttribute('speed', this.speedSelect.value));
     this.addEventListener('keydown', (e) => this.key(e));
-    document.addEventListener('fullscreenchange', () => this.layout());
-    window.addEventListener('resize', () => { if (document.fullscreenElement === this) this.layout(); });
+    this.relayout = () => this.layout();
   }
 
+  // The page's listeners are held only while the element is in the page, so
+  // that a removed element can be collected with its decoder.
   connectedCallback() {
     if (!this.hasAttribute('tabindex')) this.tabIndex = 0;
     this.speedSelect.value = this.speedMode();
+    document.addEventListener('fullscreenchange', this.relayout);
+    window.addEventListener('resize', this.relayout);
   }
 
-  disconnectedCallback() { this.pause(); }
+  disconnectedCallback() {
+    this.pause();
+    document.removeEventListener('fullscreenchange', this.relayout);
+    window.removeEventListener('resize', this.relayout);
+  }
 
   attributeChangedCallback(name, _before, value) {
     if (name === 'src' && value) this.load(value);
@@ -125,8 +133,9 @@ export class KavrelPlayer extends HTMLElement {
     this.rgba = this.image ? new Uint32Array(this.image.data.buffer) : null;
     this.lut = new Uint32Array(256);
     this.layout();
-    if (!this.advance(1)) return;
+    if (!this.advance(1, false)) return;
     this.dispatchEvent(new CustomEvent('load', { detail: { width: w, height: h, frames: anim.pictures } }));
+    this.frameEvent();
     if (this.hasAttribute('autoplay')) this.play();
   }
 
@@ -222,8 +231,9 @@ export class KavrelPlayer extends HTMLElement {
     if (playing) this.play();
   }
 
-  // Decodes n frames and paints them; false when the decoder failed.
-  advance(n) {
+  // Decodes n frames and paints them, then fires `frame` unless told not
+  // to; false when the decoder failed.
+  advance(n, announce = true) {
     const a = this.anim;
     let palette = false;
     try {
@@ -233,7 +243,7 @@ export class KavrelPlayer extends HTMLElement {
       return false;
     }
     this.paint(palette || n > 1);
-    this.frameEvent();
+    if (announce) this.frameEvent();
     return true;
   }
 
@@ -242,9 +252,13 @@ export class KavrelPlayer extends HTMLElement {
     this.dispatchEvent(new CustomEvent('frame', { detail: { frame: this.frame, frames: this.frames } }));
   }
 
+  // The bar's text, touched only where it changes: each change costs the
+  // page a layout.
   showPosition() {
-    this.position.textContent = `frame ${this.frame} of ${this.frames}`;
-    this.playButton.innerHTML = this.running ? '&#x275A;&#x275A;' : '&#x25B6;&#xFE0E;';
+    const text = `frame ${this.frame} of ${this.frames}`;
+    if (this.position.textContent !== text) this.position.textContent = text;
+    const glyph = this.running ? '\u275A\u275A' : '\u25B6\uFE0E';
+    if (this.playButton.textContent !== glyph) this.playButton.textContent = glyph;
   }
 
   // The changed rectangle through the palette table; the whole picture when

@@ -83,6 +83,7 @@ bool HeadlessBackend::ToEvent(const Script::Step &s, Event *ev) {
     case S::kExpose: ev->kind = Event::kExpose, ev->rect = s.rect; break;
     case S::kDrop: ev->kind = Event::kFilesDropped, ev->paths = s.paths; break;
     case S::kKey: ev->kind = Event::kKeyDown, ev->id = s.id, ev->modifiers = s.modifiers; break;
+    case S::kDoubleClick: ev->kind = Event::kDoubleClick, ev->x = s.width, ev->y = s.height; break;
     case S::kAnswerFile:
       ev->kind = Event::kFileChosen, ev->request = file->request, ev->path = s.path;
       break;
@@ -166,6 +167,7 @@ void HeadlessBackend::WindowCreated(const WindowInfo &info) {
   v.hwnd = info.hwnd;
   v.alive = true;
   v.title = info.title;
+  v.x = info.x, v.y = info.y;
   SizeChanged(info.hwnd, info.outerWidth, info.outerHeight, info.clientWidth, info.clientHeight);
   if (main_ == 0 && info.owner == 0) main_ = info.hwnd;
 }
@@ -195,6 +197,27 @@ void HeadlessBackend::PixelsChanged(HWND hwnd, const RECT &r, const ClientPixels
   for (int y = std::max<int>(r.top, 0); y < bottom; ++y)
     for (int x = std::max<int>(r.left, 0); x < right; ++x)
       v.pixels[size_t(y) * v.clientWidth + x] = p.pixels[size_t(y) * p.stride + x];
+}
+
+static bool Empty(const RECT &r) { return r.left >= r.right || r.top >= r.bottom; }
+
+RECT HeadlessBackend::ScreenArea() { return options_.screen; }
+
+RECT HeadlessBackend::WorkArea() {
+  return Empty(options_.workArea) ? ScreenArea() : options_.workArea;
+}
+
+TextImage HeadlessBackend::RenderText(const std::string &text) {
+  run_->texts.push_back(text);
+  TextImage img;
+  img.width = int(text.size()) * kTextCellWidth;
+  img.height = kTextCellHeight;
+  img.coverage.assign(size_t(img.width) * img.height, 0);
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] != ' ')
+      for (int y = 3; y < 11; ++y)
+        for (int x = 1; x < 5; ++x) img.coverage[size_t(y) * img.width + i * kTextCellWidth + x] = 255;
+  return img;
 }
 
 void HeadlessBackend::OpenMessageBox(int request, const MessageBoxRequest &req) {

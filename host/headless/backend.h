@@ -30,6 +30,12 @@ class HeadlessBackend : public Backend {
   }
   void PixelsChanged(HWND hwnd, const RECT &rect, const ClientPixels &pixels) override;
 
+  RECT ScreenArea() override;
+  RECT WorkArea() override;
+  void WindowMoved(HWND hwnd, int16_t x, int16_t y) override { views_[hwnd].x = x, views_[hwnd].y = y; }
+  void FullScreenChanged(HWND hwnd, bool f) override { views_[hwnd].fullScreen = f; }
+  TextImage RenderText(const std::string &text) override;
+
   void OpenMessageBox(int request, const MessageBoxRequest &req) override;
   void OpenDialog(int request, const DialogRequest &req) override;
   void OpenFileDialog(int request, const FileDialogRequest &req) override;

@@ -51,7 +51,9 @@ struct MessageRecord {
 struct WindowView {
   HWND hwnd = 0;
   bool alive = false, visible = false, minimized = false, enabled = true;
+  bool fullScreen = false;
   std::string title;
+  int16_t x = 0, y = 0;  // the outer top-left corner, once the layer placed it
   int16_t outerWidth = 0, outerHeight = 0;
   int16_t clientWidth = 0, clientHeight = 0;
   std::map<UINT, bool> checks;  // menu check marks by command id
@@ -79,6 +81,7 @@ struct Run {
   std::vector<FileDialogRequest> fileDialogs;  // requests as the layer made them
   std::vector<std::string> dialogs;            // captions of the dialogs opened
   std::vector<std::string> debugOutput;        // OutputDebugString texts, in order
+  std::vector<std::string> texts;              // each line of text rendered, in order
   std::vector<MessageRecord> messages;         // every message a window procedure saw
   // The settings ("Section/Key" -> value) as the run left them: those of
   // Options::settings and what the program wrote.
@@ -120,6 +123,7 @@ class Script {
   Script &Expose(const RECT &rect);
   // A key pressed in the main window (VK_*), modifiers Event::kCtrl | kShift.
   Script &Key(UINT virtualKey, UINT modifiers = 0);
+  Script &DoubleClick(int16_t x, int16_t y);  // the left button, at that client point
   Script &Drop(const std::vector<std::string> &paths);  // files dropped on the window
 
   // Actions on the open modal UI (the most recent one of its kind).
@@ -143,7 +147,8 @@ class Script {
     Millis ms = 0;
     enum Action {
       kEnterMenu, kMenu, kMinimize, kRestore, kActivateOther, kActivate, kResize, kClose,
-      kExpose, kKey, kDrop, kAnswerFile, kCancelFile, kDialogOk, kDialogEsc, kDialogClose,
+      kExpose, kKey, kDoubleClick, kDrop, kAnswerFile, kCancelFile, kDialogOk, kDialogEsc,
+      kDialogClose,
       kDismissMessageBox, kCall
     } action = kCall;
     UINT id = 0;
@@ -173,10 +178,19 @@ struct Options {
   std::string reportName;
   // What GetModuleFileName reports (empty: the running program file).
   std::string modulePath;
+  // The screen, and the part of it windows may take (an empty rectangle:
+  // the whole screen).
+  RECT screen = {0, 0, 1920, 1080};
+  RECT workArea = {0, 0, 0, 0};
   // The settings the run starts with, as a previous run left them
   // (Run::settings); none by default, so no run sees the user's.
   std::map<std::string, std::string> settings;
 };
+
+// The headless backend's stand-in for a font: each character a cell of
+// kTextCellWidth x kTextCellHeight pixels, a blank one empty, any other
+// filled (coverage 255) in its columns 1 to 4 and rows 3 to 10.
+constexpr int kTextCellWidth = 6, kTextCellHeight = 12;
 
 // Runs winMain through host::RunProgram on a headless backend with argv.
 Run RunWinMain(const std::vector<std::string> &argv, const RESMODULE *resources,

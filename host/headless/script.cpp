@@ -69,6 +69,12 @@ Script &Script::Drop(const std::vector<std::string> &paths) {
   s.paths = paths;
   return Add(std::move(s));
 }
+Script &Script::DoubleClick(int16_t x, int16_t y) {
+  Step s = Act(Step::kDoubleClick);
+  s.width = x;
+  s.height = y;
+  return Add(std::move(s));
+}
 Script &Script::AnswerFile(const std::string &path) {
   Step s = Act(Step::kAnswerFile);
   s.path = path;

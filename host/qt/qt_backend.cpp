@@ -4,6 +4,8 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPainter>
+#include <QScreen>
 #include <QTimer>
 #include <climits>
 
@@ -77,6 +79,9 @@ bool QtBackend::WaitEvent(Millis deadline, Event *ev) {
 }
 
 void QtBackend::Post(const Event &ev) {
+  // A newer size of a window replaces one not yet taken.
+  if (ev.kind == Event::kResized)
+    std::erase_if(events_, [&](const Event &e) { return e.kind == Event::kResized && e.hwnd == ev.hwnd; });
   events_.push_back(ev);
   if (waiting_) waiting_->quit();
 }
@@ -140,6 +145,52 @@ void QtBackend::MenuTextChanged(HWND hwnd, UINT id, const std::string &text) {
 
 void QtBackend::PixelsChanged(HWND hwnd, const RECT &rect, const ClientPixels &pixels) {
   if (TopWindow *w = Window(hwnd)) w->client()->ShowPixels(rect, pixels);
+}
+
+// A rectangle of the screen in the layer's 16-bit coordinates.
+static RECT ToRect(const QRect &r) {
+  auto clamp = [](int v) { return int16_t(std::clamp(v, -32768, 32767)); };
+  return RECT{clamp(r.left()), clamp(r.top()), clamp(r.left() + r.width()), clamp(r.top() + r.height())};
+}
+
+RECT QtBackend::ScreenArea() {
+  QScreen *s = QGuiApplication::primaryScreen();
+  return s ? ToRect(s->geometry()) : RECT{0, 0, 640, 480};
+}
+
+RECT QtBackend::WorkArea() {
+  QScreen *s = QGuiApplication::primaryScreen();
+  return s ? ToRect(s->availableGeometry()) : ScreenArea();
+}
+
+void QtBackend::WindowMoved(HWND hwnd, int16_t x, int16_t y) {
+  // Full screen, the window manager places the window; Qt's move would end it.
+  if (TopWindow *w = Window(hwnd); w && !w->isFullScreen()) w->move(x, y);
+}
+
+void QtBackend::FullScreenChanged(HWND hwnd, bool fullScreen) {
+  if (TopWindow *w = Window(hwnd)) w->SetFullScreen(fullScreen);
+}
+
+TextImage QtBackend::RenderText(const std::string &text) {
+  const QString s = QString::fromLocal8Bit(text.data(), qsizetype(text.size()));
+  const QFont font = QApplication::font();
+  const QFontMetrics m(font);
+  TextImage img;
+  img.width = std::max(m.horizontalAdvance(s), 1);
+  img.height = std::max(m.height(), 1);
+  QImage grey(img.width, img.height, QImage::Format_Grayscale8);
+  grey.fill(0);
+  {
+    QPainter p(&grey);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(0, m.ascent(), s);
+  }
+  img.coverage.resize(size_t(img.width) * img.height);
+  for (int y = 0; y < img.height; ++y)
+    std::copy_n(grey.constScanLine(y), img.width, img.coverage.data() + size_t(y) * img.width);
+  return img;
 }
 
 void QtBackend::OpenMessageBox(int request, const MessageBoxRequest &req) {

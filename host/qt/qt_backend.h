@@ -42,6 +42,12 @@ class QtBackend : public Backend {
   void MenuTextChanged(HWND hwnd, UINT id, const std::string &text) override;
   void PixelsChanged(HWND hwnd, const RECT &rect, const ClientPixels &pixels) override;
 
+  RECT ScreenArea() override;
+  RECT WorkArea() override;
+  void WindowMoved(HWND hwnd, int16_t x, int16_t y) override;
+  void FullScreenChanged(HWND hwnd, bool fullScreen) override;
+  TextImage RenderText(const std::string &text) override;
+
   void OpenMessageBox(int request, const MessageBoxRequest &req) override;
   void OpenDialog(int request, const DialogRequest &req) override;
   void OpenFileDialog(int request, const FileDialogRequest &req) override;

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QTimer>
@@ -101,13 +102,27 @@ void ClientView::paintEvent(QPaintEvent *event) {
   }
 }
 
+void ClientView::mouseDoubleClickEvent(QMouseEvent *event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
+  Event ev = MakeEvent(Event::kDoubleClick, hwnd_);
+  const QPoint p = event->position().toPoint();
+  ev.x = int16_t(std::clamp(p.x(), 0, 32767));
+  ev.y = int16_t(std::clamp(p.y(), 0, 32767));
+  sink_(ev);
+}
+
 void ClientView::resizeEvent(QResizeEvent *) {
   // Sizes that the layer set come back here too; so does a size the window
   // manager insists on, which is reported once, not again after every answer.
-  if (size() == layerSize_) {
+  // Full screen, the sizes come while the menu bar goes and the window
+  // manager grows the window: each is reported, the last one counts.
+  const auto *top = dynamic_cast<const TopWindow *>(window());
+  const bool full = window()->isFullScreen() || (top && top->FullScreen());
+  if (size() == layerSize_ && !full) {
     lastReported_ = QSize();
     return;
   }
+  if (full) lastReported_ = QSize();
   if (window()->isMinimized() || size() == lastReported_) return;
   lastReported_ = size();
   Event ev = MakeEvent(Event::kResized);
@@ -150,7 +165,9 @@ void TopWindow::BuildMenu(const MENURES &menu) {
     });
     QObject::connect(m, &QMenu::aboutToHide, this, [this] {
       QTimer::singleShot(0, this, [this] {
-        if (!QApplication::activePopupWidget()) inMenu_ = false;
+        if (QApplication::activePopupWidget()) return;
+        inMenu_ = false;
+        if (fullScreen_ && menuBar_) HideMenuBar();
       });
     });
     for (UINT i = 0; i < popup.count; ++i) {
@@ -180,6 +197,7 @@ void TopWindow::SetTitle(const std::string &title) { setWindowTitle(TitleText(ti
 void TopWindow::SetClientSize(int16_t width, int16_t height) {
   if (width <= 0 || height <= 0) return;  // minimized: Qt keeps the restore size
   client_->SetLayerSize(width, height);
+  if (fullScreen_) return;  // the screen's size, which the window has or will report
   if (client_->size() == QSize(width, height) && isVisible()) return;
   if (isMaximized()) showNormal();  // the layer wants another size than the screen's
   int extra;  // what the menu bar takes above the client view
@@ -197,6 +215,41 @@ void TopWindow::SetMinimized(bool minimized) {
   minimized_ = minimized;
   if (minimized) showMinimized();
   else showNormal();
+}
+
+void TopWindow::SetFullScreen(bool fullScreen) {
+  if (fullScreen == fullScreen_) return;
+  fullScreen_ = fullScreen;
+  if (menuBar_ && fullScreen) HideMenuBar();
+  if (menuBar_ && !fullScreen) menuBar_->show();
+  if (fullScreen) showFullScreen();
+  else showNormal();
+}
+
+// A menu bar left in its keyboard mode would keep the keys (Esc among them)
+// while hidden: the window takes them back.
+void TopWindow::HideMenuBar() {
+  menuBar_->hide();
+  setFocus(Qt::OtherFocusReason);
+}
+
+bool TopWindow::OpenMenuByAlt(QKeyEvent *event) {
+  if (!fullScreen_ || !menuBar_ || !layerEnabled_ || menuBar_->isVisible()) return false;
+  if (event->key() == Qt::Key_Alt) {  // the bar's own mnemonics take the next key
+    menuBar_->show();
+    return true;
+  }
+  if (!(event->modifiers() & Qt::AltModifier)) return false;
+  for (QAction *a : menuBar_->actions()) {
+    const QString t = a->text();
+    const qsizetype amp = t.indexOf(QLatin1Char('&'));
+    if (amp >= 0 && amp + 1 < t.size() && t[amp + 1].toUpper().unicode() == event->key()) {
+      menuBar_->show();
+      menuBar_->setActiveAction(a);
+      return true;
+    }
+  }
+  return false;
 }
 
 void TopWindow::SetCheck(UINT id, bool checked) {
@@ -274,6 +327,7 @@ void TopWindow::changeEvent(QEvent *event) {
 // Keys with Alt belong to the menu bar (its mnemonics never get here); the
 // others go to the layer, which drops them while modal UI disables the window.
 void TopWindow::keyPressEvent(QKeyEvent *event) {
+  if (OpenMenuByAlt(event)) return;
   UINT vk = VirtualKey(event->key());
   if (vk == 0 || (event->modifiers() & Qt::AltModifier) || !layerEnabled_) {
     QWidget::keyPressEvent(event);

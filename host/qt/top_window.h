@@ -12,6 +12,7 @@
 
 class QAction;
 class QMenuBar;
+class QMouseEvent;
 
 namespace host::qt {
 
@@ -39,6 +40,7 @@ class ClientView : public QWidget {
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   QPaintEngine *paintEngine() const override;
+  void mouseDoubleClickEvent(QMouseEvent *event) override;
 
  private:
   friend class TopWindow;
@@ -60,6 +62,10 @@ class TopWindow : public QWidget {
   // Sets the window so that the client view has the layer's client size.
   void SetClientSize(int16_t width, int16_t height);
   void SetMinimized(bool minimized);
+  // Over the whole screen without the menu bar, which Alt shows until its
+  // menu closes; or back as before.
+  void SetFullScreen(bool fullScreen);
+  bool FullScreen() const { return fullScreen_; }
   void SetCheck(UINT id, bool checked);
   void SetItemEnabled(UINT id, bool enabled);
   void SetItemText(UINT id, const std::string &text);  // empty: the item is hidden
@@ -78,6 +84,10 @@ class TopWindow : public QWidget {
 
  private:
   void BuildMenu(const MENURES &menu);
+  // In fullscreen: Alt shows the hidden menu bar, Alt and a letter also opens
+  // that letter's menu. False for a key that is no such Alt key.
+  bool OpenMenuByAlt(QKeyEvent *event);
+  void HideMenuBar();
 
   HWND hwnd_;
   EventSink sink_;
@@ -89,6 +99,7 @@ class TopWindow : public QWidget {
   bool layerEnabled_ = true;
   bool released_ = false;
   bool inMenu_ = false;  // between entering the menu bar and leaving it
+  bool fullScreen_ = false;
 };
 
 // The virtual-key code of a Qt key, or 0 for a key without one.

@@ -64,7 +64,7 @@ void HandleEvent(const Event &ev) {
     case Event::kResized:
       if (Window *w = InputTarget(ev.hwnd); w && !w->minimized) {
         int16_t frame, top;
-        NonClient(w->style, w->menu != 0, &frame, &top);
+        NonClientOf(w, &frame, &top);
         int16_t cw = std::max<int16_t>(ev.width, 0), ch = std::max<int16_t>(ev.height, 0);
         w->outerWidth = static_cast<int16_t>(cw + 2 * frame);
         w->outerHeight = static_cast<int16_t>(ch + top + frame);
@@ -92,6 +92,9 @@ void HandleEvent(const Event &ev) {
         l.keyModifiers = ev.modifiers;
         PostMessage(ev.hwnd, WM_KEYDOWN, static_cast<WPARAM>(ev.id), 1);  // repeat count 1
       }
+      break;
+    case Event::kDoubleClick:
+      if (InputTarget(ev.hwnd)) PostMessage(ev.hwnd, WM_LBUTTONDBLCLK, 0, MAKELONG(ev.x, ev.y));
       break;
     case Event::kExpose:
       if (Window *w = Find(ev.hwnd)) AddDirty(w, ev.rect);

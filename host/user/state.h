@@ -38,6 +38,8 @@ struct Window {
   int16_t outerWidth = 0, outerHeight = 0;
   int16_t clientWidth = 0, clientHeight = 0;
   bool visible = false, minimized = false, enabled = true, sizeSent = false;
+  bool fullScreen = false;
+  RECT normal = {0, 0, 0, 0};  // outer place and size to go back to from full screen
   PixelBuffer pixels;  // clientWidth * clientHeight
   DrawnRows drawn;  // what StretchDIBits drew into pixels; forgotten by other writers
   bool hasUpdate = false;
@@ -108,6 +110,9 @@ void Invalidate(Window *w, const RECT *r);
 // had none yet).
 void SetClientSize(HWND hwnd, int16_t cw, int16_t ch, WPARAM sizeType, bool force);
 void NonClient(DWORD style, bool menu, int16_t *frame, int16_t *top);
+// The frame and top of a window as it is shown: none while full-screen.
+void NonClientOf(const Window *w, int16_t *frame, int16_t *top);
+void ClientFromOuter(Window *w);
 void SetActive(HWND hwnd, WPARAM state);
 void Minimize(HWND hwnd);
 void Restore(HWND hwnd);

@@ -20,9 +20,14 @@ void NonClient(DWORD style, bool menu, int16_t *frame, int16_t *top) {
   if (menu) *top += kMenuBar;
 }
 
-static void ClientFromOuter(Window *w) {
+void NonClientOf(const Window *w, int16_t *frame, int16_t *top) {
+  if (w->fullScreen) *frame = *top = 0;
+  else NonClient(w->style, w->menu != 0, frame, top);
+}
+
+void ClientFromOuter(Window *w) {
   int16_t frame, top;
-  NonClient(w->style, w->menu != 0, &frame, &top);
+  NonClientOf(w, &frame, &top);
   w->clientWidth = static_cast<int16_t>(std::max(0, w->outerWidth - 2 * frame));
   w->clientHeight = static_cast<int16_t>(std::max(0, w->outerHeight - top - frame));
 }
@@ -170,7 +175,7 @@ HWND CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int16_
   w->pixels = PixelBuffer(size_t(w->clientWidth) * w->clientHeight, B().SharedPixels());
   host::WindowInfo info{hwnd,          w->owner,         w->style,          w->title,
                   IconFromHandle(cls->wc.hIcon), menuRes, w->outerWidth, w->outerHeight,
-                  w->clientWidth, w->clientHeight};
+                  w->clientWidth, w->clientHeight, w->x, w->y};
   l.windows[hwnd] = std::move(w);
   l.order.push_back(hwnd);
   B().WindowCreated(info);
@@ -276,7 +281,17 @@ void AdjustWindowRect(RECT *lpRect, DWORD dwStyle, BOOL bMenu) {
 BOOL SetWindowPos(HWND hWnd, HWND, int16_t X, int16_t Y, int16_t cx, int16_t cy, UINT uFlags) {
   Window *w = Find(hWnd);
   if (w == nullptr) return FALSE;
-  if (!(uFlags & SWP_NOMOVE)) w->x = X, w->y = Y;
+  if (w->fullScreen) {  // the place and size to go back to
+    RECT &n = w->normal;
+    if (!(uFlags & SWP_NOMOVE)) n = RECT{X, Y, int16_t(X + n.right - n.left), int16_t(Y + n.bottom - n.top)};
+    if (!(uFlags & SWP_NOSIZE))
+      n.right = int16_t(n.left + std::max<int16_t>(cx, 0)), n.bottom = int16_t(n.top + std::max<int16_t>(cy, 0));
+    return TRUE;
+  }
+  if (!(uFlags & SWP_NOMOVE)) {
+    w->x = X, w->y = Y;
+    B().WindowMoved(hWnd, X, Y);
+  }
   if (uFlags & SWP_NOSIZE) return TRUE;
   w->outerWidth = std::max<int16_t>(cx, 0);
   w->outerHeight = std::max<int16_t>(cy, 0);

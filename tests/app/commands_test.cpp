@@ -16,7 +16,6 @@ using probe::Script;
 
 namespace {
 
-const uint32_t kBackground = 0xFFFFFF;  // the window colour of the class brush
 
 // The dialog lists both kinds first, then each, then all files, and starts
 // in the folder of the file playing.

@@ -167,7 +167,11 @@ TEST(Player, SizesAtTheEdgesPlayOrAreRefused) {
       else
         s.OnMessageBox().DismissMessageBox();
       s.Close();
-      probe::Run r = Play({file}, s);
+      // A screen as large as the coordinates go, so that no picture is
+      // scaled down to fit it.
+      host::headless::Options o;
+      o.screen = RECT{0, 0, 32767, 32767};
+      probe::Run r = Play({file}, s, o);
       EXPECT_FALSE(r.stepsLeft);
       EXPECT_EQ(r.exitCode, 0);
       if (plays) {
@@ -204,7 +208,7 @@ TEST(Playback, AReadErrorStopsPlaybackAndKeepsTheWindow) {
         EXPECT_EQ(hDIBInfo, 0);
         EXPECT_EQ(host::GlobalBlocksInUse(), before);
         EXPECT_EQ(live.main.title, "Kavrel");
-        for (uint32_t px : live.main.pixels) ASSERT_EQ(px, 0xFFFFFFu);
+        EXPECT_TRUE(live.main.pixels == probe::EmptyWindow(live.main.clientWidth, live.main.clientHeight));
       });
       s.DismissMessageBox().Menu(IDM_OPEN).OnFileDialog().AnswerFile(file);
       s.AfterTicks(2).Call([](const Live &live) { EXPECT_FALSE(live.timersAlive.empty()); }).Close();

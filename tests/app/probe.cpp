@@ -140,4 +140,20 @@ std::vector<SumLine> ReadSums(const std::string &path) {
   return lines;
 }
 
+std::vector<uint32_t> EmptyWindow(int width, int height) {
+  using host::headless::kTextCellHeight;
+  using host::headless::kTextCellWidth;
+  const std::string line = "Drop an FLI or FLC file here, or use File > Open";
+  std::vector<uint32_t> px(size_t(width) * height, 0xFFFFFF);
+  const int left = (width - int(line.size()) * kTextCellWidth) / 2;
+  const int top = (height - kTextCellHeight) / 2;
+  for (size_t i = 0; i < line.size(); ++i)
+    for (int y = 3; line[i] != ' ' && y < 11; ++y)
+      for (int x = 1; x < 5; ++x) {
+        int cx = left + int(i) * kTextCellWidth + x, cy = top + y;
+        if (cx >= 0 && cx < width && cy >= 0 && cy < height) px[size_t(cy) * width + cx] = 0;
+      }
+  return px;
+}
+
 }  // namespace probe

@@ -41,6 +41,10 @@ struct Size {
 };
 std::vector<Size> SizeMessages(const Run &r);
 
+// The empty window's client pixels, width x height: the line of help
+// centred on the window colour, in the headless backend's stand-in font.
+std::vector<uint32_t> EmptyWindow(int width, int height);
+
 // The run showed exactly one message box: text under "Error", with the stop
 // icon and OK (MB_ICONHAND).
 void ExpectOneError(const Run &r, const std::string &text);

@@ -42,7 +42,9 @@ TEST(Resources, MenuHasFileSizePlayHelpWithTheirItemsAndIds) {
   ASSERT_NE(menu, nullptr);
   const std::vector<std::pair<std::string, std::vector<std::pair<std::string, UINT>>>> want = {
       {"&File", {{"&Open...", 101}, {"", 110}, {"", 111}, {"", 112}, {"", 113}, {"", 114}}},
-      {"&Size", {{"&Actual", 201}, {"&Stretchable", 202}}},
+      {"&Size",
+       {{"&Actual", 201}, {"&Stretchable", 202}, {"&Double", 203}, {"&Triple", 204}, {"", 0},
+        {"&Keep aspect", 205}, {"&Correct aspect", 206}, {"", 0}, {"&Fullscreen\tF11", 207}}},
       {"&Play",
        {{"&Pause\tSpace", 301}, {"&Next frame\tRight", 302}, {"P&revious frame\tLeft", 303},
         {"&First frame\tHome", 304}, {"&Last frame\tEnd", 305}, {"", 0},

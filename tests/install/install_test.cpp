@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -147,10 +148,7 @@ TEST_F(Installed, LeavesTheBuildsManifestAloneAndUninstallsWithoutALeftover) {
   std::vector<std::string> left;
   for (const auto &e : fs::recursive_directory_iterator(other))
     if (!e.is_directory() || e.path().filename() == "kavrel") left.push_back(e.path().string());
-  // The desktop's caches, rebuilt by uninstalling, are not ours.
-  std::erase_if(left, [&](const std::string &p) {
-    return p.rfind((other / "share/mime").string(), 0) == 0 || fs::path(p).filename() == "mimeinfo.cache";
-  });
+  // The desktop's caches that installing built held only Kavrel: they go too.
   EXPECT_EQ(left, std::vector<std::string>{(other / "bin/someone-elses").string()});
 }
 
@@ -260,29 +258,59 @@ TEST_F(Installed, MimePackageRecognisesFliAndFlcByNameAndByContent) {
   }
 }
 
-TEST_F(Installed, IconIsTheProgramsIconAs32x32Png) {
-  fs::path path = prefix_ / "share/icons/hicolor/32x32/apps/kavrel.png";
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << path;
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<png_byte> rgba(PNG_IMAGE_SIZE(image));
-  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr));
-  ASSERT_EQ(image.width, 32u);
-  ASSERT_EQ(image.height, 32u);
-  int wrong = 0, clear = 0;
-  for (size_t i = 0; i < 32 * 32; i++) {
-    const png_byte *p = &rgba[4 * i];
-    DWORD c = icon1.palette[icon1.pixels[i]];
-    bool transparent = icon1.mask[i] != 0;
-    clear += transparent;
-    if (transparent ? p[3] != 0
-                    : (p[3] != 255 || p[0] != png_byte(c >> 16) || p[1] != png_byte(c >> 8) ||
-                       p[2] != png_byte(c)))
-      wrong++;
+// The icon in the hicolor theme: each PNG size shows the program's 32 x 32
+// icon with each pixel taken from under its centre, transparent where the
+// mask is; the SVG's squares paint exactly the icon.
+TEST_F(Installed, IconIsTheProgramsIconAtEverySizeAndAsSvg) {
+  // Pixel (x, y) of the icon as 0xAARRGGBB, transparent as 0.
+  auto icon = [](int x, int y) -> uint32_t {
+    size_t i = size_t(y) * 32 + x;
+    return icon1.mask[i] ? 0 : 0xFF000000u | (icon1.palette[icon1.pixels[i]] & 0xFFFFFF);
+  };
+  for (int n : {16, 24, 32, 48, 64, 128, 256}) {
+    SCOPED_TRACE(n);
+    fs::path path = prefix_ / ("share/icons/hicolor/" + std::to_string(n) + "x" + std::to_string(n) + "/apps/kavrel.png");
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << path;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<png_byte> rgba(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr));
+    ASSERT_EQ(image.width, unsigned(n));
+    ASSERT_EQ(image.height, unsigned(n));
+    int wrong = 0, clear = 0;
+    for (int y = 0; y < n; y++)
+      for (int x = 0; x < n; x++) {
+        const png_byte *p = &rgba[4 * (size_t(y) * n + x)];
+        uint32_t want = icon(int((x + 0.5) * 32 / n), int((y + 0.5) * 32 / n));
+        uint32_t got = p[3] == 0 ? 0 : uint32_t(p[3]) << 24 | p[0] << 16 | p[1] << 8 | p[2];
+        clear += got == 0;
+        wrong += got != want;
+      }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(clear, 0);
   }
+
+  std::string svg = ReadFile(prefix_ / "share/icons/hicolor/scalable/apps/kavrel.svg");
+  EXPECT_NE(svg.find("viewBox=\"0 0 32 32\""), std::string::npos);
+  std::vector<uint32_t> painted(32 * 32, 0);
+  std::istringstream lines(svg);
+  int rects = 0;
+  for (std::string line; std::getline(lines, line);) {
+    int x, y, w, n = 0;
+    unsigned rgb;
+    if (std::sscanf(line.c_str(), "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"1\" fill=\"#%6x\"/>%n", &x, &y,
+                    &w, &rgb, &n) != 4 || n != int(line.size()))
+      continue;
+    rects++;
+    ASSERT_TRUE(x >= 0 && y >= 0 && w > 0 && y < 32 && x + w <= 32) << line;
+    for (int k = x; k < x + w; k++) painted[y * 32 + k] = 0xFF000000u | rgb;
+  }
+  EXPECT_GT(rects, 0);
+  int wrong = 0;
+  for (int y = 0; y < 32; y++)
+    for (int x = 0; x < 32; x++) wrong += painted[y * 32 + x] != icon(x, y);
   EXPECT_EQ(wrong, 0);
-  EXPECT_GT(clear, 0);
 }
 
 }  // namespace

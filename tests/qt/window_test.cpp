@@ -248,14 +248,29 @@ TEST_F(RealWindow, ClosedThroughTheWindowManagerItExitsWithZero) {
   pid_ = 0;
 }
 
-TEST_F(RealWindow, WithoutAFileShowsTheBackgroundAndUsesNoCpu) {
+// Without a file: the window colour, and one line of dark text whose
+// bounds are centred in the client area.
+TEST_F(RealWindow, WithoutAFileShowsTheLineOfHelpAndUsesNoCpu) {
   unsigned long w = Start({}, "^Kavrel$");
   ASSERT_NE(w, 0u) << "no window titled \"Kavrel\"";
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   Image img = x_->Screenshot(w);
   ASSERT_GT(img.height, 200);
-  Image client = Client(img, img.height - (img.height - 200));
-  for (uint32_t p : client.pixels) ASSERT_EQ(p, 0xFFFFFFu) << "not the window background";
+  Image client = Client(img, 200);
+  int left = client.width, right = -1, top = client.height, bottom = -1;
+  for (int y = 0; y < client.height; ++y)
+    for (int x = 0; x < client.width; ++x) {
+      uint32_t p = client.At(x, y);
+      if (p == 0xFFFFFFu) continue;
+      ASSERT_EQ(p & 0xFF, (p >> 8) & 0xFF) << "not grey text on the background";
+      left = std::min(left, x), right = std::max(right, x);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  ASSERT_GE(right, 0) << "no text";
+  EXPECT_GT(right - left, 150) << "not a line of text";
+  EXPECT_LT(bottom - top, 30) << "more than one line";
+  EXPECT_NEAR(left + right, client.width - 1, 6) << "not centred across";
+  EXPECT_NEAR(top + bottom, client.height - 1, 12) << "not centred down";
   double cpu = xtest::CpuSeconds(pid_);
   std::this_thread::sleep_for(std::chrono::seconds(3));
   EXPECT_LT(xtest::CpuSeconds(pid_) - cpu, 0.1) << "an idle window used CPU";

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <numeric>
+#include <regex>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -314,6 +317,169 @@ TEST(Convert, GifTablesAndTransparency) {
   ExpectSameFrames(DecodeFrames(in.path()), g, 10);
 }
 
+std::vector<int64_t> Durations(const Animation &a) {
+  std::vector<int64_t> d;
+  for (const Shown &s : a.frames) d.push_back(s.duration);
+  return d;
+}
+
+size_t Lines(const std::string &s) { return static_cast<size_t>(std::count(s.begin(), s.end(), '\n')); }
+
+// Delays longer than a format stores are cut to the longest it does, and
+// that is said once. Frames alike over more than one WebP frame's 24 bits
+// of milliseconds used to make libwebp fail, and its message was read from
+// freed memory.
+TEST(Convert, DelaysTooLongForTheFormatAreCutAndSaidOnce) {
+  struct Case {
+    const char *what;
+    int32_t speed;
+    bool alike;
+    size_t gif_lines, webp_lines;
+    int64_t webp_total;  // ms; each GIF frame shows 655.35 s
+  };
+  const std::vector<Case> cases = {
+      {"frames alike at 9,699,368 ms", 9699368, true, 1, 0, 4 * int64_t{9699368}},
+      {"different frames at 2^31 - 1 ms", 2147483647, false, 1, 1, 4 * int64_t{0xFFFFFF}},
+  };
+  OutDir dir;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Picture> pics;
+    for (int n = 0; n < 4; ++n) pics.push_back(Picture(6, 3, static_cast<uint8_t>(c.alike ? 1 : n)));
+    flicw::File f = flicw::Encode(flicw::kFlc, pics, std::vector<Palette>(4, RandomPalette(5)));
+    f.header.speed = c.speed;
+    flicw::TempFile in(f.Build());
+    ProcessResult r = Convert("gif", in.path(), dir / "t.gif");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(Lines(r.err), c.gif_lines) << r.err;
+    EXPECT_NE(r.err.find("GIF stores 655.35 s at most"), std::string::npos) << r.err;
+    const Animation g = ReadGif(dir / "t.gif");
+    ASSERT_EQ(g.error, "");
+    EXPECT_EQ(Durations(g), std::vector<int64_t>(4, 65535));
+
+    r = Convert("webp", in.path(), dir / "t.webp");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(Lines(r.err), c.webp_lines) << r.err;
+    const Animation w = ReadWebp(dir / "t.webp");
+    ASSERT_EQ(w.error, "");
+    const std::vector<int64_t> d = Durations(w);
+    EXPECT_EQ(std::accumulate(d.begin(), d.end(), int64_t{0}), c.webp_total);
+    for (int64_t ms : d) EXPECT_LE(ms, 0xFFFFFF);
+    for (const Shown &s : w.frames) {
+      if (c.alike) {
+        EXPECT_EQ(FirstDifference(s.rgb, w.frames[0].rgb, 6), "");
+      }
+    }
+  }
+}
+
+// A file of a few hundred bytes that declares a 8192 x 8191 picture and
+// 65535 frames: the frames past its end change nothing and cost nothing.
+// The GIF used to take about 44 minutes, the WebP 100 minutes and 1.3 GB;
+// WebP now refuses a canvas that large in one line.
+TEST(Convert, FramesThatChangeNothingCostNothing) {
+  OutDir dir;
+  Palette pal = RandomPalette(8);
+  flicw::File huge;
+  huge.header.type = flicw::kFlc;
+  huge.header.width = 8192;
+  huge.header.height = 8191;
+  huge.header.frames = 65535;
+  huge.frames = {flicw::Frame({flicw::Color256({{0, {pal[0], pal[1]}}}), flicw::Black()})};
+  flicw::TempFile in(huge.Build());
+  ASSERT_LT(fs::file_size(in.path()), 300u);
+  RunOptions quick;
+  quick.timeout_seconds = 60;
+  ProcessResult r = RunProcess({FLICTOOL, "gif", in.path(), dir / "h.gif"}, quick);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_LT(fs::file_size(dir / "h.gif"), 200000u);
+  r = RunProcess({FLICTOOL, "webp", in.path(), dir / "h.webp"}, quick);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("8192x8191 is more than flictool webp converts"), std::string::npos) << r.err;
+  EXPECT_EQ(Lines(r.err), 1u) << r.err;
+  EXPECT_FALSE(fs::exists(dir / "h.webp"));
+
+  // Three frames and 65532 empty ones: the empty frames' time goes to the
+  // picture before them, all of it, in as few frames as each format needs.
+  flicw::File small = flicw::Encode(flicw::kFlc, Wandering(16, 8, 3, 4, 3), std::vector<Palette>(3, pal));
+  small.header.speed = 55;
+  small.header.frames = 65535;
+  small.frames.resize(3);  // no ring frame: the rest of the file is empty frames
+  flicw::TempFile in2(small.Build());
+  for (const char *format : {"gif", "webp"}) {
+    SCOPED_TRACE(format);
+    const std::string out = dir / (std::string("s.") + format);
+    r = RunProcess({FLICTOOL, format, in2.path(), out}, quick);
+    ASSERT_FALSE(r.timed_out);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const Animation a = format[0] == 'g' ? ReadGif(out) : ReadWebp(out);
+    ASSERT_EQ(a.error, "");
+    const std::vector<int64_t> d = Durations(a);
+    // 65535 x 55 ms: 360442.5 centiseconds, rounded half up.
+    EXPECT_EQ(std::accumulate(d.begin(), d.end(), int64_t{0}), format[0] == 'g' ? 360443 : 3604425);
+    EXPECT_LE(a.frames.size(), 9u);
+  }
+}
+
+// flictool with its reads failing with EIO once `after` bytes have been read.
+ProcessResult RunFailingReads(std::vector<std::string> args, int64_t after) {
+  const char *asan = std::getenv("ASAN_OPTIONS");
+  std::vector<std::string> argv = {"/usr/bin/env", std::string("LD_PRELOAD=") + FAILING_READS,
+                                   "KAVREL_FAIL_READ_AFTER=" + std::to_string(after),
+                                   // a preloaded library comes before the sanitizer's runtime
+                                   "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":verify_asan_link_order=0",
+                                   FLICTOOL};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunProcess(argv);
+}
+
+// A frame that cannot be read ends the command with one line naming the
+// file, the frame and the reason, status 1; a conversion leaves the old
+// OUT as it was and no temporary file beside it.
+TEST(Convert, AReadErrorIsOneLineAndKeepsTheOldOutput) {
+  OutDir dir;
+  std::vector<Picture> pics;
+  uint32_t seed = 17;
+  for (int n = 0; n < 60; ++n) {  // noise: each frame some 4 KB, the file past the DOS read-ahead
+    Picture p(64, 64);
+    for (auto &v : p.pixels) v = static_cast<uint8_t>(Next(seed));
+    pics.push_back(p);
+  }
+  flicw::TempFile in(flicw::Encode(flicw::kFli, pics, std::vector<Palette>(60, RandomPalette(6))).Build());
+  const int64_t size = static_cast<int64_t>(fs::file_size(in.path()));
+  ASSERT_GT(size, 3 * 65536);
+  struct Case {
+    std::vector<std::string> args;
+    int64_t after;  // gif reads the file twice; the second pass fails
+  };
+  const std::vector<Case> cases = {
+      {{"gif", in.path(), dir / "old"}, size + size / 2},
+      {{"webp", in.path(), dir / "old"}, size / 2},
+      {{"sums", in.path()}, size / 2},
+      {{"frames", in.path(), dir / "frames"}, size / 2},
+  };
+  const std::regex line("flictool: " + in.path() + ": can't read frame ([0-9]+): Input/output error\n");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    std::ofstream(dir / "old") << "old";
+    ProcessResult r = RunFailingReads(c.args, c.after);
+    EXPECT_EQ(r.exit_code, 1);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(r.err, m, line)) << r.err;
+    const int k = std::stoi(m[1]);
+    EXPECT_GT(k, 1);
+    EXPECT_LT(k, 60);
+    if (c.args[0] == "sums") {
+      EXPECT_EQ(Lines(r.out), static_cast<size_t>(k - 1));  // the frames before it, as they were
+    }
+    EXPECT_EQ(ReadFileText(dir / "old"), "old");
+    EXPECT_EQ(dir.Entries(), c.args[0] == "frames" ? 2u : 1u) << "a temporary file was left";
+    fs::remove_all(dir / "frames");
+  }
+}
+
 // Damaged files: odd geometry, huge speeds, surfaces too large, frames cut
 // short. Each converts, or fails with one line and leaves nothing behind.
 TEST(Convert, DamagedSamplesConvertOrFailCleanly) {
@@ -332,8 +498,11 @@ TEST(Convert, DamagedSamplesConvertOrFailCleanly) {
       if (r.exit_code == 1) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_EQ(dir.Entries(), 0u);
-      } else {
-        EXPECT_EQ(r.err, "");
+      } else {  // at most the one line that says a delay was cut
+        if (!r.err.empty()) {
+          EXPECT_NE(r.err.find("cut to that\n"), std::string::npos) << r.err;
+        }
+        EXPECT_LE(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         fs::remove(out);
       }
     }
@@ -364,7 +533,7 @@ TEST(Convert, FailuresLeaveNoFileBehind) {
       {"input no animation, output kept", {"gif", not_animation.path(), dir / "kept"}, 1, "not an FLI or FLC"},
       {"wider than WebP allows", {"webp", too_wide.path(), dir / "w.webp"}, 1, "larger than WebP allows"},
       {"no output named", {"gif", in.path()}, 2, "gif takes FILE OUT.gif"},
-      {"one argument too many", {"webp", in.path(), dir / "x", dir / "y"}, 2, "webp takes FILE OUT.webp"},
+      {"one argument too many", {"webp", in.path(), dir / "x", dir / "y"}, 2, "webp takes [--best] FILE OUT.webp"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -187,15 +188,19 @@ TEST(MappedReads, AFileThatCannotBeMappedIsReadThroughDosReads) {
 }
 
 // Another program cuts the file to nothing while it is mapped: the next
-// frame is a read error, reported as the DOS reads' would be, not a bus error.
-TEST(MappedReadsDeathTest, AFileCutWhileMappedIsAReadError) {
+// frame is a read error (EIO), as the DOS reads would report it, not a bus
+// error, and the step returns it to its caller instead of ending the process.
+TEST(MappedReads, AFileCutWhileMappedIsAReadError) {
   TempFile t(PictureFile(kFlc));
   Playback p;
   ASSERT_EQ(PlaybackOpen(p, t.c_str()), OpenResult::ok);
   ASSERT_NE(p.map, nullptr);
-  PlaybackStep(p);
+  ASSERT_GE(PlaybackStep(p), 0);
   ASSERT_EQ(truncate(t.c_str(), 0), 0);
-  EXPECT_EXIT(PlaybackStep(p), testing::ExitedWithCode(1), "Can't read frame");
+  errno = 0;
+  EXPECT_EQ(PlaybackStep(p), -1);
+  EXPECT_EQ(errno, EIO);
+  EXPECT_EQ(PlaybackNextFrame(p), 2);
   PlaybackClose(p);
 }
 

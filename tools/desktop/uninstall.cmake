@@ -2,8 +2,7 @@
 #   cmake -DMANIFEST=build/install_manifest.txt -P tools/desktop/uninstall.cmake
 # The manifest lists every file and link the installation wrote; the folder
 # of the program file (lib/kavrel) goes too once it is empty. Folders shared
-# with other programs (bin, share/icons/...) stay. The desktop's caches are
-# refreshed as installing refreshed them.
+# with other programs (bin, share/icons/...) stay.
 if(NOT MANIFEST OR NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "No ${MANIFEST}: nothing was installed from this build")
 endif()
@@ -33,12 +32,25 @@ foreach(dir ${own_dirs})
   endif()
 endforeach()
 
+# The caches installing built: refreshed where other programs' types and
+# entries remain, removed where ours were the only ones.
 find_program(update_mime update-mime-database)
 find_program(update_desktop update-desktop-database)
-if(update_mime AND mime_dir AND IS_DIRECTORY "${mime_dir}")
-  execute_process(COMMAND ${update_mime} "${mime_dir}")
+if(mime_dir AND IS_DIRECTORY "${mime_dir}")
+  file(GLOB others "${mime_dir}/packages/*")
+  if(NOT others)
+    message(STATUS "Removing: ${mime_dir} (the MIME database held only Kavrel's types)")
+    file(REMOVE_RECURSE "${mime_dir}")
+  elseif(update_mime)
+    execute_process(COMMAND ${update_mime} "${mime_dir}")
+  endif()
 endif()
-if(update_desktop AND apps_dir AND IS_DIRECTORY "${apps_dir}")
-  execute_process(COMMAND ${update_desktop} "${apps_dir}")
+if(apps_dir AND IS_DIRECTORY "${apps_dir}")
+  file(GLOB others "${apps_dir}/*.desktop")
+  if(NOT others)
+    file(REMOVE "${apps_dir}/mimeinfo.cache")
+  elseif(update_desktop)
+    execute_process(COMMAND ${update_desktop} "${apps_dir}")
+  endif()
 endif()
 file(REMOVE "${MANIFEST}")

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -164,10 +165,17 @@ void CheckRingFrame(const std::string &path, uint32_t ring, int64_t ringAt, Chec
     out.resize(static_cast<size_t>(p.width) * p.height);
     for (uint32_t y = 0; y < p.height; ++y) SurfaceRow(p, static_cast<uint16_t>(y), out.data() + y * p.width);
   };
-  PlaybackStep(p);
+  // Runs in the checking child: a read error ends it with status 1, which
+  // the parent reports for the file.
+  auto step = [&] {
+    if (PlaybackStep(p) >= 0) return;
+    PlaybackReadError(p, path.c_str(), errno);
+    std::exit(1);
+  };
+  step();
   picture(first);
   firstPal = SurfacePalette(p);
-  for (uint32_t n = 2; n <= ring; ++n) PlaybackStep(p);
+  for (uint32_t n = 2; n <= ring; ++n) step();
   picture(now);
   std::vector<uint8_t> pal = SurfacePalette(p);
   const size_t width = p.width;

@@ -14,6 +14,7 @@
 #include <gif_lib.h>
 
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -46,6 +47,18 @@ struct Table {
   }
 };
 
+// How many pixels of each palette entry a picture shows, kept up to date
+// from the rows each frame changes.
+struct Counts {
+  size_t n[256] = {};
+  void Rows(const Picture8 &pic, int w, Rows rows, int sign) {
+    if (rows.Empty()) return;
+    const uint8_t *p = &pic.pixels[static_cast<size_t>(rows.first) * w];
+    const uint8_t *end = &pic.pixels[0] + static_cast<size_t>(rows.last + 1) * w;
+    for (; p < end; ++p) n[*p] += static_cast<size_t>(sign);
+  }
+};
+
 // The palette entries `pic` shows.
 void UsedIndices(const Picture8 &pic, bool used[256]) {
   for (int i = 0; i < 256; ++i) used[i] = false;
@@ -53,24 +66,32 @@ void UsedIndices(const Picture8 &pic, bool used[256]) {
 }
 
 // The first pass: the colours each frame shows, frame by frame; a frame's
-// colours join the table only if all of them still fit.
-void BuildGlobalTable(Sequence &s, Table &global) {
-  Picture8 pic;
-  while (SequenceNext(s, pic)) {
-    bool used[256];
-    UsedIndices(pic, used);
+// colours join the table only if all of them still fit. A frame that
+// changed nothing shows the colours of the one before, already weighed.
+bool BuildGlobalTable(Sequence &s, Table &global) {
+  const int w = s.p.width;
+  Picture8 prev, pic;
+  Counts counts;
+  Rows rows;
+  while (SequenceNext(s, pic, rows)) {
+    if (rows.Empty()) continue;
+    if (!prev.pixels.empty()) counts.Rows(prev, w, rows, -1);
+    counts.Rows(pic, w, rows, +1);
+    CatchUp(prev, pic, w, rows);
     Table more = global;
     for (int i = 0; i < 256; ++i) {
-      if (used[i]) more.Add(ColourOf(pic, i));
+      if (counts.n[i] > 0) more.Add(ColourOf(pic, i));
     }
     if (more.colours.size() <= 256) global = std::move(more);
   }
+  return !s.failed;
 }
 
 // One GIF image: a rectangle of the canvas and what it is drawn with.
 struct GifImage {
   int left = 0, top = 0, width = 0, height = 0;
   std::vector<uint8_t> indices;  // width x height, top row first
+  std::vector<uint8_t> encoded;  // what the image adds to the file, once encoded
   bool has_local = false;        // drawn with `local`, else with the global table
   Table local;
   int bits = 1;          // log2 of the size of the table it is drawn with
@@ -108,61 +129,79 @@ bool PutImage(GifFileType *g, GifImage &im) {
   return ok;
 }
 
-bool PutFrame(GifFileType *g, GifImage &im) {
+// The image's bytes, encoded once (see Encode), after its control block.
+bool PutFrame(GifFileType *g, const GifImage &im) {
   GraphicsControlBlock gcb{};
   gcb.DisposalMode = DISPOSE_DO_NOT;
   gcb.DelayTime = static_cast<int>(im.delay_cs);
   gcb.TransparentColor = im.transparent;
   GifByteType ext[4];
   EGifGCBToExtension(&gcb, ext);
-  return EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, 4, ext) == GIF_OK && PutImage(g, im);
+  if (EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, 4, ext) != GIF_OK) return false;
+  auto *out = static_cast<std::vector<uint8_t> *>(g->UserData);
+  out->insert(out->end(), im.encoded.begin(), im.encoded.end());
+  return true;
 }
 
-// The bytes `im` adds to the file, its descriptor and local table included
-// (the control block before it has the same size whichever way it is drawn).
-size_t EncodedSize(GifImage &im) {
-  std::vector<uint8_t> bytes;
+// Encodes `im` into im.encoded: the bytes it adds to the file, its
+// descriptor and local table included, exactly as giflib writes them in the
+// file (the code size of an image without its own table comes from the
+// screen's table, which has the same bits). The indices are let go.
+bool Encode(GifImage &im) {
+  im.encoded.clear();
   int err = 0;
-  GifFileType *g = EGifOpen(&bytes, AppendBytes, &err);
-  if (g == nullptr) return SIZE_MAX;
-  // The screen's table only sets the code size of an image without its own.
+  GifFileType *g = EGifOpen(&im.encoded, AppendBytes, &err);
+  if (g == nullptr) return false;
   ColorMapObject *screen = MakeMap(Table{}, im.bits);
-  size_t size = SIZE_MAX;
+  bool ok = false;
+  size_t before = 0, after = 0;
   if (screen != nullptr && EGifPutScreenDesc(g, im.left + im.width, im.top + im.height, 8, 0, screen) == GIF_OK) {
-    const size_t before = bytes.size();
-    if (PutImage(g, im)) size = bytes.size() - before;
+    before = im.encoded.size();
+    ok = PutImage(g, im);
+    after = im.encoded.size();
   }
   GifFreeMapObject(screen);
-  EGifCloseFile(g, &err);
-  return size;
+  EGifCloseFile(g, &err);  // writes the trailer, which is not kept
+  im.encoded.resize(after);
+  im.encoded.erase(im.encoded.begin(), im.encoded.begin() + static_cast<std::ptrdiff_t>(before));
+  std::vector<uint8_t>().swap(im.indices);
+  return ok;
 }
 
 // What changed from one picture to the next, within the bounding rectangle.
 struct Change {
   Rect r;
   std::vector<uint8_t> pixels;  // the new picture's indices in the rectangle
-  std::vector<bool> same;       // whether each shows the colour it showed before
+  std::vector<uint8_t> same;    // 1 where a pixel shows the colour it showed before
   bool shown[256] = {};         // palette entries in the rectangle
   bool changed[256] = {};       // those of pixels whose colour changed
 };
 
-// When nothing changed (a frame kept apart only because the delays of one
-// GIF frame would overflow), the change is the top left pixel as it is.
-Change FindChange(const Picture8 &prev, const Picture8 &cur, int w, int h) {
-  Rect r = ChangedRect(prev, cur, w, h);
-  if (r.width == 0) r = Rect{0, 0, 1, 1};
+// The change within rectangle r, which is not empty: when nothing changed
+// (a frame kept apart only because the delays of one GIF frame would
+// overflow), the caller gives the top left pixel as it is.
+Change FindChange(const Picture8 &prev, const Picture8 &cur, int w, Rect r) {
   Change c;
   c.r = r;
+  const size_t n = static_cast<size_t>(r.width) * r.height;
+  c.pixels.resize(n);
+  c.same.resize(n);
+  // With one colour table the same index is the same colour; only other
+  // indices need their colours compared.
+  const bool same_table = prev.rgb == cur.rgb;
+  uint8_t *pixels = c.pixels.data(), *same = c.same.data();
   for (int y = r.top; y < r.top + r.height; ++y) {
-    for (int x = r.left; x < r.left + r.width; ++x) {
-      const size_t i = static_cast<size_t>(y) * w + x;
-      const uint8_t v = cur.pixels[i];
-      const bool same = SameColour(prev, cur, i);
-      c.pixels.push_back(v);
-      c.same.push_back(same);
-      c.shown[v] = true;
-      if (!same) c.changed[v] = true;
+    const size_t row = static_cast<size_t>(y) * w + r.left;
+    const uint8_t *a = &prev.pixels[row], *b = &cur.pixels[row];
+    std::memcpy(pixels, b, static_cast<size_t>(r.width));
+    for (int x = 0; x < r.width; ++x) {
+      const bool alike = (same_table && a[x] == b[x]) || SameColour(prev, cur, row + x);
+      same[x] = alike;
+      c.shown[b[x]] = true;
+      if (!alike) c.changed[b[x]] = true;
     }
+    pixels += r.width;
+    same += r.width;
   }
   return c;
 }
@@ -201,26 +240,33 @@ bool Draw(const Change &c, const Picture8 &cur, const Table *global, bool transp
   im.top = c.r.top;
   im.width = c.r.width;
   im.height = c.r.height;
-  im.indices.resize(c.pixels.size());
-  for (size_t k = 0; k < c.pixels.size(); ++k) {
-    im.indices[k] = static_cast<uint8_t>(transparent && c.same[k] ? im.transparent : to[c.pixels[k]]);
+  uint8_t map[256];
+  for (int i = 0; i < 256; ++i) map[i] = static_cast<uint8_t>(need[i] ? to[i] : 0);
+  const size_t n = c.pixels.size();
+  im.indices.resize(n);
+  uint8_t *out = im.indices.data();
+  const uint8_t *in = c.pixels.data(), *same = c.same.data();
+  if (transparent) {
+    const uint8_t clear = static_cast<uint8_t>(im.transparent);
+    for (size_t k = 0; k < n; ++k) out[k] = same[k] ? clear : map[in[k]];
+  } else {
+    for (size_t k = 0; k < n; ++k) out[k] = map[in[k]];
   }
   return true;
 }
 
-// The smallest way to write the change from `prev` to `cur`, with the global
-// table if it holds the colours, else with a table of the frame's own; false
-// if giflib fails on every way.
-bool ChangedImage(const Picture8 &prev, const Picture8 &cur, const Table &global, int w, int h,
-                  GifImage &best) {
-  const Change c = FindChange(prev, cur, w, h);
+// The smallest way to write the change `c` to `cur`, with the global table
+// if it holds the colours, else with a table of the frame's own: as it is,
+// or with transparency where that is smaller. False if giflib fails on
+// every way.
+bool ChangedImage(const Change &c, const Picture8 &cur, const Table &global, GifImage &best) {
   size_t best_size = SIZE_MAX;
   GifImage im;
   for (const Table *table : {&global, static_cast<const Table *>(nullptr)}) {
     if (best_size != SIZE_MAX) break;  // the global table served
     for (bool transparent : {false, true}) {
-      if (!Draw(c, cur, table, transparent, im)) continue;
-      size_t size = EncodedSize(im);
+      if (!Draw(c, cur, table, transparent, im) || !Encode(im)) continue;
+      const size_t size = im.encoded.size();
       if (size < best_size) {
         best_size = size;
         best = std::move(im);
@@ -239,7 +285,7 @@ bool PutLoopForever(GifFileType *g) {
 }
 
 // The second pass: encodes the animation into `bytes` with the global table.
-// Returns false on a giflib failure.
+// Returns false on a giflib failure or a read error.
 bool EncodeGif(Sequence &s, const Table &global, std::vector<uint8_t> &bytes) {
   const int w = s.p.width, h = s.p.height;
   int err = 0;
@@ -253,26 +299,35 @@ bool EncodeGif(Sequence &s, const Table &global, std::vector<uint8_t> &bytes) {
   Picture8 prev, cur;
   GifImage pending;
   TickClock clock;
-  for (bool first = true; ok && SequenceNext(s, cur); first = false) {
+  Rows rows;
+  bool said_cut = false;
+  for (bool first = true; ok && SequenceNext(s, cur, rows); first = false) {
     const int64_t cs = NextTicks(clock, s.delay, 10);
+    const Rect r = first ? Rect{0, 0, w, h} : ChangedRect(prev, cur, w, rows);
     if (first) {
       Change whole;  // frame 1 in full: every pixel counts as changed
-      whole.r = Rect{0, 0, w, h};
+      whole.r = r;
       whole.pixels = cur.pixels;
-      whole.same.assign(cur.pixels.size(), false);
+      whole.same.assign(cur.pixels.size(), 0);
       UsedIndices(cur, whole.shown);
-      ok = Draw(whole, cur, &global, false, pending);
-    } else if (pending.delay_cs + cs <= kMaxDelayCs && SameLook(prev, cur)) {
+      ok = Draw(whole, cur, &global, false, pending) && Encode(pending);
+    } else if (r.width == 0 && pending.delay_cs + cs <= kMaxDelayCs) {
       pending.delay_cs += cs;
       continue;
     } else {
-      ok = PutFrame(g, pending) && ChangedImage(prev, cur, global, w, h, pending);
+      const Change c = FindChange(prev, cur, w, r.width > 0 ? r : Rect{0, 0, 1, 1});
+      ok = PutFrame(g, pending) && ChangedImage(c, cur, global, pending);
     }
     pending.delay_cs = cs < kMaxDelayCs ? cs : kMaxDelayCs;
-    prev.pixels.swap(cur.pixels);
-    prev.rgb.swap(cur.rgb);
+    if (cs > kMaxDelayCs && !said_cut) {
+      ProgressClear();
+      std::fprintf(stderr, "flictool: %s: frames show for %lld.%02lld s; GIF stores 655.35 s at most, so they are cut to that\n",
+                   s.name.c_str(), static_cast<long long>(cs / 100), static_cast<long long>(cs % 100));
+      said_cut = true;
+    }
+    CatchUp(prev, cur, w, rows);
   }
-  ok = ok && PutFrame(g, pending);
+  ok = ok && !s.failed && PutFrame(g, pending);
   return EGifCloseFile(g, &err) == GIF_OK && ok;
 }
 
@@ -282,20 +337,24 @@ int CmdGif(int argc, char **argv) {
   if (argc != 2) return UsageError("gif takes FILE OUT.gif");
   Sequence s;
   if (!SequenceOpen(s, argv[0])) return 1;
+  s.task = "gif, pass 1 of 2";
   Table global;
-  BuildGlobalTable(s, global);
+  const bool read = BuildGlobalTable(s, global);
   SequenceClose(s);
+  if (!read) return 1;
   OutputFile out;
   if (!SequenceOpen(s, argv[0])) return 1;
   if (!OutputOpen(out, argv[1], argv[0])) {
     SequenceClose(s);
     return out.status;
   }
+  s.task = "gif, pass 2 of 2";
   std::vector<uint8_t> bytes;
   const bool encoded = EncodeGif(s, global, bytes);
+  const bool failed = s.failed;  // said already
   SequenceClose(s);
   if (!encoded) {
-    std::fprintf(stderr, "flictool: %s: cannot encode the GIF\n", argv[1]);
+    if (!failed) std::fprintf(stderr, "flictool: %s: cannot encode the GIF\n", argv[1]);
     OutputDiscard(out);
     return 1;
   }

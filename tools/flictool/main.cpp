@@ -22,8 +22,19 @@ const char kUsage[] =
     "                           .flc files; N files at a time (default: the cores);\n"
     "                           exit 0 all sound, 1 any damaged or unreadable\n"
     "  gif FILE OUT.gif         frames 1 to N as an animated GIF, exact, looping\n"
-    "  webp FILE OUT.webp       the same as a lossless animated WebP\n"    "                           (OUT appears whole or not at all, never replaces\n"
+    "  webp [--best] FILE OUT.webp\n"
+    "                           the same as a lossless animated WebP; --best tries\n"
+    "                           libwebp's most thorough search for a few per cent\n"
+    "                           fewer bytes in 10 to 60 times the time\n"
+    "                           (OUT appears whole or not at all, never replaces\n"
     "                           FILE, keeps its mode; '-' is standard output)\n"
+    "  unpack FILE DIR          DIR/frame-0001.png on (indexed PNGs) and DIR/flic.json\n"
+    "                           with the header, prefix, delays and skipped chunks\n"
+    "  pack [--fli] [--speed MS] [--quantize] SOURCE OUT\n"
+    "                           an FLC (FLI for OUT.fli or --fli) from an unpacked\n"
+    "                           DIR, PNG frames or an animated GIF, the smallest\n"
+    "                           encoding per frame; --quantize reduces frames of\n"
+    "                           more than 256 colours (said on stderr)\n"
     "  --help                   this text\n";
 
 }  // namespace
@@ -49,7 +60,8 @@ const struct {
 } kCommands[] = {
     {"info", CmdInfo},   {"sums", CmdSums}, {"frames", CmdFrames},
     {"bench", CmdBench}, {"check", CmdCheck}, {"gif", CmdGif},
-    {"webp", CmdWebp},   {"--help", Help},  {"-h", Help},
+    {"webp", CmdWebp},   {"unpack", CmdUnpack}, {"pack", CmdPack},
+    {"--help", Help},    {"-h", Help},
 };
 
 int Dispatch(int argc, char **argv) {

@@ -59,6 +59,7 @@ int Resolve(const char *name, Target &t) {
     return 0;
   }
   std::string p = name;
+  if (p.empty()) return ENOENT;
   for (int hops = 0; hops < 40; ++hops) {
     Split(p, t.dir, t.leaf);
     if (t.leaf.empty()) return EISDIR;  // "out/" names a folder

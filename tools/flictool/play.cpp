@@ -54,6 +54,11 @@ int CmdSums(int argc, char **argv) {
   // Output that cannot be written ends the loop; main reports it.
   for (unsigned long n = 1; n <= count && !std::ferror(stdout); ++n) {
     int16_t changed = PlaybackStep(p);
+    if (changed < 0) {
+      PlaybackReadError(p, argv[0], errno);
+      PlaybackClose(p);
+      return 1;
+    }
     if (n == 1 || changed != 0 || PlaybackWrotePixels(p)) {
       indices = IndicesCrc(p);
       palette = PaletteCrc(p);
@@ -82,7 +87,11 @@ int CmdFrames(int argc, char **argv) {
     folder = FrameFolderOpen(dir, argv[0], &rc);
   }
   for (unsigned long n = 1; rc == 0 && n <= count; ++n) {
-    PlaybackStep(p);
+    if (PlaybackStep(p) < 0) {
+      PlaybackReadError(p, argv[0], errno);
+      rc = 1;
+      break;
+    }
     std::FILE *f = FrameFileCreate(folder, n);
     std::string err = f == nullptr ? std::strerror(errno) : WritePng(p, f);
     if (f != nullptr && std::fclose(f) != 0 && err.empty()) err = std::strerror(errno);
@@ -105,15 +114,21 @@ int CmdBench(int argc, char **argv) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   unsigned long done = 0;
+  bool failed = false;
   if (argc == 2) {
-    for (; done < count; ++done) PlaybackStep(p);
+    for (; done < count && !failed; ++done) failed = PlaybackStep(p) < 0;
   } else {
     // Batches of frames until at least 0.3 s have passed.
     const auto least = std::chrono::milliseconds(300);
-    while (Clock::now() - start < least) {
-      for (int i = 0; i < 16; ++i) PlaybackStep(p);
+    while (!failed && Clock::now() - start < least) {
+      for (int i = 0; i < 16 && !failed; ++i) failed = PlaybackStep(p) < 0;
       done += 16;
     }
+  }
+  if (failed) {
+    PlaybackReadError(p, argv[0], errno);
+    PlaybackClose(p);
+    return 1;
   }
   const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
   std::printf("%s: %ux%u, %u frames + ring frame\n", argv[0], p.width, p.height,

@@ -169,13 +169,23 @@ int16_t PlaybackStep(Playback &p) {
     else if (p.file->secondframe >= 0) p.pos = p.file->secondframe;  // a failed seek stays
     p.frame = 1;
   }
+  errno = 0;
   int16_t changed = p.map ? MappedNextFrame(p) : Fli_read_next_frame(p.file, p.block);
-  if (changed < 0) {  // a read error ends the tool, as it always has
-    std::perror("Can't read frame\n");
-    std::exit(1);
+  if (changed < 0) {
+    if (errno == 0) errno = EIO;
+    return -1;
   }
   p.frame++;
   return changed;
+}
+
+int32_t PlaybackNextFrame(const Playback &p) {
+  return p.frame > static_cast<int32_t>(p.file->file_header.frame_count) ? 2 : p.frame + 1;
+}
+
+void PlaybackReadError(const Playback &p, const char *name, int err) {
+  std::fprintf(stderr, "flictool: %s: can't read frame %d: %s\n", name, PlaybackNextFrame(p),
+               std::strerror(err));
 }
 
 bool PlaybackWrotePixels(const Playback &p) {

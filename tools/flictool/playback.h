@@ -32,9 +32,17 @@ enum class FrameReads { mapped, dos };
 // cannot be mapped (then through DOS reads).
 OpenResult PlaybackOpen(Playback &p, const char *name, FrameReads reads = FrameReads::mapped);
 
-// One ReadDIB call; returns the frame reader's result (1: palette changed).
-// A read error ends the process with status 1 and the error report.
+// One ReadDIB call; returns the frame reader's result (1: palette changed),
+// or -1 on a read error, with errno saying why and the frame count as it was.
 int16_t PlaybackStep(Playback &p);
+
+// The frame of the file that the next step reads (1 to frame_count, or
+// frame_count + 1 for the ring frame).
+int32_t PlaybackNextFrame(const Playback &p);
+
+// One line on stderr for a step that failed with `err`:
+// "flictool: NAME: can't read frame K: REASON".
+void PlaybackReadError(const Playback &p, const char *name, int err);
 
 // After a step: false when that frame cannot have written a pixel, so the
 // picture is the one before it. Either the frame had no body, or the dirty

@@ -1,7 +1,12 @@
 #include "sequence.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 
 #include "picture.h"
 
@@ -39,46 +44,132 @@ bool SequenceOpen(Sequence &s, const char *name) {
     if (s.p.file != nullptr) PlaybackClose(s.p);
     return false;
   }
+  s.name = name;
   const Fli_head &h = s.p.file->file_header;
   s.count = h.frame_count > 0 ? h.frame_count : 1;
   s.delay = HeaderDelay(h);
   return true;
 }
 
-bool SequenceNext(Sequence &s, Picture8 &out) {
-  if (s.done >= s.count) return false;
-  PlaybackStep(s.p);
+namespace {
+
+using Clock = std::chrono::steady_clock;
+const Clock::time_point kStart = Clock::now();
+bool progressShown = false;
+
+void ShowProgress(const Sequence &s) {
+  static Clock::time_point last;
+  static const bool terminal = ::isatty(2) == 1;
+  if (!terminal) return;
+  const auto now = Clock::now();
+  if (now - kStart < std::chrono::seconds(2) || now - last < std::chrono::milliseconds(100)) return;
+  last = now;
+  const int filled = static_cast<int>(20.0 * s.done / s.count);
+  std::fprintf(stderr, "\r\033[K%s [%s%s] %u/%u frames", s.task, std::string(filled, '#').c_str(),
+               std::string(20 - filled, '.').c_str(), s.done, s.count);
+  std::fflush(stderr);
+  progressShown = true;
+}
+
+// The rows a frame can have changed, from what the frame reader returned
+// and the dirty rectangle it left. Every pixel write widens Ymin and Ymax by
+// the row it writes, so rows outside [Ymin, Ymax] are as they were. Above
+// 32767 rows the decoder's 16-bit coordinates say nothing certain: all rows.
+Rows FrameRows(const Playback &p, int16_t changed, bool first) {
+  const int h = p.height;
+  if (first || changed != 0 || h > 32767) return Rows{0, h - 1};
+  if (!PlaybackWrotePixels(p)) return Rows{};
+  return Rows{Ymin < 0 ? 0 : Ymin, Ymax >= h ? h - 1 : Ymax};
+}
+
+}  // namespace
+
+bool SequenceNext(Sequence &s, Picture8 &pic, Rows &rows) {
+  if (s.failed || s.done >= s.count) return false;
+  const bool first = s.done == 0;
+  const int16_t changed = PlaybackStep(s.p);
+  if (changed < 0) {
+    ProgressClear();
+    PlaybackReadError(s.p, s.name.c_str(), errno);
+    s.failed = true;
+    return false;
+  }
   ++s.done;
-  out.pixels.resize(static_cast<size_t>(s.p.width) * s.p.height);
-  for (uint16_t y = 0; y < s.p.height; ++y) SurfaceRow(s.p, y, &out.pixels[static_cast<size_t>(y) * s.p.width]);
-  out.rgb = SurfacePalette(s.p);
+  rows = FrameRows(s.p, changed, first);
+  const size_t w = s.p.width;
+  pic.pixels.resize(w * s.p.height);
+  for (int y = rows.first; y <= rows.last; ++y)
+    SurfaceRow(s.p, static_cast<uint16_t>(y), &pic.pixels[static_cast<size_t>(y) * w]);
+  if (first || changed != 0) pic.rgb = SurfacePalette(s.p);
+  ShowProgress(s);
   return true;
 }
 
+void ProgressClear() {
+  if (!progressShown) return;
+  std::fputs("\r\033[K", stderr);
+  std::fflush(stderr);
+  progressShown = false;
+}
+
 void SequenceClose(Sequence &s) {
+  ProgressClear();
   PlaybackClose(s.p);
   s = Sequence{};
 }
 
-bool SameLook(const Picture8 &a, const Picture8 &b) {
-  if (a.rgb == b.rgb) return a.pixels == b.pixels;
-  for (size_t i = 0; i < a.pixels.size(); ++i) {
-    if (!SameColour(a, b, i)) return false;
+namespace {
+
+// The first and last column of `row` whose colour differs from `before`, or
+// false when none does. With one colour table a pixel of the same index
+// shows the same colour, so only differing bytes need their colours compared.
+bool RowChange(const Picture8 &prev, const Picture8 &cur, size_t row, int w, bool same_table, int &x0,
+               int &x1) {
+  const uint8_t *a = &prev.pixels[row], *b = &cur.pixels[row];
+  int x = 0;
+  if (same_table) {
+    while (x < w && a[x] == b[x]) ++x;
   }
+  for (; x < w; ++x) {
+    if (!SameColour(prev, cur, row + x)) break;
+  }
+  if (x == w) return false;
+  int r = w - 1;
+  for (; r > x; --r) {
+    if (same_table && a[r] == b[r]) continue;
+    if (!SameColour(prev, cur, row + r)) break;
+  }
+  x0 = x, x1 = r;
   return true;
 }
 
-Rect ChangedRect(const Picture8 &prev, const Picture8 &cur, int w, int h) {
-  int x0 = w, y0 = h, x1 = -1, y1 = -1;
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      if (SameColour(prev, cur, static_cast<size_t>(y) * w + x)) continue;
-      if (x < x0) x0 = x;
-      if (x > x1) x1 = x;
-      if (y < y0) y0 = y;
-      y1 = y;
-    }
+}  // namespace
+
+Rect ChangedRect(const Picture8 &prev, const Picture8 &cur, int w, Rows rows) {
+  const bool same_table = prev.rgb == cur.rgb;
+  int x0 = w, y0 = -1, x1 = -1, y1 = -1;
+  for (int y = rows.first; y <= rows.last; ++y) {
+    const size_t row = static_cast<size_t>(y) * w;
+    if (same_table && std::memcmp(&prev.pixels[row], &cur.pixels[row], w) == 0) continue;
+    int a, b;
+    if (!RowChange(prev, cur, row, w, same_table, a, b)) continue;
+    if (y0 < 0) y0 = y;
+    y1 = y;
+    if (a < x0) x0 = a;
+    if (b > x1) x1 = b;
   }
   if (x1 < 0) return Rect{};
   return Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+void CatchUp(Picture8 &prev, const Picture8 &cur, int w, Rows rows) {
+  if (prev.pixels.size() != cur.pixels.size()) {
+    prev = cur;
+    return;
+  }
+  if (!rows.Empty()) {
+    const size_t from = static_cast<size_t>(rows.first) * w, to = static_cast<size_t>(rows.last + 1) * w;
+    std::copy(cur.pixels.begin() + from, cur.pixels.begin() + to, prev.pixels.begin() + from);
+  }
+  prev.rgb = cur.rgb;
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "playback.h"
@@ -33,18 +34,40 @@ struct Picture8 {
   std::vector<uint8_t> rgb;     // 256 (red, green, blue) triples
 };
 
+// The rows [first, last] of a picture that may look different after a frame;
+// none when first > last.
+struct Rows {
+  int first = 0, last = -1;
+  bool Empty() const { return first > last; }
+};
+
 struct Sequence {
   Playback p;
+  std::string name;    // the file, for messages
   uint32_t count = 0;  // frames handed over: frame_count, at least frame 1
   uint32_t done = 0;
   FrameDelay delay;
+  bool failed = false;  // a frame could not be read (and that was said)
+  const char *task = "";  // what the frames are read for, in the progress line
 };
+
+// On a terminal, a conversion that has run longer than 2 s shows on stderr
+// how many frames of its current pass are done; the line is cleared before
+// anything else is said there and when the sequence closes.
+void ProgressClear();
 
 // Opens NAME for conversion. On failure prints one line on stderr saying why
 // and returns false, holding nothing.
 bool SequenceOpen(Sequence &s, const char *name);
-// The next frame's picture; false once all `count` frames have been handed over.
-bool SequenceNext(Sequence &s, Picture8 &out);
+// Plays the next frame into `pic`, which holds the picture of the frame
+// before (nothing before frame 1). Only what the frame can have changed is
+// copied: the rows its pixel writes fall in (from the decoder's dirty
+// rectangle) and the colour table; `rows` says which rows may look different
+// now (all of them after a colour change, none after a frame that wrote
+// nothing, such as every empty frame past the end of the file). False once
+// all `count` frames have been handed over, and on a read error, which is
+// said in one line and sets `failed`.
+bool SequenceNext(Sequence &s, Picture8 &pic, Rows &rows);
 void SequenceClose(Sequence &s);
 
 // Whether pixel i shows the same colour in both pictures.
@@ -53,12 +76,14 @@ inline bool SameColour(const Picture8 &a, const Picture8 &b, size_t i) {
   const uint8_t *cb = &b.rgb[3 * b.pixels[i]];
   return ca[0] == cb[0] && ca[1] == cb[1] && ca[2] == cb[2];
 }
-// Whether the two pictures look the same.
-bool SameLook(const Picture8 &a, const Picture8 &b);
 
 // The bounding rectangle of the pixels whose colour differs between two
-// pictures of width w; empty (width 0) when none does.
+// pictures of width w, looked for in `rows`; empty (width 0) when none does.
 struct Rect {
   int left = 0, top = 0, width = 0, height = 0;
 };
-Rect ChangedRect(const Picture8 &prev, const Picture8 &cur, int w, int h);
+Rect ChangedRect(const Picture8 &prev, const Picture8 &cur, int w, Rows rows);
+
+// Brings `prev` up to `cur` after a frame that changed `rows`: the rest of
+// the two pictures is the same already.
+void CatchUp(Picture8 &prev, const Picture8 &cur, int w, Rows rows);

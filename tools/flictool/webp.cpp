@@ -1,12 +1,14 @@
 // flictool webp: frames 1 to N as a lossless animated WebP that loops
 // forever, through libwebp's animation encoder, which stores each frame as
-// what changed against the canvas, trying the ways to do so that it knows.
-// Frames that look the same as the one before are folded into it.
+// what changed against the canvas. Frames that look the same as the one
+// before are folded into it.
 #include <webp/encode.h>
 #include <webp/mux.h>
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "commands.h"
@@ -15,17 +17,45 @@
 
 namespace {
 
-constexpr int kMaxSide = 16383;  // WebP's largest canvas side
+constexpr int kMaxSide = 16383;           // WebP's largest canvas side
+// libwebp's animation encoder holds about 30 bytes a canvas pixel (its
+// canvases, the frame candidates it weighs): larger pictures are refused so
+// that a conversion stays within about 150 MB.
+constexpr int64_t kMaxPixels = 2048 * 2048;
+constexpr int64_t kMaxDurationMs = 0xFFFFFF;  // a frame's duration is 24 bits
+const char kSaid[] = "a read error, said already";
 
-// Frames that change at most this many pixels are encoded with libwebp's most
-// thorough lossless search (level 9), larger ones at its default (level 6),
-// and the encoder tries every way it knows to store each frame
-// (minimize_size). Together they are what makes files of small changes
-// small, and they are slow: a.fli becomes 34,796 bytes in 4.2 s, against
-// 47,236 (larger than its GIF) in 0.1 s at level 6 without minimize_size;
-// fli320.fli 221,958 bytes in 28 s against 224,308 in 0.3 s. Small files are
-// what the command is for.
-constexpr int64_t kThoroughPixels = 16384;
+// How hard libwebp works on a frame, by the pixels of the rectangle that
+// changed: the larger it is, the less effort each pixel gets, so that the
+// work stays bounded by the picture's size.
+//
+// The default is the effort the format's own tool uses (method 4, quality
+// 75, each frame stored the encoder's first way) up to 1024 x 1024 changed
+// pixels. --best is the thorough search: frames of at most 16384 changed
+// pixels at libwebp's most thorough lossless level (9), larger ones at level
+// 6, and every way to store each frame tried (minimize_size). It makes files
+// of small changes a few per cent smaller in 10 to 60 times the time.
+struct Effort {
+  bool best = false;
+  WebPConfig small, medium, large, huge;
+
+  bool Init(bool thorough) {
+    best = thorough;
+    if (!WebPConfigInit(&small) || !WebPConfigInit(&medium) || !WebPConfigInit(&large) ||
+        !WebPConfigInit(&huge))
+      return false;
+    if (best && !(WebPConfigLosslessPreset(&small, 9) && WebPConfigLosslessPreset(&medium, 6))) return false;
+    if (!best) {
+      small.lossless = medium.lossless = 1;  // method and quality stay at their defaults
+    }
+    return WebPConfigLosslessPreset(&large, 2) && WebPConfigLosslessPreset(&huge, 0);
+  }
+  const WebPConfig &For(int64_t pixels) const {
+    if (pixels > 4096 * 1024) return huge;
+    if (pixels > 1024 * 1024) return large;
+    return pixels <= 16384 ? small : medium;
+  }
+};
 
 // The picture as opaque ARGB pixels.
 void FillPicture(const Picture8 &pic, WebPPicture &out) {
@@ -41,17 +71,30 @@ void FillPicture(const Picture8 &pic, WebPPicture &out) {
   }
 }
 
-// Encodes the whole animation into `data`. Returns nullptr, or what went wrong.
-const char *EncodeWebp(Sequence &s, WebPData &data) {
+// The longest time one frame may show: what a frame's duration holds, and
+// short enough that the timestamps of all frames fit libwebp's int.
+int64_t LongestFrameMs(uint32_t frames) {
+  const int64_t by_total = (INT_MAX - 1) / (int64_t{frames} + 1);
+  return by_total < kMaxDurationMs ? by_total : kMaxDurationMs;
+}
+
+// Frames the encoder is not given run into the next one it is: where such
+// a run would outlast a frame's 24-bit duration, the picture is given again
+// (the encoder joins it to the one before, splitting the time).
+bool AddPicture(WebPAnimEncoder *enc, WebPPicture &pic, int64_t at, const WebPConfig &config,
+                std::string &why) {
+  if (WebPAnimEncoderAdd(enc, &pic, static_cast<int>(at), &config)) return true;
+  why = WebPAnimEncoderGetError(enc);  // the encoder owns the text: copy it while it lives
+  return false;
+}
+
+// Encodes the whole animation into `data`. Returns "", or what went wrong.
+std::string EncodeWebp(Sequence &s, const Effort &effort, WebPData &data) {
   WebPAnimEncoderOptions opts;
-  WebPConfig quick, thorough;
-  if (!WebPAnimEncoderOptionsInit(&opts) || !WebPConfigInit(&quick) ||
-      !WebPConfigLosslessPreset(&quick, 6) || !WebPConfigInit(&thorough) ||
-      !WebPConfigLosslessPreset(&thorough, 9))
-    return "this libwebp does not match its headers";
+  if (!WebPAnimEncoderOptionsInit(&opts)) return "this libwebp does not match its headers";
   opts.anim_params.loop_count = 0;
-  opts.allow_mixed = 0;    // lossless throughout
-  opts.minimize_size = 1;  // try every way to store a frame
+  opts.allow_mixed = 0;  // lossless throughout
+  opts.minimize_size = effort.best;
   WebPAnimEncoder *enc = WebPAnimEncoderNew(s.p.width, s.p.height, &opts);
   WebPPicture pic;
   WebPPictureInit(&pic);
@@ -62,25 +105,27 @@ const char *EncodeWebp(Sequence &s, WebPData &data) {
     WebPAnimEncoderDelete(enc);
     return "out of memory";
   }
-  const char *why = nullptr;
+  std::string why;
   Picture8 prev, cur;
   TickClock clock;
-  int64_t start = 0;  // ms
-  for (bool first = true; why == nullptr && SequenceNext(s, cur); first = false) {
-    const Rect r = first ? Rect{0, 0, pic.width, pic.height} : ChangedRect(prev, cur, pic.width, pic.height);
+  Rows rows;
+  int64_t start = 0, added = 0;  // ms: the time now, and when the last picture given starts
+  const WebPConfig *last = nullptr;
+  for (bool first = true; why.empty() && SequenceNext(s, cur, rows); first = false) {
+    const Rect r = first ? Rect{0, 0, pic.width, pic.height} : ChangedRect(prev, cur, pic.width, rows);
     if (r.width > 0) {
       FillPicture(cur, pic);
-      const WebPConfig &config = int64_t{r.width} * r.height <= kThoroughPixels ? thorough : quick;
-      if (!WebPAnimEncoderAdd(enc, &pic, static_cast<int>(start), &config))
-        why = WebPAnimEncoderGetError(enc);
-      prev.pixels.swap(cur.pixels);
-      prev.rgb.swap(cur.rgb);
+      last = &effort.For(int64_t{r.width} * r.height);
+      if (AddPicture(enc, pic, start, *last, why)) added = start;
+      CatchUp(prev, cur, pic.width, rows);
+    } else if (start + s.delay.num / s.delay.den + 1 - added > kMaxDurationMs) {
+      if (AddPicture(enc, pic, start, *last, why)) added = start;  // pic still holds the picture
     }
     start += NextTicks(clock, s.delay, 1);
-    if (start > INT_MAX) why = "the animation runs too long for WebP";
   }
-  if (why == nullptr && (!WebPAnimEncoderAdd(enc, nullptr, static_cast<int>(start), nullptr) ||
-                         !WebPAnimEncoderAssemble(enc, &data)))
+  if (why.empty() && s.failed) why = kSaid;
+  if (why.empty() && (!WebPAnimEncoderAdd(enc, nullptr, static_cast<int>(start), nullptr) ||
+                      !WebPAnimEncoderAssemble(enc, &data)))
     why = WebPAnimEncoderGetError(enc);
   WebPPictureFree(&pic);
   WebPAnimEncoderDelete(enc);
@@ -90,7 +135,9 @@ const char *EncodeWebp(Sequence &s, WebPData &data) {
 }  // namespace
 
 int CmdWebp(int argc, char **argv) {
-  if (argc != 2) return UsageError("webp takes FILE OUT.webp");
+  const bool best = argc > 0 && std::strcmp(argv[0], "--best") == 0;
+  if (best) --argc, ++argv;
+  if (argc != 2) return UsageError("webp takes [--best] FILE OUT.webp");
   Sequence s;
   if (!SequenceOpen(s, argv[0])) return 1;
   if (s.p.width > kMaxSide || s.p.height > kMaxSide) {
@@ -99,18 +146,37 @@ int CmdWebp(int argc, char **argv) {
     SequenceClose(s);
     return 1;
   }
+  if (int64_t{s.p.width} * s.p.height > kMaxPixels) {
+    std::fprintf(stderr, "flictool: %s: %ux%u is more than flictool webp converts (%lld pixels at most)\n",
+                 argv[0], s.p.width, s.p.height, static_cast<long long>(kMaxPixels));
+    SequenceClose(s);
+    return 1;
+  }
+  Effort effort;
+  if (!effort.Init(best)) {
+    std::fprintf(stderr, "flictool: %s: this libwebp does not match its headers\n", argv[1]);
+    SequenceClose(s);
+    return 1;
+  }
+  const int64_t longest = LongestFrameMs(s.count);
+  if (s.delay.num > longest * s.delay.den) {
+    std::fprintf(stderr, "flictool: %s: frames show for %lld ms; WebP stores %lld ms at most here, so they are cut to that\n",
+                 argv[0], static_cast<long long>(s.delay.num / s.delay.den), static_cast<long long>(longest));
+    s.delay = FrameDelay{longest, 1};
+  }
   OutputFile out;
   if (!OutputOpen(out, argv[1], argv[0])) {
     SequenceClose(s);
     return out.status;
   }
+  s.task = "webp";
   WebPData data;
   WebPDataInit(&data);
-  const char *why = EncodeWebp(s, data);
+  const std::string why = EncodeWebp(s, effort, data);
   SequenceClose(s);
-  bool ok = why == nullptr;
+  bool ok = why.empty();
   if (!ok) {
-    std::fprintf(stderr, "flictool: %s: cannot encode the WebP: %s\n", argv[1], why);
+    if (why != kSaid) std::fprintf(stderr, "flictool: %s: cannot encode the WebP: %s\n", argv[1], why.c_str());
     OutputDiscard(out);
   } else {
     ok = OutputCommit(out, data.bytes, data.size);

@@ -1,7 +1,7 @@
 // The file and memory services the decoder calls, for the browser build.
-// A file's bytes stay with the page (a JavaScript ArrayBuffer): each DosRead
-// asks the page, through the imported kv_read_file, to copy the bytes at the
-// file position into the decoder's memory. Global blocks are plain heap blocks.
+// A file is a block of bytes in the decoder's memory, put there by the page:
+// DosRead copies from it at the file position, as a read of a host file
+// would. Global blocks are plain heap blocks.
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -11,14 +11,11 @@
 #include "host/kernel.h"
 #include "web/src/host_web.h"
 
-extern "C" __attribute__((import_module("env"), import_name("kv_read_file"))) void kv_read_file(
-    int32_t token, uint32_t pos, void *dst, uint32_t count);
-
 namespace {
 
 struct MemFile {
   bool open = false;
-  int32_t token = 0;
+  const uint8_t *data = nullptr;
   uint32_t size = 0;
   int64_t pos = 0;
 };
@@ -42,8 +39,8 @@ Block blocks[kBlocks];  // handle h is blocks[h]; 0 means none
 
 }  // namespace
 
-void WebDosOffer(int32_t token, uint32_t size) {
-  next = MemFile{true, token, size, 0};
+void WebDosOffer(const uint8_t *data, uint32_t size) {
+  next = MemFile{true, data, size, 0};
   offered = true;
 }
 
@@ -68,7 +65,7 @@ uint16_t DosRead(int16_t handle, void *buf, uint16_t count, uint16_t *delivered)
     uint64_t left = f->size - static_cast<uint64_t>(f->pos);
     n = left < count ? static_cast<uint32_t>(left) : count;
   }
-  if (n > 0) kv_read_file(f->token, static_cast<uint32_t>(f->pos), buf, n);
+  if (n > 0) std::memcpy(buf, f->data + f->pos, n);
   f->pos += n;
   *delivered = static_cast<uint16_t>(n);
   return 0;

@@ -2,6 +2,6 @@
 #pragma once
 #include <cstdint>
 
-// The next DosOpen opens this file: `size` bytes that the page reads out
-// through kv_read_file(token, ...).
-void WebDosOffer(int32_t token, uint32_t size);
+// The next DosOpen opens these `size` bytes as a file; they must stay
+// until it is closed.
+void WebDosOffer(const uint8_t *data, uint32_t size);

@@ -25,6 +25,7 @@ namespace {
 constexpr uint32_t kPixelOffset = 40 + 256 * 4;
 
 struct KvAnim {
+  BYTE *bytes;  // the file
   Fli_fptr file;
   HGLOBAL surface;
   BYTE *block;
@@ -54,16 +55,24 @@ void WriteHeader(BYTE *block, uint16_t stride, uint16_t height) {
 
 }  // namespace
 
-// Opens the `size` bytes the page keeps under `token`. Null when they hold no
-// FLI or FLC animation or a picture too large; kv_error then says why.
-KV_EXPORT KvAnim *kv_open(int32_t token, uint32_t size) {
-  WebDosOffer(token, size);
+// Room for a file of `size` bytes, for the page to fill and hand to kv_open.
+KV_EXPORT BYTE *kv_file(uint32_t size) { return static_cast<BYTE *>(std::malloc(size ? size : 1)); }
+
+// Opens the file at `bytes` (from kv_file), which the animation then owns.
+// Null when it holds no FLI or FLC animation or a picture too large, and
+// the bytes are freed; kv_error then says why.
+KV_EXPORT KvAnim *kv_open(BYTE *bytes, uint32_t size) {
+  WebDosOffer(bytes, size);
   Fli_fptr f = Fli_open("");
-  if (f == nullptr) return Refuse("not an FLI or FLC animation");
+  if (f == nullptr) {
+    std::free(bytes);
+    return Refuse("not an FLI or FLC animation");
+  }
   uint16_t w = f->file_header.width, h = f->file_header.height, stride = eight(w);
   uint64_t pixels = static_cast<uint64_t>(stride) * h;
   if (w > KV_MAX_SIDE || h > KV_MAX_SIDE || pixels > KV_MAX_PIXELS) {
     Fli_close(f);
+    std::free(bytes);
     std::snprintf(reason, sizeof reason,
                   "the picture is %u x %u, too large for the page (at most %u on a side and %u pixels)",
                   w, h, KV_MAX_SIDE, KV_MAX_PIXELS);
@@ -73,9 +82,11 @@ KV_EXPORT KvAnim *kv_open(int32_t token, uint32_t size) {
   HGLOBAL s = a ? GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kPixelOffset + static_cast<DWORD>(pixels)) : 0;
   if (s == 0) {
     Fli_close(f);
+    std::free(bytes);
     std::free(a);
     return Refuse("out of memory for the frame surface");
   }
+  a->bytes = bytes;
   a->file = f;
   a->surface = s;
   a->block = static_cast<BYTE *>(GlobalLock(s));
@@ -127,5 +138,6 @@ KV_EXPORT void kv_first(KvAnim *a) {
 KV_EXPORT void kv_close(KvAnim *a) {
   Fli_close(a->file);
   GlobalFree(a->surface);
+  std::free(a->bytes);
   std::free(a);
 }

@@ -105,19 +105,72 @@ test('the page plays the demo; paused, stepped and sought, the canvas is the dec
   assert.equal(await shows(demo), 2);
   await page.keyboard.press('ArrowLeft');
   assert.equal(await shows(demo), 1);
+  await page.keyboard.press('End');
+  await page.waitForFunction(() => document.getElementById('player').frame === document.getElementById('player').frames);
+  assert.equal(await shows(demo), frames);
   await page.keyboard.press('Space');
   assert.equal(await page.evaluate(() => document.getElementById('player').playing), true);
   await page.keyboard.press('Space');
   assert.equal(await page.evaluate(() => document.getElementById('player').playing), false);
 });
 
-test('a sample stepped through its loop and past the ring frame reads back exactly', { skip: skipShared }, async () => {
+test('the control bar steps, plays and pauses, and says frame K of N; F goes fullscreen and back', async () => {
+  const bar = (what) => page.evaluate((what) => {
+    const el = document.getElementById('player');
+    if (what) el.shadowRoot.querySelector(`[data-do="${what}"]`).click();
+    return { frame: el.frame, frames: el.frames, playing: el.playing, text: el.shadowRoot.querySelector('.pos').textContent };
+  }, what);
+  await page.evaluate(() => document.getElementById('player').pause());
+  await bar('first');
+  await page.waitForFunction(() => document.getElementById('player').frame === 1);
+  assert.equal((await bar('forward')).frame, 2);
+  await bar('back');
+  await page.waitForFunction(() => document.getElementById('player').frame === 1);
+  assert.equal((await bar('play')).playing, true);
+  assert.equal((await bar('play')).playing, false);
+  const shown = await bar();
+  assert.equal(shown.text, `frame ${shown.frame} of ${shown.frames}`);
+  await page.focus('#player');
+  await page.keyboard.press('f');
+  // Fullscreen, the picture fills the screen's width or height (less the bar).
+  await page.waitForFunction(() => {
+    if (document.fullscreenElement !== document.getElementById('player')) return false;
+    const box = document.getElementById('player').shadowRoot.querySelector('canvas').getBoundingClientRect();
+    return box.width <= innerWidth && box.height <= innerHeight &&
+      (box.width >= innerWidth - 1 || box.height >= innerHeight - 40);
+  }, { timeout: 5000 });
+  await page.keyboard.press('f');
+  await page.waitForFunction(() => document.fullscreenElement === null);
+});
+
+test('a sample plays, pauses, and stepped past the ring frame reads back exactly', { skip: skipShared }, async () => {
   const path = join(shared, 'samples/2422.flc');
-  const r = await page.evaluate(() => window.openPlayer('/shared/samples/2422.flc'));
+  const r = await page.evaluate(() => window.openPlayer('/shared/samples/2422.flc', { autoplay: '' }));
   assert.equal(r.event, 'load');
+  await page.waitForFunction(() => window.current.frame >= 4);
+  await page.evaluate(() => window.current.pause());
+  await shows(path, 'current');
   for (let n = 0; n < 30; ++n) {
     await page.evaluate(() => window.current.step(1));
     await shows(path, 'current');
+  }
+});
+
+test('speed: the file\'s own pace by default, the classic tick with speed="classic"', async () => {
+  // demo.flc asks for 70 ms a frame, demo.fli for 4/70 s (57 ms); the tick is 55 ms.
+  for (const [url, speed, ms] of [['demo.flc', null, 70], ['demo.fli', null, 57], ['demo.flc', 'classic', 55]]) {
+    const median = await page.evaluate(async (url, speed) => {
+      await window.openPlayer(url, speed ? { speed } : {});
+      const el = window.current, times = [];
+      await new Promise((done) => {
+        el.addEventListener('frame', () => { times.push(performance.now()); if (times.length === 13) done(); });
+        el.play();
+      });
+      el.pause();
+      const gaps = times.slice(1).map((t, i) => t - times[i]).sort((a, b) => a - b);
+      return gaps[6];
+    }, url, speed);
+    assert.ok(Math.abs(median - ms) < 5, `${url} speed=${speed}: ${median.toFixed(1)} ms a frame, not ${ms}`);
   }
 });
 

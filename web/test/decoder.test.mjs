@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
+import { gzipSync } from 'node:zlib';
 
 import { Animation, RefusedError, loadDecoder } from '../kavrel-decoder.js';
 import { badFiles, demos, fixtures, flictool, samples, skipShared, sums, web } from './support.mjs';
@@ -53,7 +54,7 @@ test('refused files say why', async () => {
   }
 });
 
-test('bad files: play through three loops, or are refused with a reason', { skip: skipShared }, async () => {
+test('bad files: the same sums as flictool, three loops played through, or refused with a reason', { skip: skipShared }, async () => {
   for (const path of badFiles()) {
     let a;
     try {
@@ -62,7 +63,14 @@ test('bad files: play through three loops, or are refused with a reason', { skip
       assert.ok(e instanceof RefusedError && e.message.length > 0, `${path}: ${e}`);
       continue;
     }
-    for (let n = 0; n < 3 * (a.frames + 1); ++n) a.next();
+    assert.equal(sums(a), flictool('sums', path), path);
+    for (let n = 0; n < 2 * (a.frames + 1); ++n) a.next();
     a.close();
   }
+});
+
+test('what a page loads stays within 40 KB gzip-compressed', () => {
+  const bytes = ['kavrel.wasm', 'kavrel-decoder.js', 'kavrel-player.js']
+    .reduce((n, f) => n + gzipSync(readFileSync(join(web, f)), { level: 9 }).length, 0);
+  assert.ok(bytes <= 40 * 1024, `${bytes} bytes`);
 });

@@ -1,14 +1,14 @@
 // What the node and browser tests share: where the builds and files are, the
 // per-frame sums in flictool's format, and the fixtures.
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 
 export const root = resolve(import.meta.dirname, '../..');
 export const build = resolve(process.env.KAVREL_BUILD ?? join(root, 'build'));
 export const web = join(build, 'web');
-export const shared = resolve(root, '../shared');
+export const shared = resolve(process.env.KAVREL_SHARED_DIR ?? join(root, '../shared'));  // as CMake's KAVREL_SHARED_DIR
 export const haveShared = existsSync(join(shared, 'samples'));
 export const skipShared = haveShared ? false : `no ${shared}: only the demo animations and fixtures`;
 
@@ -43,13 +43,20 @@ export function rgb(a) {
   return out;
 }
 
-// `flictool sums` of an open animation: frames 1 to N + 1.
+// `flictool sums` of an open animation: frames 1 to N + 1. A frame that
+// changed no colour and left the rows of its rectangle reversed wrote no
+// pixel (every write widens them), so its sums are those of the one before.
 export function sums(a) {
   const lines = [];
+  let idx = '', pal = '';
   for (let n = 1; n <= a.frames + 1; ++n) {
     const changed = a.next();
     const [x0, y0, x1, y1] = a.rect;
-    lines.push(`${n} ${hex(crc32(picture(a)))} ${hex(crc32(rgb(a)))} ${x0} ${y0} ${x1} ${y1} ${changed ? 1 : 0}`);
+    if (n === 1 || changed || y0 <= y1) {
+      idx = hex(crc32(picture(a)));
+      pal = hex(crc32(rgb(a)));
+    }
+    lines.push(`${n} ${idx} ${pal} ${x0} ${y0} ${x1} ${y1} ${changed ? 1 : 0}`);
   }
   return lines.join('\n') + '\n';
 }
@@ -58,9 +65,11 @@ export function flictool(...args) {
   return execFileSync(join(build, 'flictool'), args, { encoding: 'utf8', maxBuffer: 1 << 28 });
 }
 
-// The fixtures in a fresh folder: { play: [paths], refuse: [paths] }.
+// The fixtures in a fresh folder, removed when the process ends:
+// { dir, play: [paths], refuse: [paths] }.
 export function fixtures() {
   const dir = mkdtempSync(join(tmpdir(), 'kavrel-web-'));
+  process.on('exit', () => rmSync(dir, { recursive: true, force: true }));
   execFileSync(join(build, 'web-fixtures'), [dir]);
   const list = (sub) => readdirSync(join(dir, sub)).filter((f) => !f.endsWith('.reason')).sort()
     .map((f) => join(dir, sub, f));

@@ -1,0 +1,316 @@
+// The view beyond the classic program: Double and Triple size, Keep aspect,
+// Correct aspect, fullscreen, a picture larger than the screen scaled down
+// to fit it, and the empty window's line of help.
+#include <cstring>
+
+#include "flic/aspect.h"
+#include "app/kavrel.h"
+
+int16_t bKeepAspect = 0;
+int16_t bCorrectAspect = 0;
+// The scale in percent when the fitted window had to be made smaller to fit
+// the screen, else 0.
+static int32_t nFitPercent = 0;
+// Set when something else drew over the background around the picture.
+int16_t bViewBackgroundLost = 1;
+
+#define MAX_SIDE 32767
+
+static const char szEmptyLine[] = "Drop an FLI or FLC file here, or use File > Open";
+
+// The size modes as the settings name them, by wOperation - IDM_ACTUAL.
+static const char szView[] = "View";
+static const char *const szSizeModes[] = {"actual", "stretchable", "double", "triple"};
+
+void ViewLoadSettings() {
+  char mode[16];
+  GetProfileString(szView, "Size", "actual", mode, sizeof mode);
+  for (WORD i = 0; i < 4; i++)
+    if (std::strcmp(mode, szSizeModes[i]) == 0) wOperation = (WORD)(IDM_ACTUAL + i);
+  bKeepAspect = GetProfileInt(szView, "KeepAspect", 0) != 0;
+  bCorrectAspect = GetProfileInt(szView, "CorrectAspect", 0) != 0;
+}
+
+void ViewSaveSettings() {
+  if (wOperation >= IDM_ACTUAL && wOperation <= IDM_TRIPLE)
+    WriteProfileString(szView, "Size", szSizeModes[wOperation - IDM_ACTUAL]);
+  WriteProfileString(szView, "KeepAspect", bKeepAspect ? "1" : "0");
+  WriteProfileString(szView, "CorrectAspect", bCorrectAspect ? "1" : "0");
+}
+
+static int32_t Zoom() { return wOperation == IDM_TRIPLE ? 3 : wOperation == IDM_DOUBLE ? 2 : 1; }
+
+static BOOL ActualLike() { return wOperation != IDM_STRETCH; }
+
+// The picture's size as shown at actual size: with Correct aspect, in the
+// shape of its display's pixels.
+static void ShownSize(WORD Width, WORD Height, int32_t *w, int32_t *h) {
+  uint16_t across = 1, down = 1;
+  if (bCorrectAspect && fh != NULL) Fli_PixelAspect(&fh->file_header, &across, &down);
+  Fli_AspectSize(Width, Height, across, down, MAX_SIDE, w, h);
+}
+
+// The largest w x h of the shape sw x sh inside cw x ch, at least 1 x 1.
+static void FitInside(int32_t sw, int32_t sh, int32_t cw, int32_t ch, int32_t *w, int32_t *h) {
+  if (sw <= 0 || sh <= 0) sw = sh = 1;
+  if ((int64_t)cw * sh <= (int64_t)ch * sw) {
+    *w = cw;
+    *h = (int32_t)(((int64_t)sh * cw * 2 + sw) / (2 * (int64_t)sw));
+  } else {
+    *h = ch;
+    *w = (int32_t)(((int64_t)sw * ch * 2 + sh) / (2 * (int64_t)sh));
+  }
+  if (*w < 1) *w = 1;
+  if (*h < 1) *h = 1;
+}
+
+// What the frame, caption and menu bar add to a client size, the menu bar's
+// extra pixel included.
+static void FrameSize(int32_t *dw, int32_t *dh) {
+  RECT Frame = {0, 0, 0, 0};
+  AdjustWindowRect(&Frame, WS_OVERLAPPEDWINDOW, TRUE);
+  *dw = Frame.right - Frame.left;
+  *dh = Frame.bottom - Frame.top + 1;
+}
+
+// The client size the window is fitted to for a Width x Height picture, and
+// the scale when the screen's work area made it smaller.
+static void FittedSize(WORD Width, WORD Height, int32_t *cw, int32_t *ch, int32_t *percent) {
+  int32_t sw, sh, dw, dh;
+  ShownSize(Width, Height, &sw, &sh);
+  int32_t zw = sw * Zoom(), zh = sh * Zoom();
+  RECT work;
+  GetWorkArea(&work);
+  FrameSize(&dw, &dh);
+  int32_t maxW = work.right - work.left - dw, maxH = work.bottom - work.top - dh;
+  if (maxW < 1) maxW = 1;
+  if (maxH < 1) maxH = 1;
+  *percent = 0;
+  *cw = zw;
+  *ch = zh;
+  if (zw <= maxW && zh <= maxH) return;
+  FitInside(zw, zh, maxW, maxH, cw, ch);
+  *percent = sw > 0 ? (int32_t)(((int64_t)*cw * 200 + sw) / (2 * (int64_t)sw)) : 100;
+  if (*percent < 1) *percent = 1;
+}
+
+// Moves the window so that it lies inside the work area where it can.
+static void KeepOnScreen(HWND hWnd) {
+  RECT work, rc;
+  GetWorkArea(&work);
+  GetWindowRect(hWnd, &rc);
+  int32_t x = rc.left, y = rc.top;
+  if (rc.right > work.right) x = work.right - (rc.right - rc.left);
+  if (rc.bottom > work.bottom) y = work.bottom - (rc.bottom - rc.top);
+  if (x < work.left) x = work.left;
+  if (y < work.top) y = work.top;
+  if (x != rc.left || y != rc.top)
+    SetWindowPos(hWnd, 0, (int16_t)x, (int16_t)y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+// The scale the title shows, retitled when it changes.
+static void SetFitPercent(HWND hWnd, int32_t percent) {
+  int32_t before = nFitPercent;
+  nFitPercent = percent;
+  if (bDIBLoaded && before != percent) PlayTitle(hWnd);
+}
+
+BOOL ViewFitWindow(HWND hWnd, WORD Width, WORD Height) {
+  if (IsWindowFullScreen(hWnd)) {  // fitted again when fullscreen ends
+    SetFitPercent(hWnd, 0);
+    InvalidateRect(hWnd, NULL, FALSE);
+    return TRUE;
+  }
+  int32_t cw, ch, percent;
+  FittedSize(Width, Height, &cw, &ch, &percent);
+  SetFitPercent(hWnd, percent);
+  if (cw == Width && ch == Height && percent == 0) return FALSE;
+  int32_t dw, dh;
+  FrameSize(&dw, &dh);
+  SetWindowPos(hWnd, 0, 0, 0, (int16_t)(cw + dw), (int16_t)(ch + dh), SWP_NOMOVE | SWP_NOZORDER);
+  KeepOnScreen(hWnd);
+  return TRUE;
+}
+
+void ViewTitle(LPSTR title) {
+  if (nFitPercent == 0 || !ActualLike()) return;
+  char scale[16];
+  wsprintf(scale, " - %ld%%", nFitPercent);
+  int n = 0;
+  while (title[n]) n++;
+  for (int i = 0; scale[i] && n < 254; i++) title[n++] = scale[i];
+  title[n] = '\0';
+}
+
+BOOL ViewScaled(HWND hWnd) {
+  if (fh == NULL) return FALSE;
+  if (IsWindowFullScreen(hWnd)) return TRUE;
+  if (wOperation == IDM_STRETCH) return bKeepAspect;
+  if (Zoom() > 1 || nFitPercent != 0) return TRUE;
+  int32_t w, h;
+  ShownSize(fh->file_header.width, fh->file_header.height, &w, &h);
+  return w != fh->file_header.width || h != fh->file_header.height;
+}
+
+// Where the picture goes in the client area.
+static void PictureRect(HWND hWnd, RECT *d) {
+  RECT rc;
+  GetClientRect(hWnd, &rc);
+  int32_t sw, sh, w, h;
+  ShownSize(fh->file_header.width, fh->file_header.height, &sw, &sh);
+  if (ActualLike() && nFitPercent == 0 && !IsWindowFullScreen(hWnd)) {
+    w = sw * Zoom();
+    h = sh * Zoom();
+    d->left = d->top = 0;
+  } else {
+    FitInside(sw, sh, rc.right, rc.bottom, &w, &h);
+    d->left = (int16_t)((rc.right - w) / 2);
+    d->top = (int16_t)((rc.bottom - h) / 2);
+  }
+  d->right = (int16_t)(d->left + w);
+  d->bottom = (int16_t)(d->top + h);
+}
+
+// The client columns (or rows) that show picture columns [a, b) of n spread
+// over [d0, d1): the first client column showing a picture column from a on.
+static int16_t MapEdge(int32_t a, int32_t n, int16_t d0, int16_t d1) {
+  if (a < 0) a = 0;
+  if (a > n) a = n;
+  int64_t span = d1 - d0;
+  return (int16_t)(d0 + (n > 0 ? ((int64_t)a * span + n - 1) / n : 0));
+}
+
+void ViewMapRect(HWND hWnd, RECT *rc) {
+  RECT d;
+  PictureRect(hWnd, &d);
+  int32_t w = fh->file_header.width, h = fh->file_header.height;
+  *rc = RECT{MapEdge(rc->left, w, d.left, d.right), MapEdge(rc->top, h, d.top, d.bottom),
+             MapEdge(rc->right, w, d.left, d.right), MapEdge(rc->bottom, h, d.top, d.bottom)};
+}
+
+// The background around the picture, drawn when the picture's place or the
+// client size changed since it was last drawn whole.
+static void PaintBackground(HWND hWnd, HDC hDC, const PAINTSTRUCT *ps, const RECT &d) {
+  static RECT lastPicture, lastClient;
+  static HBRUSH lastBrush = 0;
+  RECT rc;
+  GetClientRect(hWnd, &rc);
+  HBRUSH brush = IsWindowFullScreen(hWnd) ? (HBRUSH)GetStockObject(BLACK_BRUSH)
+                                          : (HBRUSH)(COLOR_WINDOW + 1);
+  if (brush == lastBrush && !bViewBackgroundLost && std::memcmp(&d, &lastPicture, sizeof d) == 0 &&
+      std::memcmp(&rc, &lastClient, sizeof rc) == 0)
+    return;
+  RECT bands[4] = {{0, 0, rc.right, d.top}, {0, d.bottom, rc.right, rc.bottom},
+                   {0, d.top, d.left, d.bottom}, {d.right, d.top, rc.right, d.bottom}};
+  for (const RECT &b : bands) FillRect(hDC, &b, brush);
+  const RECT &p = ps->rcPaint;
+  if (p.left > 0 || p.top > 0 || p.right < rc.right || p.bottom < rc.bottom) {
+    InvalidateRect(hWnd, NULL, FALSE);  // the rest at the next paint
+    return;
+  }
+  lastPicture = d;
+  lastClient = rc;
+  lastBrush = brush;
+  bViewBackgroundLost = 0;
+}
+
+void ViewPaint(HWND hWnd, HDC hDC, const PAINTSTRUCT *ps, const BITMAPINFO *lpHeader,
+               const BYTE *lpBits) {
+  RECT d;
+  PictureRect(hWnd, &d);
+  PaintBackground(hWnd, hDC, ps, d);
+  int16_t width = (int16_t)fh->file_header.width;
+  int16_t height = (int16_t)fh->file_header.height;
+  if (width <= 0 || height <= 0 || d.right <= d.left || d.bottom <= d.top) return;
+  StretchDIBits(hDC, d.left, d.top, (int16_t)(d.right - d.left), (int16_t)(d.bottom - d.top), 0, 0,
+                width, height, lpBits, lpHeader, DIB_PAL_COLORS, SRCCOPY);
+}
+
+void ViewPaintEmpty(HWND hWnd) {
+  PAINTSTRUCT ps;
+  HDC hDC = BeginPaint(hWnd, &ps);
+  RECT rc;
+  GetClientRect(hWnd, &rc);
+  FillRect(hDC, &ps.rcPaint, (HBRUSH)(COLOR_WINDOW + 1));
+  DrawText(hDC, szEmptyLine, -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  EndPaint(hWnd, &ps);
+  bViewBackgroundLost = 1;
+}
+
+static void ToggleFullScreen(HWND hWnd) {
+  SetWindowFullScreen(hWnd, !IsWindowFullScreen(hWnd));
+  bViewBackgroundLost = 1;
+  InvalidateRect(hWnd, NULL, FALSE);
+  CheckMenuItem(GetMenu(hWnd), IDM_FULLSCREEN,
+                MF_BYCOMMAND | (IsWindowFullScreen(hWnd) ? MF_CHECKED : MF_UNCHECKED));
+}
+
+BOOL ViewKey(HWND hWnd, WPARAM key) {
+  if (key == VK_F11) ToggleFullScreen(hWnd);
+  else if (key == VK_ESCAPE && IsWindowFullScreen(hWnd)) ToggleFullScreen(hWnd);
+  else return FALSE;
+  return TRUE;
+}
+
+void ViewDoubleClick(HWND hWnd, LPARAM lParam) {
+  if (!bDIBLoaded) return;
+  RECT d;
+  PictureRect(hWnd, &d);
+  int16_t x = (int16_t)LOWORD(lParam), y = (int16_t)HIWORD(lParam);
+  if (x >= d.left && x < d.right && y >= d.top && y < d.bottom) ToggleFullScreen(hWnd);
+}
+
+void ViewInitMenu(HMENU hMenu) {
+  CheckMenuItem(hMenu, IDM_KEEPASPECT, MF_BYCOMMAND | (bKeepAspect ? MF_CHECKED : MF_UNCHECKED));
+  CheckMenuItem(hMenu, IDM_CORRECTASPECT,
+                MF_BYCOMMAND | (bCorrectAspect ? MF_CHECKED : MF_UNCHECKED));
+}
+
+// The window fitted again to the picture in the current mode.
+static void Refit(HWND hWnd) {
+  if (bDIBLoaded && ActualLike()) MyAdjustWindowSize(hWnd, fh->file_header.width, fh->file_header.height);
+  bViewBackgroundLost = 1;
+  InvalidateRect(hWnd, NULL, FALSE);
+  if (bDIBLoaded) PlayTitle(hWnd);
+}
+
+static void SwitchMode(HWND hWnd, WORD id) {
+  CheckMenuItem(GetMenu(hWnd), wOperation, MF_BYCOMMAND | MF_UNCHECKED);
+  wOperation = id;
+  CheckMenuItem(GetMenu(hWnd), wOperation, MF_BYCOMMAND | MF_CHECKED);
+  ViewSaveSettings();
+  Refit(hWnd);
+}
+
+BOOL ViewCommand(HWND hWnd, WPARAM id) {
+  switch (id) {
+    case IDM_ACTUAL:  // from a zoom or a window fitted to the screen: fitted again
+    case IDM_STRETCH:  // from a window fitted to the screen: the scale leaves the title
+      if (Zoom() == 1 && nFitPercent == 0) return FALSE;
+      SwitchMode(hWnd, (WORD)id);
+      break;
+    case IDM_DOUBLE:
+    case IDM_TRIPLE:
+      SwitchMode(hWnd, (WORD)id);
+      break;
+    case IDM_KEEPASPECT:
+      bKeepAspect = !bKeepAspect;
+      ViewSaveSettings();
+      ViewInitMenu(GetMenu(hWnd));
+      bViewBackgroundLost = 1;
+      InvalidateRect(hWnd, NULL, FALSE);
+      break;
+    case IDM_CORRECTASPECT:
+      bCorrectAspect = !bCorrectAspect;
+      ViewSaveSettings();
+      ViewInitMenu(GetMenu(hWnd));
+      Refit(hWnd);
+      break;
+    case IDM_FULLSCREEN:
+      ToggleFullScreen(hWnd);
+      break;
+    default:
+      return FALSE;
+  }
+  return TRUE;
+}

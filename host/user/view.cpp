@@ -1,0 +1,119 @@
+// Beyond the classic API: the screen's work area, window rectangles, full
+// screen, filling rectangles and one line of text in the system's font.
+#include <algorithm>
+
+#include "host/gdi/objects.h"
+#include "state.h"
+
+namespace host::detail {
+namespace {
+
+constexpr HGDIOBJ kBlackBrush = 0x3F00;
+
+// The colour of a brush, false for none.
+bool BrushColour(HBRUSH hbr, uint32_t *rgb) {
+  if (hbr == kBlackBrush) return *rgb = 0, true;
+  if (hbr == 0 || hbr > 10) return false;
+  *rgb = SysColor(hbr - 1);
+  return true;
+}
+
+// The part of r inside the paint area and the client area.
+bool ClipToDC(const DC &dc, const Window &w, RECT *r) {
+  r->left = std::max({r->left, dc.clip.left, int16_t(0)});
+  r->top = std::max({r->top, dc.clip.top, int16_t(0)});
+  r->right = std::min({r->right, dc.clip.right, w.clientWidth});
+  r->bottom = std::min({r->bottom, dc.clip.bottom, w.clientHeight});
+  return r->left < r->right && r->top < r->bottom;
+}
+
+}  // namespace
+}  // namespace host::detail
+
+using namespace host::detail;
+
+void GetWindowRect(HWND hWnd, RECT *lpRect) {
+  if (lpRect == nullptr) return;
+  *lpRect = RECT{0, 0, 0, 0};
+  if (Window *w = Find(hWnd))
+    *lpRect = RECT{w->x, w->y, int16_t(w->x + w->outerWidth), int16_t(w->y + w->outerHeight)};
+}
+
+void GetWorkArea(RECT *lpRect) {
+  if (lpRect != nullptr) *lpRect = B().WorkArea();
+}
+
+BOOL IsWindowFullScreen(HWND hWnd) {
+  Window *w = Find(hWnd);
+  return w != nullptr && w->fullScreen;
+}
+
+BOOL SetWindowFullScreen(HWND hWnd, BOOL bFull) {
+  Window *w = Find(hWnd);
+  if (w == nullptr || w->owner != 0 || w->minimized || bool(bFull) == w->fullScreen) return FALSE;
+  RECT to = B().ScreenArea();
+  if (bFull) {
+    w->normal = RECT{w->x, w->y, int16_t(w->x + w->outerWidth), int16_t(w->y + w->outerHeight)};
+  } else {
+    to = w->normal;
+  }
+  w->fullScreen = bFull;
+  B().FullScreenChanged(hWnd, bFull);
+  w->x = to.left, w->y = to.top;
+  B().WindowMoved(hWnd, w->x, w->y);
+  w->outerWidth = int16_t(std::max(0, to.right - to.left));
+  w->outerHeight = int16_t(std::max(0, to.bottom - to.top));
+  int16_t oldW = w->clientWidth, oldH = w->clientHeight;
+  ClientFromOuter(w);
+  int16_t cw = w->clientWidth, ch = w->clientHeight;
+  w->clientWidth = oldW, w->clientHeight = oldH;
+  SetClientSize(hWnd, cw, ch, bFull ? SIZE_MAXIMIZED : SIZE_RESTORED, false);
+  return TRUE;
+}
+
+HGDIOBJ GetStockObject(int16_t fnObject) { return fnObject == BLACK_BRUSH ? kBlackBrush : 0; }
+
+int16_t FillRect(HDC hDC, const RECT *lprc, HBRUSH hbr) {
+  DC *dc = FindDC(hDC);
+  uint32_t rgb;
+  if (dc == nullptr || lprc == nullptr || !BrushColour(hbr, &rgb)) return 0;
+  Window *w = Find(dc->hwnd);
+  RECT r = *lprc;
+  if (w == nullptr) return 0;
+  if (!ClipToDC(*dc, *w, &r)) return 1;
+  for (int y = r.top; y < r.bottom; ++y)
+    std::fill_n(&w->pixels[size_t(y) * w->clientWidth + r.left], r.right - r.left, rgb);
+  w->drawn.Forget();
+  AddDirty(w, r);
+  return 1;
+}
+
+int16_t DrawText(HDC hDC, LPCSTR lpString, int16_t nCount, RECT *lpRect, UINT uFormat) {
+  DC *dc = FindDC(hDC);
+  if (dc == nullptr || lpString == nullptr || lpRect == nullptr) return 0;
+  Window *w = Find(dc->hwnd);
+  if (w == nullptr) return 0;
+  std::string text = nCount < 0 ? std::string(lpString) : std::string(lpString, size_t(nCount));
+  host::TextImage img = B().RenderText(text);
+  if (img.width <= 0 || img.height <= 0 || img.coverage.size() < size_t(img.width) * img.height)
+    return 0;
+  int x = lpRect->left, y = lpRect->top;
+  if (uFormat & DT_CENTER) x = (lpRect->left + lpRect->right - img.width) / 2;
+  if (uFormat & DT_VCENTER) y = (lpRect->top + lpRect->bottom - img.height) / 2;
+  RECT r = {int16_t(std::max(x, -32768)), int16_t(std::max(y, -32768)),
+            int16_t(std::min(x + img.width, 32767)), int16_t(std::min(y + img.height, 32767))};
+  if (!ClipToDC(*dc, *w, &r)) return int16_t(img.height);
+  const uint32_t fg = SysColor(COLOR_WINDOWTEXT), bg = SysColor(COLOR_WINDOW);
+  auto mix = [](uint32_t a, uint32_t b, int c, int shift) {
+    int ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+    return uint32_t((ca * (255 - c) + cb * c + 127) / 255) << shift;
+  };
+  for (int py = r.top; py < r.bottom; ++py)
+    for (int px = r.left; px < r.right; ++px) {
+      int c = img.coverage[size_t(py - y) * img.width + (px - x)];
+      w->pixels[size_t(py) * w->clientWidth + px] = mix(bg, fg, c, 16) | mix(bg, fg, c, 8) | mix(bg, fg, c, 0);
+    }
+  w->drawn.Forget();
+  AddDirty(w, r);
+  return int16_t(img.height);
+}

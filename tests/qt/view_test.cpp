@@ -1,0 +1,109 @@
+// Zoom and fullscreen in the real window under Xvfb: Double and Triple show
+// the paused picture at two and three times its size, F11 and a double-click
+// show it scaled to fit the screen on black, the menus work there through
+// Alt, Esc leaves. Screenshots are compared with the decoder's picture drawn
+// by a nearest-neighbour reference written here. Runs on the demo.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "pictures.h"
+#include "xsession.h"
+
+namespace {
+
+using xtest::Image;
+using xtest::XSession;
+
+const std::string kDemo = std::string(KAVREL_BUILD_DIR) + "/demo.fli";
+
+// pic (w x h) drawn into a cw x ch area: inside d = (left, top, width,
+// height) each pixel from the picture pixel its offset falls on, bg around.
+std::vector<uint32_t> Scaled(const std::vector<uint32_t> &pic, int w, int h, int left, int top,
+                             int dw, int dh, int cw, int ch, uint32_t bg) {
+  std::vector<uint32_t> out(size_t(cw) * ch, bg);
+  for (int y = top; y < top + dh; y++)
+    for (int x = left; x < left + dw; x++)
+      out[size_t(y) * cw + x] = pic[size_t((y - top) * h / dh) * w + (x - left) * w / dw];
+  return out;
+}
+
+TEST(RealWindowView, DoubleTripleAndFullscreenShowThePictureScaled) {
+  int w = 0, h = 0;
+  std::vector<std::vector<uint32_t>> pictures = xtest::PlayedPictures(kDemo, 0, &w, &h);
+  ASSERT_EQ(pictures.size(), 64u) << kDemo;
+  XSession x;
+  ASSERT_TRUE(x.ok()) << "Xvfb or openbox did not start";
+  pid_t pid = x.Spawn({KAVREL_PROGRAM, kDemo});
+  unsigned long win = x.FindWindow("^Kavrel \\[demo\\.fli\\]$");
+  ASSERT_NE(win, 0u);
+  x.Run("xdotool windowactivate --sync " + std::to_string(win) + " 2>/dev/null");
+  auto paused = [&] {
+    std::smatch m;
+    std::string title = x.Run("xdotool getwindowname " + std::to_string(win));
+    static const std::regex re("^Kavrel \\[demo\\.fli\\] - frame ([0-9]+) of 64, paused\n$");
+    return std::regex_match(title, m, re) ? std::stoi(m[1]) : 0;
+  };
+  int k = 0;
+  for (int attempt = 0; attempt < 3 && k == 0; ++attempt) {
+    x.Keys("space");
+    xtest::WaitUntil(2000, [&] { return (k = paused()) != 0; });
+  }
+  ASSERT_NE(k, 0) << "Space did not pause";
+  const std::vector<uint32_t> &pic = pictures[k - 1];
+  // The client area (below the menu bar, when there is one) shows want.
+  auto shows = [&](int cw, int ch, const std::vector<uint32_t> &want) {
+    Image img;
+    bool ok = xtest::WaitUntil(5000, [&] {
+      img = x.Screenshot(win);
+      return img.width == cw && img.height >= ch &&
+             img.Crop(0, img.height - ch, cw, ch).pixels == want;
+    });
+    if (ok) return true;
+    long wrong = 0, first = -1;
+    if (img.width == cw && img.height >= ch) {
+      std::vector<uint32_t> got = img.Crop(0, img.height - ch, cw, ch).pixels;
+      for (size_t i = 0; i < got.size(); i++)
+        if (got[i] != want[i] && wrong++ == 0) first = long(i);
+    }
+    std::printf("the window shows %d x %d, wanted %d x %d; %ld pixels differ, the first at (%ld, %ld)\n",
+                img.width, img.height, cw, ch, wrong, first < 0 ? -1 : first % cw, first < 0 ? -1 : first / cw);
+    return ok;
+  };
+  auto zoomed = [&](int z) { return Scaled(pic, w, h, 0, 0, z * w, z * h, z * w, z * h, 0); };
+
+  // A loaded machine may drop a key of the menu's: the keys go again.
+  auto choose = [&](const std::string &keys, int cw, int ch, const std::vector<uint32_t> &want) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      x.Keys(keys);
+      if (shows(cw, ch, want)) return true;
+    }
+    return false;
+  };
+  // A key that switches fullscreen goes once: again, it would switch back.
+  auto once = [&](const std::string &keys, int cw, int ch, const std::vector<uint32_t> &want) {
+    x.Keys(keys);
+    return shows(cw, ch, want);
+  };
+  EXPECT_TRUE(choose("alt+s d", 2 * w, 2 * h, zoomed(2))) << "Double";
+  EXPECT_TRUE(choose("alt+s t", 3 * w, 3 * h, zoomed(3))) << "Triple";
+  EXPECT_TRUE(choose("alt+s a", w, h, pic)) << "Actual";
+
+  // Fullscreen: the 1280 x 1024 screen, the picture 1280 x 800 in the middle.
+  const int sw = 1280, sh = 1024, fh = h * sw / w;
+  const std::vector<uint32_t> full = Scaled(pic, w, h, 0, (sh - fh) / 2, sw, fh, sw, sh, 0);
+  EXPECT_TRUE(once("F11", sw, sh, full)) << "F11";
+  // Alt shows the menu bar, and Size > Fullscreen leaves.
+  EXPECT_TRUE(once("alt+s f", w, h, pic)) << "Size > Fullscreen from fullscreen";
+  // A double-click in the picture, and Esc.
+  x.Run("xdotool windowactivate --sync " + std::to_string(win) + " 2>/dev/null");
+  Image img = x.Screenshot(win);
+  x.Run("xdotool mousemove --window " + std::to_string(win) + " " + std::to_string(w / 2) + " " +
+        std::to_string(img.height - h / 2) + " click --repeat 2 --delay 50 1");
+  EXPECT_TRUE(shows(sw, sh, full)) << "double-click";
+  EXPECT_TRUE(choose("Escape", w, h, pic)) << "Esc";
+  x.Keys("alt+F4");
+  EXPECT_EQ(XSession::Wait(pid, 10000), 0);
+}
+
+}  // namespace

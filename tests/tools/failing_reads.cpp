@@ -1,0 +1,60 @@
+// Preloaded into flictool by the conversion tests to make a read fail where
+// no disk would oblige: files are never mapped (so frames come through the
+// DOS reads), and every read() or readv() fails with EIO once the process
+// has been given KAVREL_FAIL_READ_AFTER bytes in all.
+#include <dlfcn.h>
+#include <sys/mman.h>
+#include <sys/types.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+long long Limit() {
+  static const long long limit = [] {
+    const char *v = std::getenv("KAVREL_FAIL_READ_AFTER");
+    return v != nullptr ? std::atoll(v) : -1;
+  }();
+  return limit;
+}
+
+long long done = 0;
+
+bool Failing() {
+  if (Limit() < 0 || done < Limit()) return false;
+  errno = EIO;
+  return true;
+}
+
+}  // namespace
+
+extern "C" void *mmap(void *addr, size_t len, int prot, int flags, int fd, off_t off) {
+  using Mmap = void *(*)(void *, size_t, int, int, int, off_t);
+  static const Mmap real = reinterpret_cast<Mmap>(dlsym(RTLD_NEXT, "mmap"));
+  if (fd >= 0 && (flags & MAP_POPULATE) != 0) {  // flictool's mapping of an input file
+    errno = ENOMEM;
+    return MAP_FAILED;
+  }
+  return real(addr, len, prot, flags, fd, off);
+}
+
+extern "C" ssize_t read(int fd, void *buf, size_t n) {
+  using Read = ssize_t (*)(int, void *, size_t);
+  static const Read real = reinterpret_cast<Read>(dlsym(RTLD_NEXT, "read"));
+  if (Failing()) return -1;
+  const ssize_t got = real(fd, buf, n);
+  if (got > 0) done += got;
+  return got;
+}
+
+extern "C" ssize_t readv(int fd, const struct iovec *iov, int n) {
+  using Readv = ssize_t (*)(int, const struct iovec *, int);
+  static const Readv real = reinterpret_cast<Readv>(dlsym(RTLD_NEXT, "readv"));
+  if (Failing()) return -1;
+  const ssize_t got = real(fd, iov, n);
+  if (got > 0) done += got;
+  return got;
+}

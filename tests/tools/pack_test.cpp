@@ -1,0 +1,417 @@
+// flictool unpack and pack from outside: pack(unpack(F)) plays what F plays,
+// frame for frame with the ring frame, and no larger; a second round trip
+// gives the same bytes; bad folders are refused with one line and no output.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "flicwriter.h"
+#include "readback.h"
+#include "run_process.h"
+#include "samples.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using flicw::Palette;
+using flicw::Picture;
+
+struct OutDir {
+  fs::path path;
+  OutDir() {
+    path = fs::path(testing::TempDir()) /
+           ("kavrel-pack-" + std::to_string(getpid()) + "-" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~OutDir() { fs::remove_all(path); }
+  std::string operator/(const std::string &leaf) const { return (path / leaf).string(); }
+};
+
+uint32_t Next(uint32_t &seed) { return seed = seed * 1103515245u + 12345u, seed >> 16; }
+
+Palette RandomPalette(uint32_t seed) {
+  Palette p;
+  for (auto &c : p) c = {uint8_t(Next(seed)), uint8_t(Next(seed)), uint8_t(Next(seed))};
+  return p;
+}
+
+std::vector<Picture> Wandering(int w, int h, int frames, int colours, uint32_t seed) {
+  std::vector<Picture> pics(1, Picture(w, h));
+  for (auto &v : pics[0].pixels) v = uint8_t(Next(seed) % colours);
+  while (int(pics.size()) < frames) {
+    Picture p = pics.back();
+    const int x0 = int(Next(seed) % w), y0 = int(Next(seed) % h);
+    for (int y = y0; y < h && y < y0 + 3; ++y)
+      for (int x = x0; x < w && x < x0 + 4; ++x) p.at(x, y) = uint8_t(Next(seed) % colours);
+    pics.push_back(p);
+  }
+  return pics;
+}
+
+std::string ReadAll(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteAll(const std::string &path, const std::string &data) { std::ofstream(path, std::ios::binary) << data; }
+
+// The picture and palette columns of `flictool sums`.
+std::string PicturesAndPalettes(const std::string &file) {
+  ProcessResult r = RunProcess({FLICTOOL, "sums", file});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::istringstream in(r.out);
+  std::string line, out;
+  while (std::getline(in, line)) {
+    std::istringstream f(line);
+    std::string n, pic, pal;
+    f >> n >> pic >> pal;
+    out += n + " " + pic + " " + pal + "\n";
+  }
+  return out;
+}
+
+// Every file of a folder, by name.
+std::map<std::string, std::string> Contents(const std::string &dir) {
+  std::map<std::string, std::string> m;
+  for (const auto &e : fs::directory_iterator(dir)) m[e.path().filename().string()] = ReadAll(e.path().string());
+  return m;
+}
+
+// flic.json without its "size" line: the header's size is the file's, and
+// the packed file is another size.
+std::string WithoutSize(std::string json) {
+  size_t at = json.find("\n  \"size\":");
+  if (at != std::string::npos) json.erase(at, json.find('\n', at + 1) - at);
+  return json;
+}
+
+ProcessResult Tool(const std::vector<std::string> &args) {
+  std::vector<std::string> argv{FLICTOOL};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunProcess(argv);
+}
+
+// The type flic.json gives, as the output's extension.
+std::string Extension(const std::string &dir) {
+  return ReadAll(dir + "/flic.json").find("\"type\": \"FLI\"") != std::string::npos ? ".fli" : ".flc";
+}
+
+// unpack, pack, and again: returns the packed size.
+uintmax_t ExpectRoundTrip(const std::string &file, const OutDir &out) {
+  const std::string u1 = out / "u1", u2 = out / "u2";
+  ProcessResult r = Tool({"unpack", file, u1});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string packed = out / ("packed" + Extension(u1)), again = out / ("again" + Extension(u1));
+  r = Tool({"pack", u1, packed});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(PicturesAndPalettes(packed), PicturesAndPalettes(file));
+  r = Tool({"unpack", packed, u2});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  auto a = Contents(u1), b = Contents(u2);
+  EXPECT_EQ(WithoutSize(a["flic.json"]), WithoutSize(b["flic.json"]));
+  a.erase("flic.json"), b.erase("flic.json");
+  EXPECT_EQ(a.size(), b.size());
+  EXPECT_TRUE(a == b) << "the PNGs differ";
+  r = Tool({"pack", u2, again});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(ReadAll(packed) == ReadAll(again)) << "the second round trip gives other bytes";
+  return fs::file_size(packed);
+}
+
+struct Fixture {
+  const char *name;
+  flicw::Bytes bytes;
+};
+
+std::vector<Fixture> Fixtures() {
+  std::vector<Fixture> out;
+  for (uint16_t type : {flicw::kFli, flicw::kFlc}) {
+    auto pics = Wandering(13, 7, 9, 5, type);
+    Palette pal = RandomPalette(7);
+    for (auto &c : pal) c = {uint8_t(c.r & 0xFC), uint8_t(c.g & 0xFC), uint8_t(c.b & 0xFC)};
+    out.push_back({type == flicw::kFli ? "odd_width_FLI" : "odd_width_FLC",
+                   flicw::Encode(type, pics, std::vector<Palette>(pics.size(), pal)).Build()});
+  }
+  {
+    Picture all(16, 16);
+    for (int i = 0; i < 256; ++i) all.pixels[i] = uint8_t(i);
+    std::vector<Picture> pics;
+    std::vector<Palette> pals;
+    for (int n = 0; n < 4; ++n) {
+      Picture p = all;
+      p.at(n, n) = 0;
+      pics.push_back(p);
+      pals.push_back(RandomPalette(100 + n));
+    }
+    out.push_back({"new_palette_every_frame", flicw::Encode(flicw::kFlc, pics, pals).Build()});
+  }
+  {
+    Palette pal = RandomPalette(3);
+    for (auto &c : pal) c = {uint8_t(c.r & 0xFC), uint8_t(c.g & 0xFC), uint8_t(c.b & 0xFC)};
+    auto pics = Wandering(9, 6, 3, 4, 11);
+    flicw::File f;
+    f.header.type = flicw::kFli;
+    f.header.width = 9;
+    f.header.height = 6;
+    f.frames = {flicw::Frame({flicw::Color64All(pal), flicw::ByteRun(pics[0])}),
+                flicw::Frame({}),
+                flicw::Frame({flicw::DeltaFli(pics[0], pics[1])}),
+                flicw::Frame({}),
+                flicw::Frame({flicw::Black()}),
+                flicw::Frame({flicw::ByteRun(pics[2])}),
+                flicw::Frame({flicw::Black()})};
+    f.header.frames = uint16_t(f.frames.size());
+    out.push_back({"empty_and_BLACK_frames", f.Build()});
+    f.frames.resize(1);
+    f.header.frames = 1;
+    out.push_back({"one_frame", f.Build()});
+  }
+  {
+    // Chunks the decoder skips, before and after the picture, and an FLC
+    // prefix area (a 0xF100 chunk) between the header and frame 1.
+    auto pics = Wandering(21, 11, 4, 9, 5);
+    Palette pal = RandomPalette(9);
+    flicw::File f = flicw::Encode(flicw::kFlc, pics, std::vector<Palette>(pics.size(), pal));
+    f.header.speed = 40;
+    f.frames[0] = flicw::Frame({flicw::Chunk(flicw::kPostageStamp, {1, 2, 3, 4, 5}), flicw::Color256All(pal),
+                                flicw::ByteRun(pics[0])});
+    f.frames[2] = flicw::Frame({flicw::DeltaFlc(pics[1], pics[2]), flicw::Chunk(5, {9, 9})});
+    out.push_back({"skipped_chunks", f.Build()});
+    f.prefix = flicw::Concat({{10, 0, 0, 0}, {0x00, 0xF1}, {0, 0, 7, 7}});
+    out.push_back({"FLC_prefix", f.Build()});
+  }
+  return out;
+}
+
+class WriterFixtures : public testing::TestWithParam<size_t> {};
+
+TEST_P(WriterFixtures, RoundTripIsExactAndNoLarger) {
+  const Fixture f = Fixtures()[GetParam()];
+  OutDir out;
+  flicw::TempFile file(f.bytes);
+  const std::string path = out / (std::string(f.name) + (f.bytes[5] == 0xAF && f.bytes[4] == 0x11 ? ".fli" : ".flc"));
+  fs::copy_file(file.path(), path);
+  EXPECT_LE(ExpectRoundTrip(path, out), f.bytes.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pack, WriterFixtures, testing::Range(size_t(0), Fixtures().size()),
+                         [](const testing::TestParamInfo<size_t> &i) { return std::string(Fixtures()[i.param].name); });
+
+TEST(PackDemo, DemoAnimationsRoundTrip) {
+  for (const char *leaf : {"demo.fli", "demo.flc"}) {
+    SCOPED_TRACE(leaf);
+    OutDir out;
+    ExpectRoundTrip(std::string(KAVREL_BUILD_DIR) + "/" + leaf, out);
+  }
+}
+
+// The originals were written by their own encoders; ours must be smaller.
+class PackSamples : public testing::TestWithParam<std::string> {};
+
+TEST_P(PackSamples, RoundTripIsExact) {
+  if (GetParam() == samples::kNone) GTEST_SKIP() << samples::Missing();
+  const bool bench = GetParam().rfind("bench/", 0) == 0;
+  if (bench) SKIP_WITHOUT_SAMPLES("bench");
+  const std::string file = samples::kShared + "/" + GetParam();
+  OutDir out;
+  const uintmax_t packed = ExpectRoundTrip(file, out);
+  if (GetParam().find("hopper") == std::string::npos) {
+    EXPECT_LT(packed, fs::file_size(file));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pack, PackSamples,
+                         testing::ValuesIn(samples::OrNone({"samples/a.fli", "samples/2422.flc", "samples/hopper.fli",
+                                                            "samples/hopper_palette_chunk_second.fli",
+                                                            "bench/fli320.fli", "bench/flc640.flc"})),
+                         [](const testing::TestParamInfo<std::string> &i) { return samples::TestName(i.param); });
+
+// An RGB PNG through libpng's simplified writer.
+void WriteRgbPng(const std::string &path, int w, int h, const std::vector<uint8_t> &rgb) {
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  img.width = w;
+  img.height = h;
+  img.format = PNG_FORMAT_RGB;
+  ASSERT_NE(png_image_write_to_file(&img, path.c_str(), 0, rgb.data(), 0, nullptr), 0);
+}
+
+// An unpacked fixture to spoil: 13 x 7, nine frames.
+std::string Unpacked(const OutDir &out, const char *leaf = "u") {
+  flicw::TempFile file(Fixtures()[1].bytes);
+  ProcessResult r = Tool({"unpack", file.path(), out / leaf});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  return out / leaf;
+}
+
+void Replace(const std::string &path, const std::string &from, const std::string &to) {
+  std::string s = ReadAll(path);
+  size_t at = s.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  WriteAll(path, s.replace(at, from.size(), to));
+}
+
+TEST(PackBadInput, OneLineNamingFileAndFieldNoOutput) {
+  struct Case {
+    const char *what;
+    void (*spoil)(const std::string &dir);
+    const char *file, *field;
+  } cases[] = {
+      {"missing frame", [](const std::string &d) { fs::remove(d + "/frame-0004.png"); }, "frame-0004.png", "missing"},
+      {"missing last frame", [](const std::string &d) { fs::remove(d + "/frame-0009.png"); }, "frame-0009.png", "missing"},
+      {"different size",
+       [](const std::string &d) { WriteRgbPng(d + "/frame-0003.png", 13, 8, std::vector<uint8_t>(13 * 8 * 3)); },
+       "frame-0003.png", "height"},
+      {"not a picture", [](const std::string &d) { WriteAll(d + "/frame-0002.png", "GIF89a, not a PNG"); },
+       "frame-0002.png", "not a PNG"},
+      {"cut PNG", [](const std::string &d) { fs::resize_file(d + "/frame-0002.png", 60); }, "frame-0002.png", "not a PNG"},
+      {"speed of wrong type", [](const std::string &d) { Replace(d + "/flic.json", "\"speed\": 5", "\"speed\": \"5\""); },
+       "flic.json", "\"speed\""},
+      {"ring_frame of wrong type",
+       [](const std::string &d) { Replace(d + "/flic.json", "\"ring_frame\": true", "\"ring_frame\": 1"); }, "flic.json",
+       "\"ring_frame\""},
+      {"delay of wrong type", [](const std::string &d) { Replace(d + "/flic.json", "\"delay\": 0", "\"delay\": [0]"); },
+       "flic.json", "\"delay\""},
+      {"reserved bytes not hex",
+       [](const std::string &d) { Replace(d + "/flic.json", "\"reserved1\": \"0000\"", "\"reserved1\": \"zz\""); },
+       "flic.json", "\"reserved1\""},
+      {"not JSON", [](const std::string &d) { WriteAll(d + "/flic.json", "{\"type\": "); }, "flic.json", "JSON"},
+      {"width the format cannot hold",
+       [](const std::string &d) { Replace(d + "/flic.json", "\"width\": 13", "\"width\": 40000"); }, "flic.json",
+       "\"width\""},
+      {"PNG wider than the format holds",
+       [](const std::string &d) {
+         for (const auto &e : fs::directory_iterator(d)) fs::remove(e.path());
+         WriteRgbPng(d + "/frame-0001.png", 32761, 1, std::vector<uint8_t>(32761 * 3));
+       },
+       "frame-0001.png", "width"},
+      {"frames count beyond the folder",
+       [](const std::string &d) { Replace(d + "/flic.json", "\"frames\": 9", "\"frames\": 10"); }, "frame-0010.png",
+       "missing"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    OutDir out;
+    const std::string dir = Unpacked(out);
+    c.spoil(dir);
+    ProcessResult r = Tool({"pack", dir, out / "x.flc"});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find(c.file), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.field), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(out / "x.flc"));
+    for (const auto &e : fs::directory_iterator(out.path)) EXPECT_EQ(e.path().string().find(".part"), std::string::npos);
+  }
+}
+
+// A colour COLOR_64 cannot hold names the frame and the entry.
+TEST(PackBadInput, FliColourNotAMultipleOfFour) {
+  OutDir out;
+  flicw::TempFile file(Fixtures()[2].bytes);  // FLC, random palettes
+  ASSERT_EQ(Tool({"unpack", file.path(), out / "u"}).exit_code, 0);
+  ProcessResult r = Tool({"pack", out / "u", out / "x.fli"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.err.find("frame 1: colour entry"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(out / "x.fli"));
+}
+
+TEST(Unpack, RefusesAFolderWithFramesAndTellsOfDamage) {
+  OutDir out;
+  const std::string dir = Unpacked(out);
+  flicw::TempFile file(Fixtures()[1].bytes);
+  ProcessResult r = Tool({"unpack", file.path(), dir});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("already"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  // Cut in frame 5: frames 1 to 4 as they were, the rest as the decoder plays them.
+  flicw::Bytes cut = Fixtures()[1].bytes;
+  cut.resize(cut.size() * 2 / 3);
+  flicw::TempFile damaged(cut);
+  r = Tool({"unpack", damaged.path(), out / "d"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("damaged at frame"), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::exists(out / "d/frame-0009.png"));
+  const std::string packed = out / "d.flc";
+  ASSERT_EQ(Tool({"pack", out / "d", packed}).exit_code, 0);
+  EXPECT_EQ(PicturesAndPalettes(packed), PicturesAndPalettes(damaged.path()));
+}
+
+// Plain PNGs, without flic.json: indexed ones and true-colour ones of at most
+// 256 colours pack exactly; more colours stop with the first such frame named.
+TEST(PackPlainPngs, TrueColourFramesAndSpeed) {
+  OutDir out;
+  const std::string dir = out / "png";
+  fs::create_directories(dir);
+  std::vector<uint8_t> rgb(30 * 20 * 3);
+  for (int n = 1; n <= 3; ++n) {
+    for (size_t i = 0; i < rgb.size() / 3; ++i) {
+      const uint8_t v = uint8_t((i * n / 7) % 200);  // up to 200 colours a frame
+      rgb[3 * i] = v, rgb[3 * i + 1] = uint8_t(255 - v), rgb[3 * i + 2] = uint8_t(v / 2 + n);
+    }
+    WriteRgbPng(dir + "/frame-000" + std::to_string(n) + ".png", 30, 20, rgb);
+  }
+  ProcessResult r = Tool({"pack", "--speed", "90", dir, out / "a.flc"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  Decoded d = DecodeFrames(out / "a.flc");
+  ASSERT_EQ(d.error, "");
+  EXPECT_EQ(d.speed, 90);
+  ASSERT_EQ(d.frames.size(), 3u);
+  for (int n = 1; n <= 3; ++n) {
+    for (size_t i = 0; i < rgb.size() / 3; ++i) {
+      const uint8_t v = uint8_t((i * n / 7) % 200);
+      ASSERT_EQ(d.frames[n - 1][i], uint32_t(v) << 16 | uint32_t(255 - v) << 8 | uint8_t(v / 2 + n)) << n << " " << i;
+    }
+  }
+  // Frame 2 with 600 colours.
+  for (size_t i = 0; i < rgb.size() / 3; ++i) rgb[3 * i] = uint8_t(i), rgb[3 * i + 1] = uint8_t(i >> 8);
+  WriteRgbPng(dir + "/frame-0002.png", 30, 20, rgb);
+  r = Tool({"pack", dir, out / "b.flc"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.err.find("frame-0002.png: more than 256 colours"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(out / "b.flc"));
+  r = Tool({"pack", "--quantize", dir, out / "b.flc"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("libimagequant"), std::string::npos) << r.err;
+  EXPECT_EQ(DecodeFrames(out / "b.flc").frames.size(), 3u);
+}
+
+// gif(F) packed: the FLC shows every frame the GIF shows, and the GIF's delay
+// becomes the speed.
+TEST(PackGif, ComposedFramesExactly) {
+  OutDir out;
+  auto pics = Wandering(23, 9, 6, 12, 21);
+  std::vector<Palette> pals;
+  for (size_t n = 0; n < pics.size(); ++n) pals.push_back(RandomPalette(uint32_t(40 + n % 2)));
+  flicw::File f = flicw::Encode(flicw::kFlc, pics, pals);
+  f.header.speed = 80;
+  flicw::TempFile file(f.Build());
+  ASSERT_EQ(Tool({"gif", file.path(), out / "a.gif"}).exit_code, 0);
+  ProcessResult r = Tool({"pack", out / "a.gif", out / "a.flc"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  Animation gif = ReadGif(out / "a.gif");
+  Decoded d = DecodeFrames(out / "a.flc");
+  ASSERT_EQ(d.error, "");
+  EXPECT_EQ(d.speed, 80);
+  ASSERT_EQ(d.frames.size(), gif.frames.size());
+  for (size_t k = 0; k < gif.frames.size(); ++k) EXPECT_TRUE(d.frames[k] == gif.frames[k].rgb) << "frame " << k + 1;
+  // And back: gif of the packed file shows the same pictures.
+  ASSERT_EQ(Tool({"gif", out / "a.flc", out / "b.gif"}).exit_code, 0);
+  Animation again = ReadGif(out / "b.gif");
+  ASSERT_EQ(again.frames.size(), gif.frames.size());
+  for (size_t k = 0; k < gif.frames.size(); ++k) EXPECT_TRUE(again.frames[k].rgb == gif.frames[k].rgb) << "frame " << k + 1;
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// The FLC/FLI writer's frames and file: palette chunks, the chunks the
+// decoder skips put back in their places, the ring frame, the header.
+#include "encode.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr size_t kFrameBuffer = 314302;  // the decoder reads no more of a frame's body
+constexpr uint16_t kFrameType = 0xF1FA;
+
+void Put16At(Bytes &b, size_t at, uint16_t v) {
+  b[at] = static_cast<uint8_t>(v);
+  b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+void Put32At(Bytes &b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// One frame: header, then its chunks in order. Returns false with *error
+// set when the body passes the decoder's frame buffer.
+bool AppendFrame(Bytes &file, const std::vector<Bytes> &chunks, uint16_t delay, uint32_t number,
+                 std::string *error) {
+  size_t body = 0;
+  for (const Bytes &c : chunks) body += c.size();
+  if (body > kFrameBuffer) {
+    *error = "frame " + std::to_string(number) + " needs " + std::to_string(body) +
+             " bytes of chunks, more than the decoder reads of a frame (" + std::to_string(kFrameBuffer) + ")";
+    return false;
+  }
+  size_t at = file.size();
+  file.resize(at + 16, 0);
+  Put32At(file, at, static_cast<uint32_t>(16 + body));
+  Put16At(file, at + 4, kFrameType);
+  Put16At(file, at + 6, static_cast<uint16_t>(chunks.size()));
+  Put16At(file, at + 8, delay);
+  for (const Bytes &c : chunks) file.insert(file.end(), c.begin(), c.end());
+  return true;
+}
+
+// The chunks of one frame from `prev` to `cur`, with the kept chunks at
+// their indices where the frame has that many chunks, else at the end.
+bool FrameChunks(const IndexedFrame &prev, const IndexedFrame &cur, const FlicSource &src, bool first,
+                 const FrameExtras *extras, uint32_t number, std::vector<Bytes> &chunks,
+                 std::string *error) {
+  Bytes pal;
+  int bad = -1;
+  const int16_t palType = src.paletteType != 0 ? src.paletteType : src.flc ? 4 : 11;
+  if (!PaletteChunk(prev.rgb.data(), cur.rgb.data(), palType, pal, &bad)) {
+    const uint8_t *e = &cur.rgb[3 * bad];
+    *error = "frame " + std::to_string(number) + ": colour entry " + std::to_string(bad) + " (" +
+             std::to_string(e[0]) + ", " + std::to_string(e[1]) + ", " + std::to_string(e[2]) +
+             ") is not a multiple of 4 up to 252, which COLOR_64 cannot hold";
+    return false;
+  }
+  std::vector<Bytes> own;
+  if (!pal.empty()) own.push_back(std::move(pal));
+  Bytes pic;
+  if (PictureChunk(prev.pixels.data(), cur.pixels.data(), src.width, src.height, src.flc, first, pic) !=
+      PictureKind::kNone)
+    own.push_back(std::move(pic));
+  chunks.clear();
+  size_t next = 0;
+  if (extras != nullptr) {
+    for (const KeptChunk &k : extras->kept) {
+      while (chunks.size() < k.at && next < own.size()) chunks.push_back(std::move(own[next++]));
+      Bytes c(6, 0);
+      Put32At(c, 0, static_cast<uint32_t>(6 + k.data.size()));
+      Put16At(c, 4, static_cast<uint16_t>(k.type));
+      c.insert(c.end(), k.data.begin(), k.data.end());
+      chunks.push_back(std::move(c));
+    }
+  }
+  while (next < own.size()) chunks.push_back(std::move(own[next++]));
+  return true;
+}
+
+}  // namespace
+
+bool PaletteChunk(const uint8_t *prev, const uint8_t *cur, int16_t type, Bytes &out, int *bad) {
+  const bool flc = type == 4;
+  Bytes body(2, 0);
+  uint16_t packets = 0;
+  int next = 0;  // the entry the decoder's colour counter stands at
+  for (int i = 0; i < 256;) {
+    if (std::memcmp(prev + 3 * i, cur + 3 * i, 3) == 0) {
+      ++i;
+      continue;
+    }
+    int end = i + 1;
+    while (end < 256 && std::memcmp(prev + 3 * end, cur + 3 * end, 3) != 0) ++end;
+    body.push_back(static_cast<uint8_t>(i - next));
+    body.push_back(static_cast<uint8_t>(end - i));  // 256 is written as 0
+    for (int e = i; e < end; ++e) {
+      for (int k = 0; k < 3; ++k) {
+        uint8_t v = cur[3 * e + k];
+        if (!flc && v % 4 != 0) {
+          *bad = e;
+          return false;
+        }
+        body.push_back(flc ? v : static_cast<uint8_t>(v / 4));
+      }
+    }
+    ++packets;
+    next = end;
+    i = end;
+  }
+  if (packets == 0) return true;
+  Put16At(body, 0, packets);
+  size_t at = out.size();
+  out.resize(at + 6, 0);
+  Put32At(out, at, static_cast<uint32_t>(6 + body.size()));
+  Put16At(out, at + 4, static_cast<uint16_t>(type));
+  out.insert(out.end(), body.begin(), body.end());
+  return true;
+}
+
+bool EncodeFlic(const FlicSource &src, Bytes &file, std::string *error) {
+  if (src.frames.empty() || src.frames.size() > 65535) {
+    *error = "an animation holds 1 to 65535 frames, not " + std::to_string(src.frames.size());
+    return false;
+  }
+  // The decoder's surface rows, rounded up to 8 pixels, are 16-bit.
+  if (src.width == 0 || src.height == 0 || src.width > 32760 || src.height > 32767) {
+    *error = "a picture of " + std::to_string(src.width) + " x " + std::to_string(src.height) +
+             " is not what the decoder draws (width 1 to 32760, height 1 to 32767)";
+    return false;
+  }
+  file.assign(src.head.begin(), src.head.end());
+  Put16At(file, 4, src.flc ? 0xAF12 : 0xAF11);
+  Put16At(file, 6, static_cast<uint16_t>(src.frames.size()));
+  Put16At(file, 8, src.width);
+  Put16At(file, 10, src.height);
+  if (src.flc) file.insert(file.end(), src.prefix.begin(), src.prefix.end());
+  const uint32_t oframe1 = static_cast<uint32_t>(file.size());
+  IndexedFrame blank;
+  blank.pixels.assign(size_t(src.width) * src.height, 0);
+  const IndexedFrame *prev = &blank;
+  std::vector<Bytes> chunks;
+  for (size_t k = 0; k < src.frames.size(); ++k) {
+    const FrameExtras *extras = k < src.extras.size() ? &src.extras[k] : nullptr;
+    if (!FrameChunks(*prev, src.frames[k], src, k == 0, extras, uint32_t(k + 1), chunks, error))
+      return false;
+    if (!AppendFrame(file, chunks, extras ? extras->delay : 0, uint32_t(k + 1), error)) return false;
+    if (k == 0) Put32At(file, 84, static_cast<uint32_t>(file.size()));
+    prev = &src.frames[k];
+  }
+  if (src.ring) {
+    const IndexedFrame &target = src.ringOwn ? src.ringFrame : src.frames[0];
+    const uint32_t number = uint32_t(src.frames.size() + 1);
+    if (!FrameChunks(*prev, target, src, false, nullptr, number, chunks, error)) return false;
+    if (!AppendFrame(file, chunks, 0, number, error)) return false;
+  }
+  Put32At(file, 80, oframe1);
+  if (file.size() > 0x7FFFFFFF) {
+    *error = "the file would pass 2 GiB";
+    return false;
+  }
+  Put32At(file, 0, static_cast<uint32_t>(file.size()));
+  return true;
+}

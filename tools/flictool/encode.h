@@ -1,0 +1,81 @@
+// The FLC/FLI writer: each frame as the smallest chunks that make the
+// decoder in flic/ show exactly the picture and palette asked for.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+// One picture: width x height indices, top row first, and 256 RGB triples.
+struct IndexedFrame {
+  std::vector<uint8_t> pixels;
+  std::array<uint8_t, 768> rgb{};
+};
+
+// A chunk the decoder skips, kept as it was: its type, payload and its
+// index among the frame's chunks.
+struct KeptChunk {
+  uint32_t at = 0;
+  int16_t type = 0;
+  Bytes data;
+};
+
+struct FrameExtras {
+  uint16_t delay = 0;  // the frame header's delay word (0: the header's speed)
+  std::vector<KeptChunk> kept;
+};
+
+// Everything a file is made from. `head` holds the 128 header bytes whose
+// fields are kept (speed, flags, dates, reserved bytes); type, size, frames,
+// width, height, oframe1 and oframe2 are written by the encoder.
+struct FlicSource {
+  bool flc = true;
+  uint16_t width = 0, height = 0;
+  std::array<uint8_t, 128> head{};
+  Bytes prefix;  // FLC: the bytes between the header and the first frame
+  std::vector<IndexedFrame> frames;
+  std::vector<FrameExtras> extras;  // one per frame, or empty
+  int16_t paletteType = 0;          // 4 or 11; 0: the format's own (FLC 4, FLI 11)
+  bool ring = true;                 // write the ring frame
+  bool ringOwn = false;             // the ring frame shows ringFrame, not frame 1
+  IndexedFrame ringFrame;
+};
+
+// The picture chunk kinds, by the decoder's type numbers; kNone: no chunk.
+enum class PictureKind : int16_t {
+  kNone = 0,
+  kDeltaFlc = 7,
+  kDeltaFli = 12,
+  kBlack = 13,
+  kByteRun = 15,
+  kCopy = 16,
+};
+
+// Chunk encoders: each appends one whole chunk (header included) to `out`.
+// The deltas and BYTE_RUN return false, appending nothing, when a line would
+// need more than 255 packets; the deltas also when nothing changed; BYTE_RUN
+// also as soon as it would take more than `budget` bytes.
+bool ByteRunChunk(const uint8_t *pic, int w, int h, Bytes &out, size_t budget = SIZE_MAX);
+bool DeltaFliChunk(const uint8_t *prev, const uint8_t *cur, int w, int h, Bytes &out);
+bool DeltaFlcChunk(const uint8_t *prev, const uint8_t *cur, int w, int h, Bytes &out);
+void CopyChunk(const uint8_t *pic, int w, int h, Bytes &out);
+void BlackChunk(Bytes &out);
+
+// The smallest picture chunk that turns `prev` into `cur`; `first` allows
+// only whole-picture chunks (frame 1, which no player decodes over a
+// known picture but this one).
+PictureKind PictureChunk(const uint8_t *prev, const uint8_t *cur, int w, int h, bool flc, bool first,
+                         Bytes &out);
+
+// COLOR_256 (type 4) or COLOR_64 (11) with the runs of entries that differ;
+// nothing appended when none does. COLOR_64 needs components that are
+// multiples of 4: the first entry that is not is put in *bad, and false
+// returned.
+bool PaletteChunk(const uint8_t *prev, const uint8_t *cur, int16_t type, Bytes &out, int *bad);
+
+// The whole file. On failure returns false with one line in *error (e.g. a
+// colour FLI cannot hold, a frame larger than the decoder's frame buffer).
+bool EncodeFlic(const FlicSource &src, Bytes &file, std::string *error);

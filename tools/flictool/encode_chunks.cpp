@@ -1,0 +1,320 @@
+// The picture chunks: BYTE_RUN, DELTA_FLI, DELTA_FLC, FLI_COPY and BLACK,
+// and the choice of the smallest. Each line gets its cheapest cut into
+// packets (LinePlanner); unchanged lines are skipped.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "encode.h"
+
+namespace {
+
+constexpr int kMaxPackets = 255;  // what older players read of a line
+
+void Put16(Bytes &b, uint16_t v) {
+  b.push_back(static_cast<uint8_t>(v));
+  b.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void Patch16(Bytes &b, size_t at, uint16_t v) {
+  b[at] = static_cast<uint8_t>(v);
+  b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+// Starts a chunk: returns where its header begins.
+size_t BeginChunk(Bytes &out, int16_t type) {
+  size_t at = out.size();
+  out.resize(at + 6, 0);
+  Patch16(out, at + 4, static_cast<uint16_t>(type));
+  return at;
+}
+
+void EndChunk(Bytes &out, size_t at) {
+  uint32_t size = static_cast<uint32_t>(out.size() - at);
+  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(size >> (8 * i));
+}
+
+// The costs of one packet family, in bytes.
+struct Costs {
+  int unit;    // bytes a unit takes in a literal
+  int header;  // a literal's header bytes
+  int run;     // a whole run packet
+  int maxLit;  // units a literal holds
+  int maxRun;  // units a run holds
+};
+
+struct Packet {
+  int start, count;
+  bool run;
+};
+
+// The cheapest packets for one line of n units, by dynamic programming over
+// the units: f[m] is the least cost of a line whose last packet ends at m,
+// g[j] the least cost of standing at j ready for a packet, having skipped
+// over unchanged units (skips are free; `changed` null: every unit must be
+// covered, as in BYTE_RUN). Literals and runs draw on sliding-window minima,
+// so a line takes time linear in its units.
+class LinePlanner {
+ public:
+  void Plan(const uint8_t *u, int unitSize, const bool *changed, int n, const Costs &c,
+            std::vector<Packet> &out) {
+    // Every entry is written before it is read; f[0] is the start.
+    f_.resize(n + 1);
+    g_.resize(n + 1);
+    gFrom_.resize(n + 1);
+    fFrom_.resize(n + 1);
+    fRun_.resize(n + 1);
+    f_[0] = 0;
+    lit_.clear();
+    run_.clear();
+    size_t litHead = 0, runHead = 0;
+    int runStart = 0;
+    auto same = [&](int a, int b) {
+      return unitSize == 1 ? u[a] == u[b] : u[2 * a] == u[2 * b] && u[2 * a + 1] == u[2 * b + 1];
+    };
+    for (int m = 0; m <= n; ++m) {
+      if (m > 0) {
+        // Windows over s < m: literals back to m - maxLit, runs over equal units.
+        const int s = m - 1;
+        const long litValue = g_[s] - long(c.unit) * s;
+        while (lit_.size() > litHead && g_[lit_.back()] - long(c.unit) * lit_.back() >= litValue) lit_.pop_back();
+        lit_.push_back(s);
+        while (lit_[litHead] < m - c.maxLit) ++litHead;
+        if (s > 0 && !same(s, s - 1)) {
+          runStart = s;
+          runHead = run_.size();
+        }
+        while (run_.size() > runHead && g_[run_.back()] >= g_[s]) run_.pop_back();
+        run_.push_back(s);
+        while (run_[runHead] < m - c.maxRun || run_[runHead] < runStart) ++runHead;
+        const int ls = lit_[litHead], rs = run_[runHead];
+        const long byLit = g_[ls] + c.header + long(c.unit) * (m - ls);
+        const long byRun = g_[rs] + c.run;
+        const bool useRun = byRun < byLit;
+        f_[m] = useRun ? byRun : byLit;
+        fFrom_[m] = useRun ? rs : ls;
+        fRun_[m] = useRun;
+      }
+      g_[m] = f_[m];
+      gFrom_[m] = m;
+      if (changed != nullptr && m > 0 && !changed[m - 1] && g_[m - 1] <= g_[m]) {
+        g_[m] = g_[m - 1];
+        gFrom_[m] = gFrom_[m - 1];
+      }
+    }
+    out.clear();
+    for (int j = n; j > 0;) {
+      int end = gFrom_[j];
+      if (end == 0) break;
+      out.push_back({fFrom_[end], end - fFrom_[end], fRun_[end] != 0});
+      j = fFrom_[end];
+    }
+    std::reverse(out.begin(), out.end());
+  }
+
+  // Plans only the units from the first changed one to the last.
+  void PlanChanged(const uint8_t *u, int unitSize, const bool *changed, int n, const Costs &c,
+                   std::vector<Packet> &out) {
+    int a = 0, b = n;
+    while (a < n && !changed[a]) ++a;
+    while (b > a && !changed[b - 1]) --b;
+    Plan(u + size_t(unitSize) * a, unitSize, changed + a, b - a, c, out);
+    for (Packet &k : out) k.start += a;
+  }
+
+ private:
+  std::vector<long> f_, g_;
+  std::vector<int> gFrom_, fFrom_;
+  std::vector<uint8_t> fRun_;
+  std::vector<int> lit_, run_;
+};
+
+}  // namespace
+
+bool ByteRunChunk(const uint8_t *pic, int w, int h, Bytes &out, size_t budget) {
+  const size_t start = out.size();
+  size_t at = BeginChunk(out, static_cast<int16_t>(PictureKind::kByteRun));
+  const Costs c{1, 1, 2, 128, 127};
+  LinePlanner planner;
+  std::vector<Packet> plan;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t *row = pic + static_cast<size_t>(y) * w;
+    planner.Plan(row, 1, nullptr, w, c, plan);
+    const int packets = int(plan.size());
+    out.push_back(static_cast<uint8_t>(packets));
+    for (const Packet &k : plan) {
+      if (k.run) {
+        out.push_back(static_cast<uint8_t>(k.count));
+        out.push_back(row[k.start]);
+      } else {
+        out.push_back(static_cast<uint8_t>(-k.count));
+        out.insert(out.end(), row + k.start, row + k.start + k.count);
+      }
+    }
+    if (packets > kMaxPackets || out.size() - start > budget) {
+      out.resize(start);
+      return false;
+    }
+  }
+  EndChunk(out, at);
+  return true;
+}
+
+bool DeltaFliChunk(const uint8_t *prev, const uint8_t *cur, int w, int h, Bytes &out) {
+  int first = 0, last = h - 1;
+  auto same = [&](int y) { return std::memcmp(prev + size_t(y) * w, cur + size_t(y) * w, w) == 0; };
+  while (first < h && same(first)) ++first;
+  if (first == h) return false;
+  while (same(last)) --last;
+  const size_t start = out.size();
+  size_t at = BeginChunk(out, static_cast<int16_t>(PictureKind::kDeltaFli));
+  Put16(out, static_cast<uint16_t>(first));
+  Put16(out, static_cast<uint16_t>(last - first + 1));
+  const Costs c{1, 2, 3, 127, 128};
+  LinePlanner planner;
+  std::vector<Packet> plan;
+  std::unique_ptr<bool[]> changed(new bool[w]);
+  for (int y = first; y <= last; ++y) {
+    const uint8_t *p = prev + size_t(y) * w, *q = cur + size_t(y) * w;
+    for (int x = 0; x < w; ++x) changed[x] = p[x] != q[x];
+    size_t count = out.size();
+    out.push_back(0);
+    int packets = 0, col = 0;
+    auto packet = [&](int x, int n, int8_t rep) {
+      while (x - col > 255) {  // a skip too long for its byte: packets of nothing
+        out.push_back(255);
+        out.push_back(0);
+        col += 255;
+        ++packets;
+      }
+      out.push_back(static_cast<uint8_t>(x - col));
+      out.push_back(static_cast<uint8_t>(rep));
+      col = x + n;
+      ++packets;
+    };
+    planner.PlanChanged(q, 1, changed.get(), w, c, plan);
+    for (const Packet &k : plan) {
+      if (k.run) {
+        packet(k.start, k.count, static_cast<int8_t>(-k.count));
+        out.push_back(q[k.start]);
+      } else {
+        packet(k.start, k.count, static_cast<int8_t>(k.count));
+        out.insert(out.end(), q + k.start, q + k.start + k.count);
+      }
+    }
+    if (packets > kMaxPackets) {
+      out.resize(start);
+      return false;
+    }
+    out[count] = static_cast<uint8_t>(packets);
+  }
+  EndChunk(out, at);
+  return true;
+}
+
+bool DeltaFlcChunk(const uint8_t *prev, const uint8_t *cur, int w, int h, Bytes &out) {
+  const size_t start = out.size();
+  size_t at = BeginChunk(out, static_cast<int16_t>(PictureKind::kDeltaFlc));
+  size_t nlinesAt = out.size();
+  Put16(out, 0);
+  const int pairs = w / 2;
+  const bool odd = w % 2 != 0;
+  const Costs c{2, 2, 4, 127, 128};
+  LinePlanner planner;
+  std::vector<Packet> plan;
+  std::unique_ptr<bool[]> changed(new bool[pairs > 0 ? pairs : 1]);
+  int nlines = 0, skipped = 0;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t *p = prev + size_t(y) * w, *q = cur + size_t(y) * w;
+    if (std::memcmp(p, q, w) == 0) {
+      ++skipped;
+      continue;
+    }
+    for (; skipped > 0; skipped -= skipped > 16384 ? 16384 : skipped)
+      Put16(out, static_cast<uint16_t>(0x10000 - (skipped > 16384 ? 16384 : skipped)));
+    if (odd && p[w - 1] != q[w - 1]) Put16(out, static_cast<uint16_t>(0x8000 | q[w - 1]));
+    size_t count = out.size();
+    Put16(out, 0);
+    for (int i = 0; i < pairs; ++i) changed[i] = p[2 * i] != q[2 * i] || p[2 * i + 1] != q[2 * i + 1];
+    int packets = 0, col = 0;  // col in pairs
+    auto packet = [&](int x, int n, int8_t count) {
+      while (x - col > 127) {  // skips are columns, at most 255: packets of nothing
+        out.push_back(254);
+        out.push_back(0);
+        col += 127;
+        ++packets;
+      }
+      out.push_back(static_cast<uint8_t>(2 * (x - col)));
+      out.push_back(static_cast<uint8_t>(count));
+      col = x + n;
+      ++packets;
+    };
+    planner.PlanChanged(q, 2, changed.get(), pairs, c, plan);
+    for (const Packet &k : plan) {
+      if (k.run) {
+        packet(k.start, k.count, static_cast<int8_t>(-k.count));
+        out.insert(out.end(), q + 2 * k.start, q + 2 * k.start + 2);
+      } else {
+        packet(k.start, k.count, static_cast<int8_t>(k.count));
+        out.insert(out.end(), q + 2 * k.start, q + 2 * k.start + 2 * k.count);
+      }
+    }
+    if (packets > kMaxPackets) {
+      out.resize(start);
+      return false;
+    }
+    Patch16(out, count, static_cast<uint16_t>(packets));
+    ++nlines;
+  }
+  if (nlines == 0) {
+    out.resize(start);
+    return false;
+  }
+  Patch16(out, nlinesAt, static_cast<uint16_t>(nlines));
+  EndChunk(out, at);
+  return true;
+}
+
+void CopyChunk(const uint8_t *pic, int w, int h, Bytes &out) {
+  size_t at = BeginChunk(out, static_cast<int16_t>(PictureKind::kCopy));
+  out.insert(out.end(), pic, pic + size_t(w) * h);
+  EndChunk(out, at);
+}
+
+void BlackChunk(Bytes &out) { EndChunk(out, BeginChunk(out, static_cast<int16_t>(PictureKind::kBlack))); }
+
+PictureKind PictureChunk(const uint8_t *prev, const uint8_t *cur, int w, int h, bool flc, bool first,
+                         Bytes &out) {
+  const size_t n = size_t(w) * h;
+  bool zero = true;
+  for (size_t i = 0; i < n && zero; ++i) zero = cur[i] == 0;
+  if (!first && std::memcmp(prev, cur, n) == 0) return PictureKind::kNone;
+  if (zero) {
+    BlackChunk(out);
+    return PictureKind::kBlack;
+  }
+  Bytes best;
+  PictureKind kind = PictureKind::kNone;
+  if (!first) {
+    bool ok = flc ? DeltaFlcChunk(prev, cur, w, h, best) : DeltaFliChunk(prev, cur, w, h, best);
+    if (ok) kind = flc ? PictureKind::kDeltaFlc : PictureKind::kDeltaFli;
+  }
+  // BYTE_RUN takes at least a count byte and one packet per 127 pixels of a line.
+  const size_t leastRun = 6 + size_t(h) * (1 + 2 * ((w + 126) / 127));
+  if (kind == PictureKind::kNone || best.size() > leastRun) {
+    Bytes run;
+    const size_t budget = kind == PictureKind::kNone ? SIZE_MAX : best.size() - 1;
+    if (ByteRunChunk(cur, w, h, run, budget)) {
+      best.swap(run);
+      kind = PictureKind::kByteRun;
+    }
+  }
+  if (kind == PictureKind::kNone || best.size() > 6 + n) {
+    best.clear();
+    CopyChunk(cur, w, h, best);
+    kind = PictureKind::kCopy;
+  }
+  out.insert(out.end(), best.begin(), best.end());
+  return kind;
+}

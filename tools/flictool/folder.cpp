@@ -1,0 +1,305 @@
+// Reading an unpacked folder for pack: the frames, then flic.json's fields
+// over sound defaults. Bad input is one line naming the file and the field.
+#include "folder.h"
+
+#include <dirent.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "colours.h"
+#include "pngread.h"
+#include "quantize.h"
+#include "textcodes.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+bool Bad(const std::string &file, const std::string &why) {
+  std::fprintf(stderr, "flictool: %s: %s\n", file.c_str(), why.c_str());
+  return false;
+}
+
+// The frame number of a name FrameName gives, or 0.
+uint32_t FrameNumber(const char *name) {
+  unsigned n = 0;
+  int used = 0;
+  if (std::sscanf(name, "frame-%u.png%n", &n, &used) != 1 || name[used] != '\0') return 0;
+  return n > 0 && FrameName(n) == name ? n : 0;
+}
+
+struct Reader {
+  const std::string dir;
+  const PackOptions &opt;
+  FlicSource &src;
+  bool quantized = false;
+
+  std::string Path(const std::string &leaf) const { return dir + "/" + leaf; }
+
+  // One picture as an indexed frame of the folder's size.
+  bool Picture(const std::string &leaf, const IndexedFrame *prev, IndexedFrame &out) {
+    const std::string path = Path(leaf);
+    PngPicture png;
+    std::string err = ReadPng(path, png);
+    if (!err.empty()) return Bad(path, err);
+    if (png.width == 0 || png.height == 0) return Bad(path, "width or height 0");
+    if (src.width == 0) {
+      src.width = uint16_t(png.width);
+      src.height = uint16_t(png.height);
+      // The player's frame surface: rows rounded up to 8 pixels, at most 64 MiB.
+      if (uint64_t((src.width + 7) & ~7u) * src.height > (64u << 20))
+        return Bad(path, "width x height is more than the player's 64 MiB frame surface holds");
+    } else if (png.width != src.width || png.height != src.height) {
+      return Bad(path, (png.width != src.width ? "width " + std::to_string(png.width)
+                                                : "height " + std::to_string(png.height)) +
+                           ", not " + std::to_string(png.width != src.width ? src.width : src.height) +
+                           " as in " + FrameName(1));
+    }
+    if (png.indexed) {
+      out.pixels.swap(png.pixels);
+      out.rgb = png.rgb;
+      return true;
+    }
+    const size_t n = size_t(png.width) * png.height;
+    size_t colours = IndexColours(png.pixels.data(), n, prev, out);
+    if (colours <= 256) return true;
+    if (!opt.quantize)
+      return Bad(path, "more than 256 colours; --quantize reduces them (and loses colours)");
+    err = QuantizeRgb(png.pixels.data(), png.width, png.height, out);
+    if (!err.empty()) return Bad(path, err);
+    if (!quantized) std::fprintf(stderr, "flictool: %s: more than 256 colours, reduced with libimagequant\n", path.c_str());
+    quantized = true;
+    return true;
+  }
+
+  bool Frames(uint32_t &count) {
+    DIR *d = ::opendir(dir.c_str());
+    if (d == nullptr) return Bad(dir, std::strerror(errno));
+    std::set<uint32_t> numbers;
+    while (dirent *e = ::readdir(d))
+      if (uint32_t n = FrameNumber(e->d_name)) numbers.insert(n);
+    ::closedir(d);
+    if (numbers.empty()) return Bad(Path(FrameName(1)), "missing: the folder holds no frames");
+    count = *numbers.rbegin();
+    for (uint32_t n = 1; n <= count; ++n)
+      if (!numbers.count(n)) return Bad(Path(FrameName(n)), "missing (frames go up to " + FrameName(count) + ")");
+    if (count > 65535) return Bad(Path(FrameName(count)), "more frames than an animation holds (65535)");
+    return true;
+  }
+};
+
+// A field of flic.json, checked for its type and range.
+struct Fields {
+  const Json &j;
+  const std::string file;
+
+  bool Has(const char *key) const { return j.contains(key); }
+
+  bool Int(const char *key, int64_t lo, int64_t hi, int64_t &out) const {
+    if (!Has(key)) return true;
+    const Json &v = j[key];
+    if (!v.is_number_integer())
+      return Bad(file, std::string("field \"") + key + "\" must be a whole number");
+    int64_t n = v.get<int64_t>();
+    if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX)) n = INT64_MAX;
+    if (n < lo || n > hi)
+      return Bad(file, std::string("field \"") + key + "\" is " + std::to_string(n) + ", outside " +
+                           std::to_string(lo) + " to " + std::to_string(hi));
+    out = n;
+    return true;
+  }
+
+  bool Hex(const char *key, uint8_t *to, size_t size) const {
+    if (!Has(key)) return true;
+    const Json &v = j[key];
+    std::optional<std::vector<uint8_t>> b;
+    if (v.is_string()) b = BytesOfHex(v.get<std::string>());
+    if (!b || b->size() != size)
+      return Bad(file, std::string("field \"") + key + "\" must be " + std::to_string(size) + " bytes as hex");
+    std::memcpy(to, b->data(), size);
+    return true;
+  }
+};
+
+void Put16(uint8_t *p, int64_t v) { p[0] = uint8_t(v), p[1] = uint8_t(v >> 8); }
+void Put32(uint8_t *p, int64_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+// The header defaults for a folder without flic.json, then its fields.
+bool HeaderFields(const Fields &f, const PackOptions &opt, FlicSource &src) {
+  uint8_t *h = src.head.data();
+  Put16(h + 12, 8);                  // depth
+  Put16(h + 14, src.flc ? 3 : 0);    // flags: FLC files mark themselves finished and looped
+  int64_t speed = src.flc ? 70 : 5;  // about 70 ms
+  if (src.flc) Put16(h + 38, 1), Put16(h + 40, 1);
+  int64_t v = 0;
+  const struct { const char *key; size_t at, size; } ints[] = {
+      {"depth", 12, 2}, {"flags", 14, 2}, {"created", 22, 4}, {"creator", 26, 4},
+      {"updated", 30, 4}, {"updater", 34, 4}, {"aspectx", 38, 2}, {"aspecty", 40, 2}};
+  for (const auto &i : ints) {
+    const bool isSigned = std::strcmp(i.key, "flags") == 0;
+    const int64_t lo = isSigned ? INT16_MIN : 0;
+    const int64_t hi = i.size == 4 ? int64_t(UINT32_MAX) : isSigned ? INT16_MAX : UINT16_MAX;
+    if (!f.Int(i.key, lo, hi, v = INT64_MIN)) return false;
+    if (v != INT64_MIN) i.size == 2 ? Put16(h + i.at, v) : Put32(h + i.at, v);
+  }
+  if (!f.Hex("reserved1", h + 20, 2) || !f.Hex("reserved2", h + 42, 38) || !f.Hex("reserved3", h + 88, 40))
+    return false;
+  // The speed in the output's unit: --speed, else the file's own when the
+  // type stays, else speed_ms converted.
+  std::string type;
+  if (f.Has("type")) {
+    if (!f.j["type"].is_string() || (f.j["type"] != "FLC" && f.j["type"] != "FLI"))
+      return Bad(f.file, "field \"type\" must be \"FLC\" or \"FLI\"");
+    type = f.j["type"].get<std::string>();
+  }
+  if (f.Has("speed_ms") && !f.j["speed_ms"].is_number())
+    return Bad(f.file, "field \"speed_ms\" must be a number");
+  if (!f.Int("speed", INT32_MIN, INT32_MAX, v = INT64_MIN)) return false;
+  auto fromMs = [&](double ms) { return src.flc ? std::llround(ms) : std::llround(ms * 70.0 / 1000.0); };
+  if (opt.speedMs >= 0) speed = fromMs(opt.speedMs);
+  else if (v != INT64_MIN && type == (src.flc ? "FLC" : "FLI")) speed = v;
+  else if (f.Has("speed_ms")) speed = fromMs(f.j["speed_ms"].get<double>());
+  else if (v != INT64_MIN) speed = v;
+  if (speed < INT32_MIN || speed > INT32_MAX) return Bad(f.file, "field \"speed_ms\" is out of range");
+  Put32(h + 16, speed);
+  if (f.Has("prefix") && src.flc) {
+    std::optional<std::vector<uint8_t>> b;
+    if (f.j["prefix"].is_string()) b = BytesOfBase64(f.j["prefix"].get<std::string>());
+    if (!b) return Bad(f.file, "field \"prefix\" must be base64");
+    src.prefix = *b;
+  }
+  if (f.Has("palette_chunk")) {
+    const Json &v = f.j["palette_chunk"];
+    if (!v.is_string() || (v != "COLOR_256" && v != "COLOR_64"))
+      return Bad(f.file, "field \"palette_chunk\" must be \"COLOR_256\" or \"COLOR_64\"");
+    // Kept while the type stays: FLC to FLI takes FLI's own COLOR_64.
+    if (type == (src.flc ? "FLC" : "FLI")) src.paletteType = v == "COLOR_256" ? 4 : 11;
+  }
+  if (f.Has("ring_frame")) {
+    if (!f.j["ring_frame"].is_boolean()) return Bad(f.file, "field \"ring_frame\" must be true or false");
+    src.ring = f.j["ring_frame"].get<bool>();
+  }
+  return true;
+}
+
+// frame_list: each frame's delay and the chunks to keep.
+bool FrameFields(const Fields &f, uint32_t count, FlicSource &src) {
+  if (!f.Has("frame_list")) return true;
+  const Json &list = f.j["frame_list"];
+  if (!list.is_array()) return Bad(f.file, "field \"frame_list\" must be a list");
+  if (list.size() != count)
+    return Bad(f.file, "field \"frame_list\" has " + std::to_string(list.size()) + " entries for " +
+                           std::to_string(count) + " frames");
+  src.extras.resize(count);
+  for (uint32_t k = 0; k < count; ++k) {
+    const std::string at = "frame_list[" + std::to_string(k) + "]";
+    if (!list[k].is_object()) return Bad(f.file, "field \"" + at + "\" must be an object");
+    Fields e{list[k], f.file};
+    int64_t v = INT64_MIN;
+    if (!e.Int("delay", 0, UINT16_MAX, v)) return false;
+    if (v != INT64_MIN) src.extras[k].delay = uint16_t(v);
+    if (e.Has("palette_changed") && !list[k]["palette_changed"].is_boolean())
+      return Bad(f.file, "field \"" + at + ".palette_changed\" must be true or false");
+    if (!e.Has("skipped")) continue;
+    const Json &sk = list[k]["skipped"];
+    if (!sk.is_array()) return Bad(f.file, "field \"" + at + ".skipped\" must be a list");
+    for (const Json &c : sk) {
+      const std::string where = at + ".skipped";
+      if (!c.is_object()) return Bad(f.file, "field \"" + where + "\" must hold objects");
+      Fields cf{c, f.file};
+      KeptChunk kept;
+      int64_t pos = 0, type = INT64_MIN;
+      if (!cf.Int("at", 0, 32767, pos) || !cf.Int("type", INT16_MIN, INT16_MAX, type)) return false;
+      if (type == INT64_MIN) return Bad(f.file, "field \"" + where + ".type\" is missing");
+      std::optional<std::vector<uint8_t>> b;
+      if (c.contains("data") && c["data"].is_string()) b = BytesOfBase64(c["data"].get<std::string>());
+      if (!b) return Bad(f.file, "field \"" + where + ".data\" must be base64");
+      kept.at = uint32_t(pos);
+      kept.type = int16_t(type);
+      kept.data = std::move(*b);
+      src.extras[k].kept.push_back(std::move(kept));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string FrameName(uint32_t n) {
+  char leaf[32];
+  std::snprintf(leaf, sizeof leaf, "frame-%04u.png", n);
+  return leaf;
+}
+
+std::string FolderLeftover(const std::string &dir) {
+  DIR *d = ::opendir(dir.c_str());
+  if (d == nullptr) return {};
+  std::string found;
+  while (dirent *e = ::readdir(d)) {
+    const char *n = e->d_name;
+    const size_t digits = std::strncmp(n, "frame-", 6) == 0 ? std::strspn(n + 6, "0123456789") : 0;
+    if ((digits > 0 && std::strcmp(n + 6 + digits, ".png") == 0) || std::strcmp(n, kJsonName) == 0 ||
+        std::strcmp(e->d_name, kRingName) == 0) {
+      found = e->d_name;
+      break;
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+bool ReadFolder(const std::string &dir, const PackOptions &opt, FlicSource &src) {
+  src = FlicSource{};
+  src.flc = !opt.fli;
+  Reader r{dir, opt, src};
+  uint32_t count = 0;
+  if (!r.Frames(count)) return false;
+  Json j = Json::object();
+  const std::string jsonPath = r.Path(kJsonName);
+  std::ifstream in(jsonPath, std::ios::binary);
+  if (in) {
+    j = Json::parse(in, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return Bad(jsonPath, "not a JSON object");
+  }
+  Fields f{j, jsonPath};
+  int64_t frames = INT64_MIN;
+  if (!f.Int("frames", 0, 65535, frames)) return false;
+  if (frames != INT64_MIN && uint32_t(frames > 0 ? frames : 1) != count) {
+    if (frames > count) return Bad(r.Path(FrameName(count + 1)), "missing (flic.json: frames " + std::to_string(frames) + ")");
+    return Bad(jsonPath, "field \"frames\" is " + std::to_string(frames) + " but the folder holds " +
+                             std::to_string(count) + " frames");
+  }
+  if (!HeaderFields(f, opt, src) || !FrameFields(f, count, src)) return false;
+  {
+    // The frames are held until encoded: at most 1 GiB of them.
+    PngPicture first;
+    if (ReadPng(r.Path(FrameName(1)), first).empty() && uint64_t(first.width) * first.height * count > (uint64_t(1) << 30))
+      return Bad(dir, std::to_string(count) + " frames of " + std::to_string(first.width) + " x " +
+                          std::to_string(first.height) + " are more than the 1 GiB pack holds");
+  }
+  src.frames.resize(count);
+  for (uint32_t n = 1; n <= count; ++n)
+    if (!r.Picture(FrameName(n), n > 1 ? &src.frames[n - 2] : nullptr, src.frames[n - 1])) return false;
+  for (const char *side : {"width", "height"}) {
+    int64_t v = INT64_MIN;
+    if (!f.Int(side, 1, side[0] == 'w' ? kMaxWidth : kMaxHeight, v)) return false;
+    if (v != INT64_MIN && v != (side[0] == 'w' ? src.width : src.height))
+      return Bad(jsonPath, std::string("field \"") + side + "\" is " + std::to_string(v) + " but " + FrameName(1) +
+                               " is " + std::to_string(side[0] == 'w' ? src.width : src.height));
+  }
+  std::ifstream ring(r.Path(kRingName));
+  if (ring) {
+    src.ringOwn = true;
+    if (!r.Picture(kRingName, &src.frames.back(), src.ringFrame)) return false;
+  }
+  return true;
+}

@@ -1,0 +1,67 @@
+// flictool pack [--fli] [--speed MS] [--quantize] SOURCE OUT: an FLC or FLI
+// from an unpacked folder (or plain PNG frames), or from an animated GIF.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "commands.h"
+#include "folder.h"
+#include "gifread.h"
+#include "output.h"
+
+namespace {
+
+bool EndsWith(const std::string &s, const char *tail) {
+  size_t n = std::strlen(tail);
+  if (s.size() < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != tail[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+int CmdPack(int argc, char **argv) {
+  PackOptions opt;
+  int i = 0;
+  for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
+    if (std::strcmp(argv[i], "--fli") == 0) {
+      opt.fli = true;
+    } else if (std::strcmp(argv[i], "--quantize") == 0) {
+      opt.quantize = true;
+    } else if (std::strcmp(argv[i], "--speed") == 0 && i + 1 < argc) {
+      char *end = nullptr;
+      errno = 0;
+      long ms = std::strtol(argv[++i], &end, 10);
+      if (*argv[i] < '0' || *argv[i] > '9' || *end != '\0' || errno != 0 || ms > 0x7FFFFFFF)
+        return UsageError("--speed takes a number of milliseconds");
+      opt.speedMs = static_cast<int32_t>(ms);
+    } else {
+      return UsageError("pack takes [--fli] [--speed MS] [--quantize] SOURCE OUT");
+    }
+  }
+  if (argc - i != 2) return UsageError("pack takes [--fli] [--speed MS] [--quantize] SOURCE OUT");
+  const std::string source = argv[i], out = argv[i + 1];
+  if (EndsWith(out, ".fli")) opt.fli = true;
+  struct stat st;
+  if (::stat(source.c_str(), &st) != 0) {
+    std::fprintf(stderr, "flictool: %s: %s\n", source.c_str(), std::strerror(errno));
+    return 2;
+  }
+  FlicSource src;
+  bool read = S_ISDIR(st.st_mode) ? ReadFolder(source, opt, src) : ReadGif(source, opt, src);
+  if (!read) return 2;
+  Bytes file;
+  std::string error;
+  if (!EncodeFlic(src, file, &error)) {
+    std::fprintf(stderr, "flictool: %s: %s\n", source.c_str(), error.c_str());
+    return 2;
+  }
+  OutputFile o;
+  if (!OutputOpen(o, out.c_str(), S_ISDIR(st.st_mode) ? nullptr : source.c_str())) return o.status;
+  return OutputCommit(o, file.data(), file.size()) ? 0 : 1;
+}

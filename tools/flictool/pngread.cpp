@@ -1,0 +1,97 @@
+#include "pngread.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+struct PngReader {
+  std::FILE *f = nullptr;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  std::string error;
+};
+
+void OnError(png_structp png, png_const_charp msg) {
+  static_cast<PngReader *>(png_get_error_ptr(png))->error = msg;
+  png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+// Everything libpng may jump out of; the vectors are sized before the jump
+// point can be reached from a row read.
+bool ReadRows(PngReader &r, PngPicture &out, std::vector<png_bytep> &rows) {
+  if (setjmp(png_jmpbuf(r.png))) return false;
+  png_init_io(r.png, r.f);
+  png_read_info(r.png, r.info);
+  png_uint_32 w = 0, h = 0;
+  int depth = 0, type = 0;
+  png_get_IHDR(r.png, r.info, &w, &h, &depth, &type, nullptr, nullptr, nullptr);
+  if (w > kMaxWidth || h > kMaxHeight) {
+    r.error = w > kMaxWidth ? "width " + std::to_string(w) + " is more than an animation holds (" + std::to_string(kMaxWidth) + ")"
+                            : "height " + std::to_string(h) + " is more than an animation holds (" + std::to_string(kMaxHeight) + ")";
+    return false;
+  }
+  out.width = w;
+  out.height = h;
+  out.indexed = type == PNG_COLOR_TYPE_PALETTE;
+  if (out.indexed) {
+    png_set_packing(r.png);
+    png_colorp pal = nullptr;
+    int n = 0;
+    if (png_get_PLTE(r.png, r.info, &pal, &n) != 0) {
+      for (int i = 0; i < n && i < 256; ++i) {
+        out.rgb[3 * i] = pal[i].red;
+        out.rgb[3 * i + 1] = pal[i].green;
+        out.rgb[3 * i + 2] = pal[i].blue;
+      }
+    }
+  } else {
+    png_set_expand(r.png);
+    png_set_strip_16(r.png);
+    png_set_strip_alpha(r.png);
+    png_set_gray_to_rgb(r.png);
+  }
+  png_set_interlace_handling(r.png);
+  png_read_update_info(r.png, r.info);
+  const size_t bpp = out.indexed ? 1 : 3;
+  if (png_get_rowbytes(r.png, r.info) != bpp * w) {
+    r.error = "unexpected row layout";
+    return false;
+  }
+  out.pixels.assign(bpp * w * h, 0);
+  rows.resize(h);
+  for (png_uint_32 y = 0; y < h; ++y) rows[y] = out.pixels.data() + bpp * w * y;
+  png_read_image(r.png, rows.data());
+  png_read_end(r.png, nullptr);
+  return true;
+}
+
+}  // namespace
+
+std::string ReadPng(const std::string &path, PngPicture &out) {
+  out = PngPicture{};
+  PngReader r;
+  r.f = std::fopen(path.c_str(), "rb");
+  if (r.f == nullptr) return std::strerror(errno);
+  unsigned char sig[8] = {};
+  bool png = std::fread(sig, 1, 8, r.f) == 8 && png_sig_cmp(sig, 0, 8) == 0;
+  std::rewind(r.f);
+  if (!png) {
+    std::fclose(r.f);
+    return "not a PNG picture";
+  }
+  r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, OnError, OnWarning);
+  if (r.png != nullptr) r.info = png_create_info_struct(r.png);
+  std::vector<png_bytep> rows;
+  bool ok = r.info != nullptr && ReadRows(r, out, rows);
+  png_destroy_read_struct(&r.png, &r.info, nullptr);
+  std::fclose(r.f);
+  if (ok) return {};
+  if (r.error.rfind("width ", 0) == 0 || r.error.rfind("height ", 0) == 0) return r.error;
+  return "not a PNG picture (" + (r.error.empty() ? std::string("cannot be read") : r.error) + ")";
+}

@@ -1,0 +1,231 @@
+// flictool unpack FILE DIR: every frame as an indexed PNG, and flic.json with
+// what else a game may rely on: the header's fields, the FLC prefix area, each
+// frame's delay, palette change and the chunks the decoder skips.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "check.h"
+#include "commands.h"
+#include "folder.h"
+#include "frame_folder.h"
+#include "picture.h"
+#include "playback.h"
+#include "textcodes.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+uint32_t Le32(const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+uint16_t Le16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
+
+// The header's fields, read from its bytes (the record is packed).
+Json HeaderJson(const uint8_t *raw) {
+  const bool flc = Le16(raw + 4) == FLC_TYPE;
+  const int32_t speed = int32_t(Le32(raw + 16));
+  Json j;
+  j["type"] = flc ? "FLC" : "FLI";
+  j["size"] = int32_t(Le32(raw));
+  j["frames"] = Le16(raw + 6);
+  j["width"] = Le16(raw + 8);
+  j["height"] = Le16(raw + 10);
+  j["depth"] = Le16(raw + 12);
+  j["flags"] = int16_t(Le16(raw + 14));
+  j["speed"] = speed;
+  if (flc) j["speed_ms"] = speed;
+  else j["speed_ms"] = speed * 1000.0 / 70.0;
+  j["created"] = Le32(raw + 22);
+  j["creator"] = Le32(raw + 26);
+  j["updated"] = Le32(raw + 30);
+  j["updater"] = Le32(raw + 34);
+  j["aspectx"] = Le16(raw + 38);
+  j["aspecty"] = Le16(raw + 40);
+  j["reserved1"] = HexOf(raw + 20, 2);
+  j["reserved2"] = HexOf(raw + 42, 38);
+  j["reserved3"] = HexOf(raw + 88, 40);
+  return j;
+}
+
+// The FLC bytes between the header and oframe1, as far as the file has them.
+std::vector<uint8_t> Prefix(const char *name, int32_t oframe1) {
+  std::vector<uint8_t> bytes;
+  if (oframe1 <= 128) return bytes;
+  std::ifstream in(name, std::ios::binary);
+  in.seekg(128);
+  bytes.resize(size_t(oframe1 - 128));
+  in.read(reinterpret_cast<char *>(bytes.data()), std::streamsize(bytes.size()));
+  bytes.resize(size_t(in.gcount()));
+  return bytes;
+}
+
+// The chunks of the frame just read that the decoder passed over, walked as
+// the decoder walks them; `palette` takes the type of the file's first
+// palette chunk.
+Json SkippedChunks(const Fli_file &f, int16_t &palette) {
+  Json list = Json::array();
+  const int32_t len = f.frame_header.size > FLI_FRAME_BUFFER_SIZE ? FLI_FRAME_BUFFER_SIZE : f.frame_header.size;
+  const BYTE *cur = f.frame_buffer, *const end = f.frame_buffer + (len > 0 ? len : 0);
+  for (int16_t i = 0; i < f.frame_header.chunks && end - cur >= 6; ++i) {
+    Fli_chunk c;
+    std::memcpy(&c, cur, sizeof c);
+    if (c.size < 6) break;
+    const BYTE *next = c.size < end - cur ? cur + c.size : end;
+    switch (c.type) {
+      case FLI_COLOR_256: case FLI_COLOR_64:
+        if (palette == 0) palette = c.type;
+        break;
+      case FLC_DELTA: case FLI_DELTA:
+      case FLI_BLACK: case FLI_BYTE_RUN: case FLI_COPY: break;
+      default:
+        list.push_back({{"at", int{i}}, {"type", int{c.type}}, {"data", Base64Of(cur + 6, size_t(next - cur - 6))}});
+    }
+    cur = next;
+  }
+  return list;
+}
+
+bool SameFrame(const Playback &p, const std::vector<uint8_t> &pixels, const std::vector<uint8_t> &rgb) {
+  std::vector<uint8_t> row(p.width);
+  for (uint16_t y = 0; y < p.height; ++y) {
+    SurfaceRow(p, y, row.data());
+    if (std::memcmp(row.data(), &pixels[size_t(y) * p.width], p.width) != 0) return false;
+  }
+  return SurfacePalette(p) == rgb;
+}
+
+std::vector<uint8_t> Pixels(const Playback &p) {
+  std::vector<uint8_t> px(size_t(p.width) * p.height);
+  for (uint16_t y = 0; y < p.height; ++y) SurfaceRow(p, y, &px[size_t(y) * p.width]);
+  return px;
+}
+
+// A new file in the folder; never written through a name that exists (a
+// symlink or file planted there).
+std::FILE *Create(int folder, const char *leaf) {
+  int fd = ::openat(folder, leaf, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  std::FILE *f = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+  if (f == nullptr && fd >= 0) ::close(fd);
+  return f;
+}
+
+// Writes the picture to `f` (null: it could not be created) and closes it.
+bool Png(const Playback &p, std::FILE *f, const std::string &path) {
+  std::string err = f == nullptr ? std::strerror(errno) : WritePng(p, f);
+  if (f != nullptr && std::fclose(f) != 0 && err.empty()) err = std::strerror(errno);
+  if (err.empty()) return true;
+  std::fprintf(stderr, "flictool: %s: %s\n", path.c_str(), err.c_str());
+  return false;
+}
+
+int Unpack(const char *name, const std::string &dir, int folder, Playback &p) {
+  const Fli_head &h = p.file->file_header;
+  if (p.width == 0 || p.height == 0 || p.stride < p.width) {
+    std::fprintf(stderr, "flictool: %s: a picture of %u x %u cannot be unpacked\n", name, p.width, p.height);
+    return 1;
+  }
+  Json j = HeaderJson(reinterpret_cast<const uint8_t *>(&h));
+  if (h.type == FLC_TYPE) {
+    std::vector<uint8_t> prefix = Prefix(name, h.oframe1);
+    j["prefix"] = Base64Of(prefix.data(), prefix.size());
+  }
+  const uint32_t frames = h.frame_count > 0 ? h.frame_count : 1;
+  Json list = Json::array();
+  std::vector<uint8_t> rgb(768, 0), firstPixels, firstRgb;
+  int16_t palette = 0;
+  for (uint32_t n = 1; n <= frames; ++n) {
+    PlaybackStep(p);
+    if (!Png(p, FrameFileCreate(folder, n), dir + "/" + FrameName(n))) return 1;
+    std::vector<uint8_t> now = SurfacePalette(p);
+    Json f;
+    f["delay"] = Le16(p.file->frame_header.pad);
+    f["palette_changed"] = now != rgb;
+    Json skipped = SkippedChunks(*p.file, palette);
+    if (!skipped.empty()) f["skipped"] = skipped;
+    list.push_back(f);
+    rgb = now;
+    if (n == 1) firstPixels = Pixels(p), firstRgb = now;
+  }
+  // A ring frame is there when the file goes on after the last frame.
+  struct stat st;
+  const bool ring = ::fstat(p.file->fh, &st) == 0 && _dos_tell(p.file->fh) < st.st_size;
+  // The palette chunk kind the file uses, kept where it is not the format's own.
+  if (palette != 0) j["palette_chunk"] = palette == FLI_COLOR_256 ? "COLOR_256" : "COLOR_64";
+  j["ring_frame"] = ring;
+  if (ring) {
+    PlaybackStep(p);
+    if (!SameFrame(p, firstPixels, firstRgb) && !Png(p, Create(folder, kRingName), dir + "/" + kRingName))
+      return 1;
+  }
+  j["frame_list"] = list;
+  const std::string json = dir + "/" + kJsonName, text = j.dump(2) + "\n";
+  std::FILE *f = Create(folder, kJsonName);
+  const bool ok = f != nullptr && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  const int why = f == nullptr || !ok ? errno : 0;
+  if ((f != nullptr && std::fclose(f) != 0) || !ok) {
+    std::fprintf(stderr, "flictool: %s: %s\n", json.c_str(), std::strerror(why ? why : errno));
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int CmdUnpack(int argc, char **argv) {
+  if (argc != 2) return UsageError("unpack takes FILE DIR");
+  const char *name = argv[0];
+  const char *why = CheckAnimationFile(name);
+  Playback p;
+  if (why == nullptr) {
+    switch (PlaybackOpen(p, name, FrameReads::dos)) {  // the body stays in the frame buffer
+      case OpenResult::ok: break;
+      case OpenResult::not_animation: why = "not an FLI or FLC animation"; break;
+      case OpenResult::no_surface: why = "the frame surface is too large to allocate"; break;
+    }
+  }
+  if (why != nullptr) {
+    std::fprintf(stderr, "flictool: %s: %s\n", name, why);
+    return 1;
+  }
+  // The folder is made if missing; one with frames in it already is refused.
+  const std::string dir = argv[1];
+  int folder = -1;
+  if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
+    std::fprintf(stderr, "flictool: %s: %s\n", dir.c_str(), std::strerror(errno));
+  } else if ((folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) < 0) {
+    std::fprintf(stderr, "flictool: %s: %s\n", dir.c_str(), std::strerror(errno));
+  } else if (std::string left = FolderLeftover(dir); !left.empty()) {
+    std::fprintf(stderr, "flictool: %s: holds %s already; unpack into a new or empty folder\n", dir.c_str(),
+                 left.c_str());
+    ::close(folder);
+    folder = -1;
+  }
+  int rc = folder < 0 ? 1 : Unpack(name, dir, folder, p);
+  if (folder >= 0) ::close(folder);
+  PlaybackClose(p);
+  if (rc != 0) return rc;
+  CheckReport report = CheckFile(name);
+  if (!report.ok()) {
+    // The first damaged frame, or the file as a whole when no frame is.
+    const CheckProblem *first = &report.problems.front();
+    for (const CheckProblem &q : report.problems)
+      if (q.frame > 0) {
+        first = &q;
+        break;
+      }
+    std::string where = first->frame > 0 ? "frame " + std::to_string(first->frame) : std::string("the file");
+    std::fprintf(stderr, "flictool: %s: damaged at %s (%s); %s holds what the decoder plays\n", name,
+                 where.c_str(), first->detail.c_str(), argv[1]);
+  }
+  return 0;
+}

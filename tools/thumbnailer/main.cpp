@@ -1,0 +1,91 @@
+// kavrel-thumbnailer -s SIZE INPUT OUTPUT: the thumbnail of an FLI or FLC
+// animation for file managers (the freedesktop thumbnailer convention): a
+// PNG of its first frame, scaled to fit SIZE x SIZE. It opens INPUT (a
+// regular file only, never waited on) and OUTPUT and nothing else; where it
+// cannot make a thumbnail it says why, exits 1 and leaves no OUTPUT.
+#include <fcntl.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "thumbnail.h"
+
+namespace {
+
+constexpr int kMaxSize = 4096;
+
+int Usage() {
+  std::fprintf(stderr, "usage: kavrel-thumbnailer -s SIZE INPUT OUTPUT   (SIZE 1 to %d pixels)\n", kMaxSize);
+  return 2;
+}
+
+bool EncodePng(const thumbnail::Image &image, std::vector<uint8_t> *png) {
+  png_image info;
+  std::memset(&info, 0, sizeof info);
+  info.version = PNG_IMAGE_VERSION;
+  info.width = png_uint_32(image.width);
+  info.height = png_uint_32(image.height);
+  info.format = PNG_FORMAT_RGB;
+  png_alloc_size_t bytes = 0;
+  if (!png_image_write_to_memory(&info, nullptr, &bytes, 0, image.rgb.data(), 0, nullptr)) return false;
+  png->resize(bytes);
+  return png_image_write_to_memory(&info, png->data(), &bytes, 0, image.rgb.data(), 0, nullptr) != 0;
+}
+
+// Writes the whole of bytes to path; on any failure nothing stays behind.
+bool WriteFile(const char *path, const std::vector<uint8_t> &bytes, std::string *why) {
+  int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  int saved = errno;
+  bool ok = done == bytes.size() && ::close(fd) == 0;
+  if (!ok) {
+    *why = std::strerror(done == bytes.size() ? errno : saved);
+    ::unlink(path);
+  }
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 5 || std::strcmp(argv[1], "-s") != 0) return Usage();
+  char *end = nullptr;
+  errno = 0;
+  long size = std::strtol(argv[2], &end, 10);
+  if (errno != 0 || end == argv[2] || *end != '\0' || size < 1 || size > kMaxSize) return Usage();
+  const char *input = argv[3], *output = argv[4];
+
+  thumbnail::Frame frame;
+  std::string why;
+  if (!thumbnail::FirstFrame(input, &frame, &why)) {
+    std::fprintf(stderr, "kavrel-thumbnailer: %s: %s\n", input, why.c_str());
+    return 1;
+  }
+  int w, h;
+  thumbnail::FitSize(frame.width, frame.height, frame.across, frame.down, int(size), &w, &h);
+  std::vector<uint8_t> png;
+  if (!EncodePng(thumbnail::Scale(frame, w, h), &png)) {
+    std::fprintf(stderr, "kavrel-thumbnailer: %s: can't encode the thumbnail\n", input);
+    return 1;
+  }
+  if (!WriteFile(output, png, &why)) {
+    std::fprintf(stderr, "kavrel-thumbnailer: %s: %s\n", output, why.c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,58 @@
+// A thumbnail of an animation: its first frame as the decoder reads it,
+// scaled to fit a square of `size` pixels with the pixels shaped as the
+// file's display showed them.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace thumbnail {
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;  // width x height x (red, green, blue), top row first
+};
+
+// A decoded frame: the decoder's surface (bitmap header, colour table, rows
+// of `stride` bytes, the bottom row first), kept as it is, however large.
+class Frame {
+ public:
+  Frame() = default;
+  Frame(const Frame &) = delete;
+  Frame &operator=(const Frame &) = delete;
+  ~Frame();
+  int width = 0, height = 0, stride = 0;
+  uint16_t across = 1, down = 1;  // the pixel's shape (PixelAspect)
+  const uint8_t *Row(int y) const;  // row y, counted from the top
+  const uint8_t *Colour(int index) const;  // blue, green, red of a palette entry
+
+ private:
+  friend bool FirstFrame(const std::string &path, Frame *frame, std::string *why);
+  uint16_t surface_ = 0;  // the global block (HGLOBAL) of the surface
+  const uint8_t *block_ = nullptr;
+};
+
+// The first frame of the animation at path. False, with *why set, when the
+// file is no animation that can be read, has no picture, or its picture is
+// too large for memory.
+bool FirstFrame(const std::string &path, Frame *frame, std::string *why);
+
+// One pixel's shape on the display the file was made for, width : height.
+// An FLC header's aspectx and aspecty, where both are set, say how many
+// pixels across span the length of how many down (320 x 200 files say 6:5),
+// so a pixel is aspecty wide and aspectx high; otherwise 320 x 200 pictures
+// have the VGA mode's pixels, 5 wide and 6 high, and other sizes square ones.
+void PixelAspect(uint16_t type, uint16_t width, uint16_t height, uint16_t aspectx, uint16_t aspecty,
+                 uint16_t *across, uint16_t *down);
+
+// The size of the thumbnail of a width x height picture with pixels
+// across : down: the picture as shown in that shape, made smaller (never
+// larger) to fit size x size, keeping its shape; each side at least 1.
+void FitSize(int width, int height, uint16_t across, uint16_t down, int size, int *outWidth,
+             int *outHeight);
+
+// Nearest-neighbour scaling to width x height, in colour: each output pixel
+// takes the source pixel under its centre.
+Image Scale(const Frame &source, int width, int height);
+
+}  // namespace thumbnail
