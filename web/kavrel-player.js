@@ -286,19 +286,11 @@ export class KavrelPlayer extends HTMLElement {
     this.ctx.putImageData(this.image, 0, 0, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
   }
 
-  // How tall a pixel shows against its width: with aspect="correct" the FLC
-  // header's aspectx:aspecty where both are set, else 6:5 for 320 x 200.
-  pixelHeight() {
-    const a = this.anim;
-    if (!a || this.getAttribute('aspect') !== 'correct') return 1;
-    if (a.type === 0xaf12 && a.aspectx && a.aspecty) return a.aspectx / a.aspecty;
-    return a.width === 320 && a.height === 200 ? 6 / 5 : 1;
-  }
-
   layout() {
     const a = this.anim, s = this.canvas.style;
     if (!a) return;
-    const w = a.width, h = a.height * this.pixelHeight();
+    const correct = this.getAttribute('aspect') === 'correct';
+    const w = correct ? a.shownWidth : a.width, h = correct ? a.shownHeight : a.height;
     s.aspectRatio = w && h ? `${w} / ${h}` : '';
     if (document.fullscreenElement === this) {
       const k = Math.min(window.innerWidth / w, (window.innerHeight - this.bar.offsetHeight) / h);

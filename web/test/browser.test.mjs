@@ -200,6 +200,7 @@ test('scale and aspect set the canvas size', async () => {
     ['demo.fli', { scale: '3', aspect: 'correct' }, [960, 720]],
     ['demo.fli', { scale: '2', aspect: 'correct' }, [640, 480]],
     ['demo.flc', { scale: '2', aspect: 'correct' }, [642, 402]],  // not 320 x 200, no aspect fields: square
+    ['/fixtures/play/wide-pixels.flc', { scale: '2', aspect: 'correct' }, [58, 18]],  // 24 x 9, 5:6: 29 x 9
     ['demo.fli', { scale: 'fit', aspect: 'correct', style: 'width: 500px' }, [500, 375]],
     ['demo.fli', { scale: 'fit', style: 'width: 480px' }, [480, 300]],
     ...(haveShared ? [['/shared/samples/2422.flc', { aspect: 'correct' }, [320, 240]]] : []),  // its 6:5
