@@ -4,7 +4,9 @@
 
 #include "app/kavrel.h"
 
-static const char szFilter[] = "Flies (*.FLI)\0*.FLI\0Flics (*.FLC)\0*.FLC\0";
+static const char szFilter[] =
+    "Animations (*.FLI;*.FLC)\0*.FLI;*.FLC\0Flies (*.FLI)\0*.FLI\0Flics (*.FLC)\0*.FLC\0"
+    "All files (*.*)\0*.*\0";
 
 // The flag stops playback while the box has the activation; it is cleared
 // when the box closes, also when no file played and so no timer restart
@@ -17,9 +19,16 @@ static void About(HWND hWnd) {
   AboutBoxOpen = 0;
 }
 
+// The dialog starts in the folder of the file playing. A file chosen opens
+// as OpenChosen says: one that fails leaves the file playing, name and all.
 static void Open(HWND hWnd) {
   OPENFILENAME ofn;
   std::memset(&ofn, 0, sizeof ofn);
+  char folder[FILE_NAME_SIZE];
+  size_t dir = bDIBLoaded ? (size_t)(BaseName(achPlaying) - achPlaying) : 0;
+  if (dir > 1) dir--;  // the folder without its last '/', unless it is "/"
+  std::memcpy(folder, achPlaying, dir);
+  folder[dir] = '\0';
   achFileName[0] = '\0';
   bNameTooLong = 0;
   ofn.lStructSize = 72;
@@ -28,10 +37,14 @@ static void Open(HWND hWnd) {
   ofn.nFilterIndex = 1;
   ofn.lpstrFile = achFileName;
   ofn.nMaxFile = sizeof achFileName;
+  ofn.lpstrInitialDir = folder[0] ? folder : NULL;
   ofn.Flags = 0;
   if (!GetOpenFileName(&ofn)) return;
   achFileName[sizeof achFileName - 1] = '\0';
-  if (InitDIB(hWnd)) InvalidateRect(hWnd, NULL, FALSE);
+  char chosen[FILE_NAME_SIZE];
+  std::strcpy(chosen, achFileName);
+  if (bDIBLoaded) std::strcpy(achFileName, achPlaying);
+  if (OpenChosen(hWnd, chosen)) FolderList(achFileName);
 }
 
 static void SwitchSizeMode(HWND hWnd, WORD id) {

@@ -2,11 +2,14 @@
 // going to the first or last frame, the title while paused or not at 1x, and
 // the pace of the playback timer (the classic tick or the speed in the
 // file's header, times nSpeed's factor).
+#include <cstring>
+
 #include "app/kavrel.h"
 
 int16_t bPaused = 0;
 WORD wPace = IDM_CLASSICPACE;
 int16_t nSpeed = 0;
+char achPlaying[FILE_NAME_SIZE] = "";
 
 #define LONGEST_PERIOD 65535  // ms: a timer's period is 16-bit
 #define TICK_MS 55            // the system tick the classic pace runs on
@@ -47,11 +50,15 @@ static int32_t Pictures() {
 // The picture on show: after the ring frame it is the first again.
 static int32_t Picture() { return frame > Pictures() ? 1 : frame; }
 
-// "Kavrel [name]", then the frame while paused and the speed when not 1x:
-// "Kavrel [a.fli] - frame 3 of 6, paused - 1/2x". The menu follows.
+// The file's name is kept from the load (a cancelled Open empties
+// achFileName). "Kavrel [name]", then the place in a list of files, the frame while paused
+// and the speed when not 1x: "Kavrel [a.fli] (2 of 3) - frame 3 of 6,
+// paused - 1/2x". The menu follows.
 void PlayTitle(HWND hWnd) {
   char title[256];
-  int n = wsprintf(title, "Kavrel [%s]", BaseName(achFileName));
+  if (achFileName[0] != '\0') std::strcpy(achPlaying, achFileName);
+  int n = wsprintf(title, "Kavrel [%s]", BaseName(achPlaying));
+  if (bListShown && nListFiles > 1) n += wsprintf(title + n, " (%ld of %ld)", iListFile + 1, nListFiles);
   if (bPaused) n += wsprintf(title + n, " - frame %ld of %ld, paused", Picture(), Pictures());
   if (nSpeed > 0) wsprintf(title + n, " - %dx", 1 << nSpeed);
   if (nSpeed < 0) wsprintf(title + n, " - 1/%dx", 1 << -nSpeed);

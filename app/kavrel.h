@@ -68,6 +68,7 @@ void MyAdjustWindowSize(HWND hWnd, WORD Width, WORD Height);
 extern int16_t bPaused;
 extern WORD wPace;       // IDM_CLASSICPACE or IDM_FILEPACE
 extern int16_t nSpeed;   // the pace times 2 to the nSpeed, -3 to 3
+extern char achPlaying[FILE_NAME_SIZE];  // the file playing, as loaded
 #define SLOWEST (-3)
 #define FASTEST 3
 void StartPlayTimer(HWND hWnd);
@@ -83,6 +84,25 @@ void LoadPlaySettings();
 WORD KeyCommand(WPARAM key);
 BOOL PlayCommand(HWND hWnd, WORD id, int16_t TimerStopped);
 void PlayMenu(HWND hWnd);
+
+// Files: opening with the reason of a failure (the file playing stays), the
+// files opened last, drops, and the list that PgDn and PgUp walk.
+extern int32_t nListFiles;  // files in the list, 0 without one
+extern int32_t iListFile;   // the one opened last, from 0
+extern int16_t bListShown;  // the title shows the place in the list
+LPCSTR OpenProblem(LPCSTR name);  // why name cannot play, or NULL
+BOOL OpenFile(HWND hWnd, LPCSTR name);
+BOOL OpenChosen(HWND hWnd, LPCSTR name);
+void LoadRecentFiles();
+void RecentMenu(HWND hWnd);
+void RememberFile(HWND hWnd, LPCSTR name);
+BOOL FileCommand(HWND hWnd, WORD id);
+void FilesDropped(HWND hWnd, HDROP hDrop);
+void FolderList(LPCSTR name);
+void DroppedList(HWND hWnd, HDROP hDrop, UINT count);
+void MoveInList(HWND hWnd, int32_t step);
+void StartCommandLine(HWND hWnd);
+BOOL ListCommand(HWND hWnd, WORD id);
 
 // Painting
 extern WORD wOperation;

@@ -1,5 +1,5 @@
-// The Play menu and the keys: pause, frame steps, the pace and its speed;
-// Ctrl+O opens, Ctrl+W and Ctrl+Q close. The pace
+// The Play menu and the keys: pause, frame steps, the pace and its speed,
+// the files of the list; Ctrl+O opens, Ctrl+W and Ctrl+Q close. The pace
 // and the speed are remembered; KAVREL_SPEED chooses the pace for one run.
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +45,8 @@ WORD KeyCommand(WPARAM key) {
     case VK_END: return IDM_LASTFRAME;
     case VK_OEM_4: return IDM_SLOWER;
     case VK_OEM_6: return IDM_FASTER;
+    case VK_NEXT: return IDM_NEXTFILE;
+    case VK_PRIOR: return IDM_PREVFILE;
   }
   return 0;
 }
@@ -131,4 +133,6 @@ void PlayMenu(HWND hWnd) {
   Grey(hMenu, IDM_LASTFRAME, !bDIBLoaded);
   Grey(hMenu, IDM_SLOWER, nSpeed <= SLOWEST);
   Grey(hMenu, IDM_FASTER, nSpeed >= FASTEST);
+  Grey(hMenu, IDM_NEXTFILE, nListFiles < 2);
+  Grey(hMenu, IDM_PREVFILE, nListFiles < 2);
 }

@@ -3,7 +3,11 @@
 #include "app/kavrel.h"
 
 // --- menu
-static const MENUITEMRES fileItems[] = {{"&Open...", IDM_OPEN}};
+// After Open, the files opened last: their texts are set at run time, and
+// an item without one is not shown.
+static const MENUITEMRES fileItems[] = {{"&Open...", IDM_OPEN},     {"", IDM_RECENT},
+                                        {"", IDM_RECENT + 1},        {"", IDM_RECENT + 2},
+                                        {"", IDM_RECENT + 3},        {"", IDM_RECENT + 4}};
 static const MENUITEMRES sizeItems[] = {
     {"&Actual", IDM_ACTUAL},
     {"&Stretchable", IDM_STRETCH},
@@ -27,10 +31,13 @@ static const MENUITEMRES playItems[] = {
     {NULL, 0},
     {"Slo&wer\t[", IDM_SLOWER},
     {"F&aster\t]", IDM_FASTER},
+    {NULL, 0},
+    {"Next f&ile\tPgDn", IDM_NEXTFILE},
+    {"Previous fil&e\tPgUp", IDM_PREVFILE},
 };
 static const MENUITEMRES helpItems[] = {{"&Index", IDM_HELPINDEX}, {"&About Kavrel...", IDM_ABOUT}};
 static const POPUPRES popups[] = {
-    {"&File", fileItems, 1},
+    {"&File", fileItems, 6},
     {"&Size", sizeItems, sizeof sizeItems / sizeof sizeItems[0]},
     {"&Play", playItems, sizeof playItems / sizeof playItems[0]},
     {"&Help", helpItems, 2},

@@ -69,6 +69,7 @@ BOOL InitInstance(HINSTANCE hInstance, int16_t nCmdShow) {
 int16_t WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int16_t nCmdShow) {
   CopyCommandLine(lpCmdLine ? lpCmdLine : "");
   LoadPlaySettings();
+  LoadRecentFiles();
   if (hPrevInstance == 0 && !InitApplication(hInstance)) return 0;
   if (!InitInstance(hInstance, nCmdShow)) return 0;
   // A modified program file ends here, saying so, with a failure's exit

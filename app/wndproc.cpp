@@ -64,9 +64,11 @@ LRESULT MAINWNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
       ViewLoadSettings();
+      DragAcceptFiles(hWnd, TRUE);
+      RecentMenu(hWnd);
       if (achFileName[0] != '\0') {
         OutputDebugString(achFileName);
-        InitDIB(hWnd);
+        StartCommandLine(hWnd);
       }
       return 0;
     case WM_DESTROY:
@@ -96,12 +98,17 @@ LRESULT MAINWNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
       ViewDoubleClick(hWnd, lParam);
       return 0;
     case WM_COMMAND:
-      if (PlayCommand(hWnd, wParam, TimerStopped)) return 0;
+      if (PlayCommand(hWnd, wParam, TimerStopped) || FileCommand(hWnd, wParam) ||
+          ListCommand(hWnd, wParam))
+        return 0;
       return PROCESSMENUCMD(hWnd, message, wParam, lParam);
     case WM_INITMENU:
       CheckMenuItem((HMENU)wParam, wOperation, MF_BYCOMMAND | MF_CHECKED);
       ViewInitMenu((HMENU)wParam);
       PlayMenu(hWnd);
+      return 0;
+    case WM_DROPFILES:
+      FilesDropped(hWnd, (HDROP)wParam);
       return 0;
     case WM_PALETTECHANGED:
       if ((HWND)wParam != hWnd && bDIBLoaded) InvalidateRect(hWnd, NULL, FALSE);

@@ -116,6 +116,8 @@ struct Event {
     kFileCancelled,     // request
     kTerminate,         // end the run at once: modal loops end, GetMessage gives 0
     kDoubleClick,       // hwnd, x, y: the left button double-clicked at that client point
+    kFilesDropped,      // hwnd, paths: files dropped on the window (WM_DROPFILES
+                        // when it accepts them, see DragAcceptFiles)
   };
   enum Modifier { kCtrl = 1, kShift = 2 };
   Kind kind;
@@ -127,6 +129,7 @@ struct Event {
   int16_t x = 0, y = 0;
   RECT rect = {0, 0, 0, 0};
   std::string path;
+  std::vector<std::string> paths;
 };
 
 // A line of text in the system's font: coverage 0 (background) to 255

@@ -31,3 +31,19 @@ unsigned long HostReadCalls();
 // the error code `code` (nothing is read); code 0 ends it.
 void FailDosReads(unsigned long after, uint16_t code);
 }  // namespace host
+
+// Functions 4Eh and 4Fh, find first and find next, for a folder's long
+// names: each call gives the name (without the folder) of the next regular
+// file in it, in no particular order, links followed. 0 and the name in
+// find->name, or the error code: ENOENT once there are no more (also for an
+// empty folder), another for a folder that cannot be read. Names longer
+// than DOS_FIND_NAME - 1 bytes are passed over. DosFindClose ends a search
+// at any point; after an error it has nothing left to do.
+#define DOS_FIND_NAME 256
+typedef struct tagDOSFIND {
+  void *dir;  // the search; NULL when none is open
+  char name[DOS_FIND_NAME];
+} DOSFIND;
+uint16_t DosFindFirst(const char *folder, DOSFIND *find);
+uint16_t DosFindNext(DOSFIND *find);
+void DosFindClose(DOSFIND *find);

@@ -31,6 +31,11 @@ void hmemcpy(void *dst, const void *src, LONG n);
 // number of bytes copied, without the NUL.
 int16_t GetModuleFileName(HINSTANCE hInstance, LPSTR lpFilename, int16_t nSize);
 
+// The words the command line was joined from (the program's arguments
+// after its name): how many, and word i from 0, or NULL past the last.
+int16_t GetArgCount();
+LPCSTR GetArg(int16_t i);
+
 // Writes the text and a newline to standard error when KAVREL_DEBUG is set.
 void OutputDebugString(LPCSTR lpOutputString);
 

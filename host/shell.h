@@ -34,4 +34,14 @@ typedef struct tagOPENFILENAME {
 // Modal: runs the layer's message loop until the user answers. Non-zero with
 // the chosen full path in lpstrFile (within nMaxFile), 0 when cancelled.
 BOOL GetOpenFileName(OPENFILENAME *lpofn);
+// Files dropped on a window: WM_DROPFILES comes with an HDROP in wParam to
+// a window that accepts them. DragQueryFile with iFile 0xFFFF gives the
+// number of files, otherwise copies file iFile (cut to cch - 1 bytes, NUL
+// ended) and returns its full length without the NUL (0 for no such file);
+// a NULL buffer only gives the length. DragFinish frees the handle.
+typedef HANDLE HDROP;
+void DragAcceptFiles(HWND hWnd, BOOL fAccept);
+UINT DragQueryFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch);
+void DragFinish(HDROP hDrop);
+
 BOOL WinHelp(HWND hWndMain, LPCSTR lpszHelp, UINT uCommand, DWORD dwData);

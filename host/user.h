@@ -23,6 +23,7 @@
 #define WM_LBUTTONDBLCLK 0x0203
 #define WM_QUERYNEWPALETTE 0x030F
 #define WM_PALETTECHANGED 0x0311
+#define WM_DROPFILES 0x0233
 
 // Virtual-key codes (wParam of WM_KEYDOWN)
 #define VK_BACK 0x08

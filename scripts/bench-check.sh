@@ -1,41 +1,85 @@
 #!/usr/bin/env bash
-# flictool check with 1 and with 8 files at a time, in one run: on the damaged
-# files of ../shared/samples/bad, and on 300 copies of ../shared/bench/fli320.fli
-# in a temporary directory. Each figure is the best of REPEAT runs (default 3)
-# of wall-clock time; the speed-up is the -j 1 time over the -j 8 time.
+# flictool check with one worker and with JOBS workers (default: the number of
+# processors) on 1000 copies of ../shared/samples/2422.flc and 1000 copies of
+# ../shared/bench/flc640.flc (hard links in a temporary directory, read into
+# the page cache first). ROUNDS rounds (default 5), the runs interleaved
+# within each round; each figure is the median of the rounds, with the
+# fastest and slowest beside it. The ratio is the -j 1 time over the
+# -j JOBS time, taken round by round.
+#
+# "decoding" is what the check's own decoding of one file costs:
+# `flictool bench FILE` (us per frame) times the frames the check plays
+# (frame_count + 1); "over" is the -j 1 time per file less that.
+#
+# BASE=path/to/another/flictool times that program too, in the same rounds.
 #   usage: scripts/bench-check.sh [FLICTOOL]   (default: build/flictool)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 shared=${KAVREL_SHARED_DIR:-$root/../shared}
 flictool=$(realpath "${1:-$root/build/flictool}")
-repeat=${REPEAT:-3}
+rounds=${ROUNDS:-5}
+jobs=${JOBS:-$(nproc)}
+count=${COUNT:-1000}
+base=${BASE:+$(realpath "$BASE")}
 [ -x "$flictool" ] || { echo "bench-check: no flictool at $flictool (build it first)" >&2; exit 1; }
+for f in samples/2422.flc bench/flc640.flc; do
+  [ -f "$shared/$f" ] || { echo "bench-check: no $shared/$f" >&2; exit 1; }
+done
 
-copies=$(mktemp -d)
-trap 'rm -rf "$copies"' EXIT
-for i in $(seq -w 1 300); do cp "$shared/bench/fli320.fli" "$copies/fli320-$i.fli"; done
-cat "$copies"/*.fli >/dev/null  # into the page cache before timing
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+sets=(small large)
+declare -A src=([small]=$shared/samples/2422.flc [large]=$shared/bench/flc640.flc)
+for s in "${sets[@]}"; do
+  mkdir "$work/$s"
+  cp "${src[$s]}" "$work/$s.flc"
+  for i in $(seq -w 1 "$count"); do ln "$work/$s.flc" "$work/$s/c$i.flc"; done
+  cat "$work/$s.flc" >/dev/null
+done
 
-# Best wall-clock seconds of `repeat` runs of check on $2 with -j $1.
-best() {
-  local jobs=$1 path=$2 t best=""
-  for _ in $(seq "$repeat"); do
-    local t0 t1
-    t0=$(date +%s.%N)
-    "$flictool" check -j "$jobs" "$path" >/dev/null 2>&1 || true
-    t1=$(date +%s.%N)
-    t=$(awk -v a="$t0" -v b="$t1" 'BEGIN{printf "%.3f", b - a}')
-    if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN{exit !(a < b)}'; then best=$t; fi
-  done
-  echo "$best"
+# Seconds of one run of check, with bash's own clock (no process for timing).
+run() {
+  local t0=$EPOCHREALTIME
+  "$@" >/dev/null 2>&1 || true
+  awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN{printf "%.6f", b - a}'
 }
 
-printf '%-28s %6s %10s %10s %9s\n' files count "-j 1 s" "-j 8 s" speed-up
-for set in bad copies; do
-  if [ "$set" = bad ]; then path=$shared/samples/bad; label="samples/bad"; else path=$copies; label="300 x fli320.fli"; fi
-  n=$(find "$path" -type f \( -iname '*.fli' -o -iname '*.flc' \) | wc -l)
-  one=$(best 1 "$path")
-  eight=$(best 8 "$path")
-  printf '%-28s %6d %10s %10s %8.2fx\n' "$label" "$n" "$one" "$eight" "$(awk -v a="$one" -v b="$eight" 'BEGIN{print a / b}')"
+configs=("new 1" "new $jobs")
+[ -n "$base" ] && configs+=("base 1" "base $jobs")
+declare -A times
+for _ in $(seq "$rounds"); do
+  for s in "${sets[@]}"; do
+    for c in "${configs[@]}"; do
+      read -r who j <<<"$c"
+      prog=$flictool
+      [ "$who" = base ] && prog=$base
+      times["$s $c"]+="$(run "$prog" check -j "$j" "$work/$s") "
+    done
+  done
 done
-echo "cores: $(nproc), load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+# median, min and max of a list of numbers
+stats() { tr ' ' '\n' | grep . | sort -g | awk '{v[NR]=$1} END{m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2; printf "%.4f %.4f %.4f", m, v[1], v[NR]}'; }
+# the per-round ratios of two lists
+ratios() { paste <(tr ' ' '\n' <<<"$1" | grep .) <(tr ' ' '\n' <<<"$2" | grep .) | awk '{printf "%f ", $1 / $2}'; }
+
+echo "flictool check, $count files a set, $rounds rounds interleaved: median s (fastest - slowest)"
+printf '%-20s %-28s %-28s %-22s %9s %9s %9s\n' set "-j 1" "-j $jobs" "ratio -j 1 / -j $jobs" "us/file" decoding over
+for s in "${sets[@]}"; do
+  frames=$("$flictool" info "${src[$s]}" | awk '$1 == "frames" {print $2; exit}')
+  us=$("$flictool" bench "${src[$s]}" | tail -1 | awk '{print $3}')
+  for who in new ${base:+base}; do
+    one=${times["$s $who 1"]}
+    many=${times["$s $who $jobs"]}
+    read -r m1 lo1 hi1 <<<"$(stats <<<"$one")"
+    read -r mn lon hin <<<"$(stats <<<"$many")"
+    read -r mr lor hir <<<"$(ratios "$one" "$many" | stats)"
+    per=$(awk -v t="$m1" -v n="$count" 'BEGIN{printf "%.1f", t * 1e6 / n}')
+    dec=$(awk -v u="$us" -v f="$frames" 'BEGIN{printf "%.1f", u * (f + 1)}')
+    label="$(basename "${src[$s]}") ($who)"
+    printf '%-20s %-28s %-28s %-22s %9s %9s %9s\n' "$label" "$m1 ($lo1 - $hi1)" "$mn ($lon - $hin)" \
+      "$(printf '%.2fx (%.2f - %.2f)' "$mr" "$lor" "$hir")" "$per" "$dec" \
+      "$(awk -v a="$per" -v b="$dec" 'BEGIN{printf "%.1f", a - b}')"
+  done
+done
+echo "processors: $(nproc), load average: $(cut -d' ' -f1-3 /proc/loadavg)"

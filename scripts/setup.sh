@@ -10,7 +10,7 @@ set -euo pipefail
 # Building and running.
 build_packages=(
   make cmake g++ pkg-config
-  libpng-dev zlib1g-dev nlohmann-json3-dev libgif-dev libwebp-dev libimagequant-dev
+  libpng-dev zlib1g-dev nlohmann-json3-dev libgif-dev libwebp-dev libimagequant-dev nettle-dev
   qt6-base-dev libxcb1-dev libxcb-shm0-dev
   shared-mime-info desktop-file-utils
 )

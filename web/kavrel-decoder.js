@@ -54,6 +54,9 @@ export class Animation {
     this.aspecty = h.getUint16(40, true);
     this.stride = this.width % 8 ? this.width + 8 - this.width % 8 : this.width;
     this.pictures = this.frames > 0 ? this.frames : 1;  // a count of 0 still shows one
+    // The size with the pixels in the shape of the file's display (the
+    // desktop's Correct aspect): an FLC's aspect fields, else 5:6 for 320 x 200.
+    [this.shownWidth, this.shownHeight] = new Int32Array(api.memory.buffer, api.kv_shown_size(this.handle), 2);
   }
 
   string(ptr) {

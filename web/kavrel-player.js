@@ -54,16 +54,23 @@ export class KavrelPlayer extends HTMLElement {
     this.bar.addEventListener('click', (e) => this.command(e.target.closest('button')?.dataset.do));
     this.speedSelect.addEventListener('change', () => this.setAttribute('speed', this.speedSelect.value));
     this.addEventListener('keydown', (e) => this.key(e));
-    document.addEventListener('fullscreenchange', () => this.layout());
-    window.addEventListener('resize', () => { if (document.fullscreenElement === this) this.layout(); });
+    this.relayout = () => this.layout();
   }
 
+  // The page's listeners are held only while the element is in the page, so
+  // that a removed element can be collected with its decoder.
   connectedCallback() {
     if (!this.hasAttribute('tabindex')) this.tabIndex = 0;
     this.speedSelect.value = this.speedMode();
+    document.addEventListener('fullscreenchange', this.relayout);
+    window.addEventListener('resize', this.relayout);
   }
 
-  disconnectedCallback() { this.pause(); }
+  disconnectedCallback() {
+    this.pause();
+    document.removeEventListener('fullscreenchange', this.relayout);
+    window.removeEventListener('resize', this.relayout);
+  }
 
   attributeChangedCallback(name, _before, value) {
     if (name === 'src' && value) this.load(value);
@@ -245,9 +252,13 @@ export class KavrelPlayer extends HTMLElement {
     this.dispatchEvent(new CustomEvent('frame', { detail: { frame: this.frame, frames: this.frames } }));
   }
 
+  // The bar's text, touched only where it changes: each change costs the
+  // page a layout.
   showPosition() {
-    this.position.textContent = `frame ${this.frame} of ${this.frames}`;
-    this.playButton.innerHTML = this.running ? '&#x275A;&#x275A;' : '&#x25B6;&#xFE0E;';
+    const text = `frame ${this.frame} of ${this.frames}`;
+    if (this.position.textContent !== text) this.position.textContent = text;
+    const glyph = this.running ? '\u275A\u275A' : '\u25B6\uFE0E';
+    if (this.playButton.textContent !== glyph) this.playButton.textContent = glyph;
   }
 
   // The changed rectangle through the palette table; the whole picture when
@@ -275,19 +286,11 @@ export class KavrelPlayer extends HTMLElement {
     this.ctx.putImageData(this.image, 0, 0, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
   }
 
-  // How tall a pixel shows against its width: with aspect="correct" the FLC
-  // header's aspectx:aspecty where both are set, else 6:5 for 320 x 200.
-  pixelHeight() {
-    const a = this.anim;
-    if (!a || this.getAttribute('aspect') !== 'correct') return 1;
-    if (a.type === 0xaf12 && a.aspectx && a.aspecty) return a.aspectx / a.aspecty;
-    return a.width === 320 && a.height === 200 ? 6 / 5 : 1;
-  }
-
   layout() {
     const a = this.anim, s = this.canvas.style;
     if (!a) return;
-    const w = a.width, h = a.height * this.pixelHeight();
+    const correct = this.getAttribute('aspect') === 'correct';
+    const w = correct ? a.shownWidth : a.width, h = correct ? a.shownHeight : a.height;
     s.aspectRatio = w && h ? `${w} / ${h}` : '';
     if (document.fullscreenElement === this) {
       const k = Math.min(window.innerWidth / w, (window.innerHeight - this.bar.offsetHeight) / h);

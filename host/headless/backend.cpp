@@ -81,6 +81,7 @@ bool HeadlessBackend::ToEvent(const Script::Step &s, Event *ev) {
     case S::kResize: ev->kind = Event::kResized, ev->width = s.width, ev->height = s.height; break;
     case S::kClose: ev->kind = Event::kCloseRequested; break;
     case S::kExpose: ev->kind = Event::kExpose, ev->rect = s.rect; break;
+    case S::kDrop: ev->kind = Event::kFilesDropped, ev->paths = s.paths; break;
     case S::kKey: ev->kind = Event::kKeyDown, ev->id = s.id, ev->modifiers = s.modifiers; break;
     case S::kDoubleClick: ev->kind = Event::kDoubleClick, ev->x = s.width, ev->y = s.height; break;
     case S::kAnswerFile:

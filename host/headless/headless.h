@@ -124,6 +124,7 @@ class Script {
   // A key pressed in the main window (VK_*), modifiers Event::kCtrl | kShift.
   Script &Key(UINT virtualKey, UINT modifiers = 0);
   Script &DoubleClick(int16_t x, int16_t y);  // the left button, at that client point
+  Script &Drop(const std::vector<std::string> &paths);  // files dropped on the window
 
   // Actions on the open modal UI (the most recent one of its kind).
   Script &AnswerFile(const std::string &path);
@@ -146,7 +147,8 @@ class Script {
     Millis ms = 0;
     enum Action {
       kEnterMenu, kMenu, kMinimize, kRestore, kActivateOther, kActivate, kResize, kClose,
-      kExpose, kKey, kDoubleClick, kAnswerFile, kCancelFile, kDialogOk, kDialogEsc, kDialogClose,
+      kExpose, kKey, kDoubleClick, kDrop, kAnswerFile, kCancelFile, kDialogOk, kDialogEsc,
+      kDialogClose,
       kDismissMessageBox, kCall
     } action = kCall;
     UINT id = 0;
@@ -154,6 +156,7 @@ class Script {
     int16_t width = 0, height = 0;
     RECT rect = {0, 0, 0, 0};
     std::string path;
+    std::vector<std::string> paths;
     std::function<void(const Live &)> call;
   };
   std::vector<Step> steps;

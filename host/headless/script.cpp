@@ -64,6 +64,11 @@ Script &Script::Key(UINT virtualKey, UINT modifiers) {
   s.modifiers = modifiers;
   return Add(std::move(s));
 }
+Script &Script::Drop(const std::vector<std::string> &paths) {
+  Step s = Act(Step::kDrop);
+  s.paths = paths;
+  return Add(std::move(s));
+}
 Script &Script::DoubleClick(int16_t x, int16_t y) {
   Step s = Act(Step::kDoubleClick);
   s.width = x;

@@ -3,6 +3,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QUrl>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -140,6 +144,7 @@ TopWindow::TopWindow(const WindowInfo &info, const EventSink &sink)
   }
   client_ = new ClientView(hwnd_, sink_, this);
   layout->addWidget(client_);
+  setAcceptDrops(true);  // the layer passes drops on to windows that take them
   setWindowIcon(IconFromResource(info.icon));
   SetTitle(info.title);
   client_->SetLayerSize(info.clientWidth, info.clientHeight);
@@ -265,6 +270,32 @@ void TopWindow::SetItemText(UINT id, const std::string &text) {
   if (it == actions_.end()) return;
   it->second->setText(QString::fromLocal8Bit(text.data(), qsizetype(text.size())));
   it->second->setVisible(!text.empty());
+}
+
+namespace {
+
+// The local files among the URLs of a drag (a text/uri-list).
+std::vector<std::string> LocalFiles(const QMimeData *data) {
+  std::vector<std::string> paths;
+  if (data == nullptr) return paths;
+  for (const QUrl &url : data->urls())
+    if (url.isLocalFile()) paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+  return paths;
+}
+
+}  // namespace
+
+void TopWindow::dragEnterEvent(QDragEnterEvent *event) {
+  if (layerEnabled_ && !LocalFiles(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void TopWindow::dropEvent(QDropEvent *event) {
+  std::vector<std::string> paths = LocalFiles(event->mimeData());
+  if (!layerEnabled_ || paths.empty()) return;
+  event->acceptProposedAction();
+  Event ev = MakeEvent(Event::kFilesDropped, hwnd_);
+  ev.paths = std::move(paths);
+  sink_(ev);
 }
 
 void TopWindow::closeEvent(QCloseEvent *event) {

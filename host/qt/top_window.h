@@ -79,6 +79,8 @@ class TopWindow : public QWidget {
   void closeEvent(QCloseEvent *event) override;
   void changeEvent(QEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
+  void dragEnterEvent(QDragEnterEvent *event) override;
+  void dropEvent(QDropEvent *event) override;
 
  private:
   void BuildMenu(const MENURES &menu);

@@ -113,6 +113,9 @@ void ResetLayer(std::unique_ptr<Backend> backend, const RESMODULE *resources) {
   l.posted.clear();
   l.menus.clear();
   l.completed.clear();
+  l.drops.clear();
+  l.hdrops = HandlePool(1, 0xFFFF);
+  l.keyModifiers = 0;
   l.quit = l.terminating = false;
   l.quitCode = 0;
   l.active = 0;

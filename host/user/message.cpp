@@ -118,6 +118,14 @@ void HandleEvent(const Event &ev) {
     case Event::kTerminate:
       l.terminating = true;
       break;
+    case Event::kFilesDropped:
+      if (Window *w = InputTarget(ev.hwnd); w && w->acceptsFiles && !ev.paths.empty()) {
+        HANDLE drop = l.hdrops.Take();
+        if (drop == 0) break;
+        l.drops[drop] = ev.paths;
+        PostMessage(ev.hwnd, WM_DROPFILES, drop, 0);
+      }
+      break;
   }
 }
 

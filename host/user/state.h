@@ -46,6 +46,7 @@ struct Window {
   RECT update = {0, 0, 0, 0};
   std::vector<RECT> dirtyParts;  // pixels changed since last pushed, in at most kDirtyParts
   std::vector<Timer> timers;
+  bool acceptsFiles = false;  // DragAcceptFiles
   bool dialogEnded = false;
   int16_t dialogResult = 0;
 };
@@ -83,6 +84,8 @@ struct Layer {
   unsigned tickMs = 55;
   HandlePool requests{1, 0xFFFF};  // ids of the modal UI open
   std::map<int, Event> completed;  // modal completions not yet taken
+  std::map<HANDLE, std::vector<std::string>> drops;  // HDROPs until DragFinish
+  HandlePool hdrops{1, 0xFFFF};
 };
 
 Layer &L();

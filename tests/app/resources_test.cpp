@@ -41,7 +41,7 @@ TEST(Resources, MenuHasFileSizePlayHelpWithTheirItemsAndIds) {
   const MENURES *menu = (const MENURES *)Resource(RT_MENU, "KavrelMenu");
   ASSERT_NE(menu, nullptr);
   const std::vector<std::pair<std::string, std::vector<std::pair<std::string, UINT>>>> want = {
-      {"&File", {{"&Open...", 101}}},
+      {"&File", {{"&Open...", 101}, {"", 110}, {"", 111}, {"", 112}, {"", 113}, {"", 114}}},
       {"&Size",
        {{"&Actual", 201}, {"&Stretchable", 202}, {"&Double", 203}, {"&Triple", 204}, {"", 0},
         {"&Keep aspect", 205}, {"&Correct aspect", 206}, {"", 0}, {"&Fullscreen\tF11", 207}}},
@@ -49,7 +49,8 @@ TEST(Resources, MenuHasFileSizePlayHelpWithTheirItemsAndIds) {
        {{"&Pause\tSpace", 301}, {"&Next frame\tRight", 302}, {"P&revious frame\tLeft", 303},
         {"&First frame\tHome", 304}, {"&Last frame\tEnd", 305}, {"", 0},
         {"&Classic pace", 311}, {"File's own &speed", 312}, {"", 0},
-        {"Slo&wer\t[", 313}, {"F&aster\t]", 314}}},
+        {"Slo&wer\t[", 313}, {"F&aster\t]", 314}, {"", 0},
+        {"Next f&ile\tPgDn", 321}, {"Previous fil&e\tPgUp", 322}}},
       {"&Help", {{"&Index", 102}, {"&About Kavrel...", 100}}},
   };
   ASSERT_EQ(menu->count, want.size());

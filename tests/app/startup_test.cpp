@@ -312,8 +312,8 @@ TEST(InfoRequest, TheRealProgramPrintsUsageAndVersion) {
       {"--help",
        {"FLI or FLC", "Alt+F O", "Alt+S A", "Alt+S S", "Alt+H I", "Alt+H A", "KAVREL_TICK_MS", "KAVREL_DEBUG",
         "Space", "Right", "Left", "Home", "KAVREL_SPEED=file", "Alt+P", "End", "Slower", "Faster",
-        "Ctrl+O", "Ctrl+Q", "Ctrl+W", "kavrel.conf", "Alt+S D", "Alt+S T", "Alt+S K", "Alt+S C",
-        "F11", "Esc", "50%"}},
+        "Ctrl+O", "Ctrl+Q", "Ctrl+W", "kavrel.conf", "PgDn", "PgUp", "dropped", "Alt+F 1",
+        "Alt+S D", "Alt+S T", "Alt+S K", "Alt+S C", "F11", "Esc", "50%"}},
       {"--version", {"kavrel " KAVREL_VERSION "\n"}},
   };
   for (const auto &c : cases) {

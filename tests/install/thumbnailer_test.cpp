@@ -170,6 +170,21 @@ TEST_F(Thumbnailer, EntryRunsTheInstalledProgramForTheInstalledTypes) {
 // Each file's thumbnail at a few sizes: the expected size says how the
 // picture's pixel shape and the fit come out; the pixels are the decoder's
 // first frame, each taken from under the thumbnail pixel's centre.
+// A copy of a demo animation as an FLC (its first frame at 128) whose header
+// says aspectx:aspecty.
+std::string WithAspect(const fs::path &dir, const std::string &demo, uint16_t ax, uint16_t ay) {
+  std::string b = ReadFile(KAVREL_BUILD_DIR "/" + demo);
+  const uint16_t flc = 0xAF12;
+  const int32_t oframe1 = 128;
+  std::memcpy(&b[4], &flc, 2);
+  std::memcpy(&b[38], &ax, 2);
+  std::memcpy(&b[40], &ay, 2);
+  std::memcpy(&b[80], &oframe1, 4);
+  fs::path out = dir / (demo + "-" + std::to_string(ax) + "-" + std::to_string(ay) + ".flc");
+  std::ofstream(out, std::ios::binary) << b;
+  return out.string();
+}
+
 TEST_F(Thumbnailer, ThumbnailIsTheDecodersFirstFrameScaled) {
   const std::string shared = samples::kShared + "/samples/";
   const struct {
@@ -181,6 +196,12 @@ TEST_F(Thumbnailer, ThumbnailIsTheDecodersFirstFrameScaled) {
       {KAVREL_BUILD_DIR "/demo.flc", 1024, 321, 201, false},  // never enlarged
       {KAVREL_BUILD_DIR "/demo.fli", 256, 256, 192, false},  // 320 x 200 FLI: 5:6 pixels, 320 x 240
       {KAVREL_BUILD_DIR "/demo.fli", 512, 320, 240, false},
+      // The header's aspectx:aspecty where both are set: 1:2, pixels twice as
+      // wide as high (642 x 201); 1:1 on 320 x 200, square; one of them 0, the
+      // 320 x 200 rule again.
+      {WithAspect(root_, "demo.flc", 1, 2), 256, 256, 80, false},
+      {WithAspect(root_, "demo.fli", 1, 1), 256, 256, 160, false},
+      {WithAspect(root_, "demo.fli", 1, 0), 256, 256, 192, false},
       {shared + "a.fli", 128, 128, 96, true},
       {shared + "2422.flc", 256, 256, 192, true},  // its header's 6:5, the same shape
       {shared + "hopper.fli", 64, 64, 64, true},

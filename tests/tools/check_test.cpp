@@ -499,3 +499,132 @@ TEST(FlictoolCheck, BadFilesAllReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// 32-bit fields are shown as the file holds them, with the value the player
+// takes a negative one for; a chunk type is shown unsigned.
+TEST(FlictoolCheck, NumbersAsTheFileHoldsThem) {
+  const Bytes black = flicw::Black();
+  flicw::File big;
+  big.header.width = 10;
+  big.header.height = 4;
+  big.header.frames = 1;
+  big.header.size = static_cast<int32_t>(2734751247u);
+  big.frames = {flicw::Frame({black}), flicw::Frame({black})};
+  flicw::File flc = big;
+  flc.header.type = flicw::kFlc;
+  flc.header.size = std::nullopt;
+  flc.header.oframe1 = -1;
+  const std::vector<std::pair<Bytes, std::string>> cases = {
+      {big.Build(), "the header gives the file size as 2734751247, the file has 172 bytes"},
+      {Fli(10, 4, {{black, flicw::RawChunk(-16711936, 4, {})}, {black}}),
+       "chunk 2 (type 4) has size 4278255360 (read as -16711936), below 6"},
+      {flc.Build(), "the first frame's offset 4294967295 (read as -1) lies before the file header"},
+  };
+  for (const auto &[bytes, expect] : cases) {
+    flicw::TempFile f(bytes);
+    const std::string line = ReportLine(CheckFile(f.path()));
+    EXPECT_NE(line.find(expect), std::string::npos) << line;
+    EXPECT_EQ(line.find("-1560216049"), std::string::npos) << line;
+  }
+  Bytes frames = Fli(10, 4, {{black}, {black}});
+  Bytes raw = flicw::RawFrame(-16777216, 0xF1FA, 0, {});
+  std::copy(raw.begin(), raw.end(), frames.begin() + 128 + static_cast<long>(flicw::Frame({black}).size()));
+  flicw::TempFile neg(frames);
+  EXPECT_NE(ReportLine(CheckFile(neg.path())).find("frame size 4278190080 (read as -16777216) is below 16"),
+            std::string::npos)
+      << ReportLine(CheckFile(neg.path()));
+  flicw::TempFile high(Fli(10, 4, {{black, flicw::Chunk(static_cast<int16_t>(0xF100), Payload({1, 2}))}, {black}}));
+  const CheckReport r = CheckFile(high.path());
+  ASSERT_EQ(r.notes.size(), 1u);
+  EXPECT_NE(r.notes[0].find("chunk type 61696 is skipped"), std::string::npos) << r.notes[0];
+}
+
+// A plain line lists a problem repeated over frames once and stays under 300
+// characters; --json keeps every problem.
+TEST(FlictoolCheck, PlainLinesStayShort) {
+  const Bytes black = flicw::Black();
+  auto frames = [&](bool sameType) {
+    flicw::File f;
+    f.header.width = 10;
+    f.header.height = 4;
+    f.header.frames = 40;
+    for (int n = 0; n <= 40; ++n)
+      f.frames.push_back(n == 0 ? flicw::Frame({black})
+                                : flicw::RawFrame(16, static_cast<uint16_t>(sameType ? 0x1234 : 0x1000 + n), 0, {}));
+    return f.Build();
+  };
+  flicw::TempFile same(frames(true)), each(frames(false));
+  CheckReport r = CheckFile(same.path());
+  ASSERT_EQ(r.problems.size(), 40u);
+  std::string line = ReportLine(r);
+  EXPECT_LT(line.size(), 300u) << line;
+  EXPECT_EQ(line, same.path() + ": frame type 0x1234, not 0xF1FA (40 frames from 2 to 41, the first at offset " +
+                      std::to_string(128 + flicw::Frame({black}).size()) + ")");
+  r = CheckFile(each.path());
+  ASSERT_EQ(r.problems.size(), 40u);
+  line = ReportLine(r);
+  EXPECT_LT(line.size(), 300u) << line;
+  EXPECT_NE(line.find("frame type 0x1001, not 0xF1FA (frame 2, offset"), std::string::npos) << line;
+  const size_t cut = line.rfind("; ");
+  ASSERT_NE(cut, std::string::npos);
+  EXPECT_TRUE(line.substr(cut).ends_with(" more problems (--json lists them)")) << line;
+  EXPECT_EQ(ReportJson(r).at("problems").size(), 40u);
+}
+
+std::string Base64(const std::string &s) {
+  static const char k[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < s.size(); i += 3) {
+    uint32_t v = static_cast<uint8_t>(s[i]) << 16;
+    if (i + 1 < s.size()) v |= static_cast<uint8_t>(s[i + 1]) << 8;
+    if (i + 2 < s.size()) v |= static_cast<uint8_t>(s[i + 2]);
+    for (size_t k2 = 0; k2 < 4; ++k2) out += i + k2 <= s.size() ? k[(v >> (18 - 6 * k2)) & 63] : '=';
+  }
+  return out;
+}
+
+// A name cannot forge or colour a line of plain output, and in JSON two
+// different names never come out the same.
+TEST(FlictoolCheck, FileNamesKeptApart) {
+  const std::string dir = testing::TempDir() + "kavrel-check-names-" + std::to_string(getpid());
+  fs::create_directories(dir);
+  const Bytes sound = Sound(flicw::kFli, 16, 4, 2, 3).bytes;
+  const std::vector<std::pair<std::string, std::string>> plain = {
+      {"a\nb.fli", "a\\nb.fli"},
+      {"c\033[31mred.fli", "c\\x1b[31mred.fli"},
+      {"back\\slash.fli", "back\\\\slash.fli"},
+      {"del\x7f\t.fli", "del\\x7f\\t.fli"},
+      {"csi\xc2\x9b.fli", "csi\\xc2\\x9b.fli"},
+      {"caf\xc3\xa9.fli", "caf\xc3\xa9.fli"},
+      {"latin\xe9.fli", "latin\xe9.fli"},
+  };
+  std::vector<std::string> args = {FLICTOOL, "check"};
+  for (const auto &[name, shown] : plain) {
+    std::ofstream(dir + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char *>(sound.data()), static_cast<std::streamsize>(sound.size()));
+    args.push_back(dir + "/" + name);
+  }
+  ProcessResult r = RunProcess(args);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::string expect;
+  for (const auto &p : plain) expect += dir + "/" + p.second + ": ok\n";
+  EXPECT_EQ(r.out, expect);
+  // JSON: "file" as UTF-8 (lossy for other bytes), "file_bytes" the name itself.
+  const std::vector<std::string> names = {dir + "/x\xff.fli", dir + "/x\xfe.fli", dir + "/caf\xc3\xa9.fli"};
+  for (const std::string &n : names)
+    std::ofstream(n, std::ios::binary)
+        .write(reinterpret_cast<const char *>(sound.data()), static_cast<std::streamsize>(sound.size()));
+  int code = -1;
+  std::vector<json> out = CheckJson(names, "2", &code);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0].at("file"), out[1].at("file"));
+  EXPECT_EQ(out[0].value("file_bytes", ""), Base64(names[0]));
+  EXPECT_EQ(out[1].value("file_bytes", ""), Base64(names[1]));
+  EXPECT_EQ(out[2].at("file"), names[2]);
+  EXPECT_FALSE(out[2].contains("file_bytes")) << out[2].dump();
+  fs::remove_all(dir);
+}
+
+}  // namespace

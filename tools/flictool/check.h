@@ -53,11 +53,12 @@ CheckReport CheckFile(const std::string &path);
 // Most problems listed for one file; the rest are counted in a note.
 constexpr size_t kMaxProblems = 64;
 
-// One JSON object: file, ok, type, width, height, frames, problems, notes.
+// One JSON object: file, ok, type, width, height, frames, problems, notes;
+// a file name that is not UTF-8 has its bytes in base64 as file_bytes too.
 nlohmann::ordered_json ReportJson(const CheckReport &r);
-// The whole report, the count of unlisted problems included, and back: how
-// a check's child process hands its report to the parent.
-std::string ReportToWire(const CheckReport &r);
-CheckReport ReportFromWire(const std::string &s);
-// "PATH: ok", or "PATH: " and each problem with its frame and offset.
+std::string ReportJsonLine(const CheckReport &r);
+// "PATH: ok", or "PATH: " and each problem with its frame and offset, the
+// same problem in several frames listed once, within about 300 characters.
 std::string ReportLine(const CheckReport &r);
+// A file name for a terminal: control characters and backslashes escaped.
+std::string EscapedName(const std::string &name);

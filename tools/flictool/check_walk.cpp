@@ -45,7 +45,7 @@ void Findings::Skipped(int16_t type, uint32_t frame, int64_t offset) {
 
 void Findings::Finish() {
   for (const auto &[type, c] : skipped_) {
-    std::string name = type == 18 ? Printf("type 18 (postage stamp)") : Printf("type %d", type);
+    std::string name = type == 18 ? Printf("type 18 (postage stamp)") : Printf("type %u", static_cast<uint16_t>(type));
     report_.notes.push_back(Printf("chunk %s is skipped by the player: %u chunk%s, the first in frame %u at offset %lld",
                                    name.c_str(), c.count, c.count == 1 ? "" : "s", c.frame,
                                    static_cast<long long>(c.offset)));
@@ -67,6 +67,13 @@ Geometry Geometry::Of(uint16_t width, uint16_t height) {
 }
 
 namespace {
+
+// A 32-bit field of the file as it is stored, unsigned, and the signed value
+// the player takes it for when that differs.
+std::string Field32(int32_t v) {
+  const unsigned long u = static_cast<uint32_t>(v);
+  return v < 0 ? Printf("%lu (read as %ld)", u, static_cast<long>(v)) : Printf("%lu", u);
+}
 
 // Playing more than this many bytes of pixel work to compare the ring frame
 // is not worth it: such a file gets a note instead.
@@ -120,8 +127,8 @@ int64_t CheckChunks(const uint8_t *body, int32_t len, int64_t bodyAt, const Fli_
     std::memcpy(&c, body + cur, sizeof c);
     if (c.size < 6) {
       f.Add(frame, at, k::kChunkSize,
-            Printf("chunk %d (type %d) has size %ld, below 6: the player reads no further chunk of the frame",
-                   i + 1, c.type, static_cast<long>(c.size)),
+            Printf("chunk %d (type %u) has size %s, below 6: the player reads no further chunk of the frame",
+                   i + 1, static_cast<uint16_t>(c.type), Field32(c.size).c_str()),
             at + 3);
       break;
     }
@@ -134,7 +141,8 @@ int64_t CheckChunks(const uint8_t *body, int32_t len, int64_t bodyAt, const Fli_
     site.end = body + next;
     if (site.cut)
       f.Add(frame, at, k::kChunkSize,
-            Printf("chunk %d (type %d, size %ld) runs %lld bytes past the end of its frame", i + 1, c.type,
+            Printf("chunk %d (type %u, size %ld) runs %lld bytes past the end of its frame", i + 1,
+                   static_cast<uint16_t>(c.type),
                    static_cast<long>(c.size), static_cast<long long>(c.size) - (len - cur)),
             at + 3);
     int64_t w = CheckChunkPayload(c.type, site, g, f);
@@ -180,6 +188,7 @@ void CheckRingFrame(const std::string &path, uint32_t ring, int64_t ringAt, Chec
   std::vector<uint8_t> pal = SurfacePalette(p);
   const size_t width = p.width;
   PlaybackClose(p);
+  if (now == first && pal == firstPal) return;  // the common case, at memcmp speed
   size_t pixels = 0, firstAt = 0, entries = 0;
   for (size_t i = 0; i < now.size(); ++i)
     if (now[i] != first[i] && pixels++ == 0) firstAt = i;
@@ -201,9 +210,10 @@ int64_t CheckHeader(const Fli_head &h, int64_t size, CheckReport &r, Findings &f
   r.width = h.width;
   r.height = h.height;
   r.frames = h.frame_count;
-  if (h.size != size)
+  if (static_cast<uint32_t>(h.size) != size)
     f.Add(0, 0, k::kFileSize,
-          Printf("the header gives the file size as %ld, the file has %lld bytes", static_cast<long>(h.size),
+          Printf("the header gives the file size as %lu, the file has %lld bytes",
+                 static_cast<unsigned long>(static_cast<uint32_t>(h.size)),
                  static_cast<long long>(size)));
   if (size < 128) {
     f.Add(1, 0, k::kTruncated, Printf("truncated at frame 1: the file ends inside its 128-byte header, at %lld",
@@ -214,8 +224,8 @@ int64_t CheckHeader(const Fli_head &h, int64_t size, CheckReport &r, Findings &f
   if (r.flc && h.oframe1 >= 0) at = h.oframe1;  // a failed seek stays at 128
   if (r.flc && h.oframe1 < 128)
     f.Add(0, 80, k::kFrameOffset,
-          Printf("the first frame's offset %ld lies %s the file header; the player reads frame 1 at %lld",
-                 static_cast<long>(h.oframe1), h.oframe1 < 0 ? "before" : "inside", static_cast<long long>(at)));
+          Printf("the first frame's offset %s lies %s the file header; the player reads frame 1 at %lld",
+                 Field32(h.oframe1).c_str(), h.oframe1 < 0 ? "before" : "inside", static_cast<long long>(at)));
   else if (r.flc && h.oframe1 > 128 && h.oframe1 <= size)
     r.notes.push_back(Printf("bytes 128 to %ld before the first frame are not read", static_cast<long>(h.oframe1) - 1));
   return at;
@@ -251,7 +261,7 @@ void CheckAnimation(const std::string &path, const std::vector<uint8_t> &data, C
       f.Add(n, at, k::kFrameType, Printf("frame type 0x%04x, not 0xF1FA", fh.type));
     if (fh.size < 16) {
       f.Add(n, at, k::kFrameSize,
-            Printf("frame size %ld is below 16: the player reads an empty frame", static_cast<long>(fh.size)));
+            Printf("frame size %s is below 16: the player reads an empty frame", Field32(fh.size).c_str()));
       at += 16;
       work += 64;
       continue;

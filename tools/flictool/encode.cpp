@@ -117,11 +117,7 @@ bool PaletteChunk(const uint8_t *prev, const uint8_t *cur, int16_t type, Bytes &
   return true;
 }
 
-bool EncodeFlic(const FlicSource &src, Bytes &file, std::string *error) {
-  if (src.frames.empty() || src.frames.size() > 65535) {
-    *error = "an animation holds 1 to 65535 frames, not " + std::to_string(src.frames.size());
-    return false;
-  }
+bool EncodeFlic(const FlicSource &src, FrameSource &frames, Bytes &file, std::string *error) {
   // The decoder's surface rows, rounded up to 8 pixels, are 16-bit.
   if (src.width == 0 || src.height == 0 || src.width > 32760 || src.height > 32767) {
     *error = "a picture of " + std::to_string(src.width) + " x " + std::to_string(src.height) +
@@ -130,34 +126,74 @@ bool EncodeFlic(const FlicSource &src, Bytes &file, std::string *error) {
   }
   file.assign(src.head.begin(), src.head.end());
   Put16At(file, 4, src.flc ? 0xAF12 : 0xAF11);
-  Put16At(file, 6, static_cast<uint16_t>(src.frames.size()));
   Put16At(file, 8, src.width);
   Put16At(file, 10, src.height);
   if (src.flc) file.insert(file.end(), src.prefix.begin(), src.prefix.end());
   const uint32_t oframe1 = static_cast<uint32_t>(file.size());
-  IndexedFrame blank;
-  blank.pixels.assign(size_t(src.width) * src.height, 0);
-  const IndexedFrame *prev = &blank;
+  IndexedFrame first, prev, cur;
+  prev.pixels.assign(size_t(src.width) * src.height, 0);  // the cleared surface, all black
   std::vector<Bytes> chunks;
-  for (size_t k = 0; k < src.frames.size(); ++k) {
-    const FrameExtras *extras = k < src.extras.size() ? &src.extras[k] : nullptr;
-    if (!FrameChunks(*prev, src.frames[k], src, k == 0, extras, uint32_t(k + 1), chunks, error))
+  uint32_t k = 0;
+  for (; frames.Next(cur); ++k) {
+    if (k == 65535) {
+      *error = "more than 65535 frames, which an animation cannot hold";
       return false;
-    if (!AppendFrame(file, chunks, extras ? extras->delay : 0, uint32_t(k + 1), error)) return false;
-    if (k == 0) Put32At(file, 84, static_cast<uint32_t>(file.size()));
-    prev = &src.frames[k];
+    }
+    const FrameExtras *extras = k < src.extras.size() ? &src.extras[k] : nullptr;
+    if (!FrameChunks(prev, cur, src, k == 0, extras, k + 1, chunks, error)) return false;
+    if (!AppendFrame(file, chunks, extras ? extras->delay : 0, k + 1, error)) return false;
+    if (file.size() > 0x7FFFFFFF) {
+      *error = "the file would pass 2 GiB, more than its size field holds";
+      return false;
+    }
+    if (k == 0) {
+      Put32At(file, 84, static_cast<uint32_t>(file.size()));
+      first = cur;
+    }
+    std::swap(prev, cur);
+  }
+  if (frames.failed) {
+    error->clear();
+    return false;
+  }
+  if (k == 0) {
+    *error = "no frames";
+    return false;
   }
   if (src.ring) {
-    const IndexedFrame &target = src.ringOwn ? src.ringFrame : src.frames[0];
-    const uint32_t number = uint32_t(src.frames.size() + 1);
-    if (!FrameChunks(*prev, target, src, false, nullptr, number, chunks, error)) return false;
-    if (!AppendFrame(file, chunks, 0, number, error)) return false;
+    const IndexedFrame &target = src.ringOwn ? src.ringFrame : first;
+    if (!FrameChunks(prev, target, src, false, nullptr, k + 1, chunks, error)) return false;
+    if (!AppendFrame(file, chunks, 0, k + 1, error)) return false;
   }
+  Put16At(file, 6, static_cast<uint16_t>(k));
   Put32At(file, 80, oframe1);
   if (file.size() > 0x7FFFFFFF) {
-    *error = "the file would pass 2 GiB";
+    *error = "the file would pass 2 GiB, more than its size field holds";
     return false;
   }
   Put32At(file, 0, static_cast<uint32_t>(file.size()));
   return true;
+}
+
+namespace {
+
+class HeldFrames : public FrameSource {
+ public:
+  explicit HeldFrames(const std::vector<IndexedFrame> &f) : frames_(f) {}
+  bool Next(IndexedFrame &out) override {
+    if (next_ == frames_.size()) return false;
+    out = frames_[next_++];
+    return true;
+  }
+
+ private:
+  const std::vector<IndexedFrame> &frames_;
+  size_t next_ = 0;
+};
+
+}  // namespace
+
+bool EncodeFlic(const FlicSource &src, Bytes &file, std::string *error) {
+  HeldFrames frames(src.frames);
+  return EncodeFlic(src, frames, file, error);
 }

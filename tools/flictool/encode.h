@@ -36,7 +36,7 @@ struct FlicSource {
   uint16_t width = 0, height = 0;
   std::array<uint8_t, 128> head{};
   Bytes prefix;  // FLC: the bytes between the header and the first frame
-  std::vector<IndexedFrame> frames;
+  std::vector<IndexedFrame> frames;  // the frames, when they are held here
   std::vector<FrameExtras> extras;  // one per frame, or empty
   int16_t paletteType = 0;          // 4 or 11; 0: the format's own (FLC 4, FLI 11)
   bool ring = true;                 // write the ring frame
@@ -76,6 +76,19 @@ PictureKind PictureChunk(const uint8_t *prev, const uint8_t *cur, int w, int h, 
 // returned.
 bool PaletteChunk(const uint8_t *prev, const uint8_t *cur, int16_t type, Bytes &out, int *bad);
 
-// The whole file. On failure returns false with one line in *error (e.g. a
-// colour FLI cannot hold, a frame larger than the decoder's frame buffer).
+// Hands the frames over one at a time, in order, so that only two are held.
+class FrameSource {
+ public:
+  virtual ~FrameSource() = default;
+  // The next frame of the source's size into `out`; false at the end, and on
+  // bad input, which the source reports itself and marks in `failed`.
+  virtual bool Next(IndexedFrame &out) = 0;
+  bool failed = false;
+};
+
+// The whole file from `frames`. On failure returns false with one line in
+// *error (e.g. a colour FLI cannot hold, a frame larger than the decoder's
+// frame buffer), or an empty *error when the source failed and said why.
+bool EncodeFlic(const FlicSource &src, FrameSource &frames, Bytes &file, std::string *error);
+// The same from src.frames.
 bool EncodeFlic(const FlicSource &src, Bytes &file, std::string *error);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -27,6 +28,11 @@ bool Bad(const std::string &file, const std::string &why) {
   return false;
 }
 
+std::nullptr_t Fail(const std::string &file, const std::string &why) {
+  Bad(file, why);
+  return nullptr;
+}
+
 // The frame number of a name FrameName gives, or 0.
 uint32_t FrameNumber(const char *name) {
   unsigned n = 0;
@@ -35,11 +41,28 @@ uint32_t FrameNumber(const char *name) {
   return n > 0 && FrameName(n) == name ? n : 0;
 }
 
-struct Reader {
+// The folder's frames, read one at a time as the encoder asks for them.
+struct Reader : FrameSource {
+  Reader(const std::string &d, const PackOptions &o, FlicSource &s) : dir(d), opt(o), src(s) {}
   const std::string dir;
   const PackOptions &opt;
   FlicSource &src;
   bool quantized = false;
+  uint32_t count = 0, next = 1;
+  IndexedFrame first, last;  // frame 1, read ahead for the size; the frame handed over last
+
+  bool Next(IndexedFrame &out) override {
+    if (failed || next > count) return false;
+    if (next == 1) {
+      out = std::move(first);
+    } else if (!Picture(FrameName(next), &last, out)) {
+      failed = true;
+      return false;
+    }
+    ++next;
+    last = out;
+    return true;
+  }
 
   std::string Path(const std::string &leaf) const { return dir + "/" + leaf; }
 
@@ -79,7 +102,7 @@ struct Reader {
     return true;
   }
 
-  bool Frames(uint32_t &count) {
+  bool Frames() {
     DIR *d = ::opendir(dir.c_str());
     if (d == nullptr) return Bad(dir, std::strerror(errno));
     std::set<uint32_t> numbers;
@@ -257,49 +280,45 @@ std::string FolderLeftover(const std::string &dir) {
   return found;
 }
 
-bool ReadFolder(const std::string &dir, const PackOptions &opt, FlicSource &src) {
+std::unique_ptr<FrameSource> ReadFolder(const std::string &dir, const PackOptions &opt, FlicSource &src) {
   src = FlicSource{};
   src.flc = !opt.fli;
-  Reader r{dir, opt, src};
-  uint32_t count = 0;
-  if (!r.Frames(count)) return false;
+  auto reader = std::make_unique<Reader>(dir, opt, src);
+  Reader &r = *reader;
+  if (!r.Frames()) return nullptr;
+  const uint32_t count = r.count;
   Json j = Json::object();
   const std::string jsonPath = r.Path(kJsonName);
   std::ifstream in(jsonPath, std::ios::binary);
   if (in) {
     j = Json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return Bad(jsonPath, "not a JSON object");
+    if (j.is_discarded() || !j.is_object()) return Fail(jsonPath, "not a JSON object");
   }
   Fields f{j, jsonPath};
   int64_t frames = INT64_MIN;
-  if (!f.Int("frames", 0, 65535, frames)) return false;
+  if (!f.Int("frames", 0, 65535, frames)) return nullptr;
   if (frames != INT64_MIN && uint32_t(frames > 0 ? frames : 1) != count) {
-    if (frames > count) return Bad(r.Path(FrameName(count + 1)), "missing (flic.json: frames " + std::to_string(frames) + ")");
-    return Bad(jsonPath, "field \"frames\" is " + std::to_string(frames) + " but the folder holds " +
+    if (frames > count) return Fail(r.Path(FrameName(count + 1)), "missing (flic.json: frames " + std::to_string(frames) + ")");
+    return Fail(jsonPath, "field \"frames\" is " + std::to_string(frames) + " but the folder holds " +
                              std::to_string(count) + " frames");
   }
-  if (!HeaderFields(f, opt, src) || !FrameFields(f, count, src)) return false;
-  {
-    // The frames are held until encoded: at most 1 GiB of them.
-    PngPicture first;
-    if (ReadPng(r.Path(FrameName(1)), first).empty() && uint64_t(first.width) * first.height * count > (uint64_t(1) << 30))
-      return Bad(dir, std::to_string(count) + " frames of " + std::to_string(first.width) + " x " +
-                          std::to_string(first.height) + " are more than the 1 GiB pack holds");
-  }
-  src.frames.resize(count);
-  for (uint32_t n = 1; n <= count; ++n)
-    if (!r.Picture(FrameName(n), n > 1 ? &src.frames[n - 2] : nullptr, src.frames[n - 1])) return false;
+  if (!HeaderFields(f, opt, src) || !FrameFields(f, count, src)) return nullptr;
+  if (!r.Picture(FrameName(1), nullptr, r.first)) return nullptr;
+  // Bounded work: at most 2^31 pixels in all (a FLIC file holds no more bytes).
+  if (uint64_t(src.width) * src.height * count > (uint64_t(1) << 31))
+    return Fail(dir, std::to_string(count) + " frames of " + std::to_string(src.width) + " x " +
+                        std::to_string(src.height) + " are more than pack takes (2^31 pixels in all)");
   for (const char *side : {"width", "height"}) {
     int64_t v = INT64_MIN;
-    if (!f.Int(side, 1, side[0] == 'w' ? kMaxWidth : kMaxHeight, v)) return false;
+    if (!f.Int(side, 1, side[0] == 'w' ? kMaxWidth : kMaxHeight, v)) return nullptr;
     if (v != INT64_MIN && v != (side[0] == 'w' ? src.width : src.height))
-      return Bad(jsonPath, std::string("field \"") + side + "\" is " + std::to_string(v) + " but " + FrameName(1) +
+      return Fail(jsonPath, std::string("field \"") + side + "\" is " + std::to_string(v) + " but " + FrameName(1) +
                                " is " + std::to_string(side[0] == 'w' ? src.width : src.height));
   }
   std::ifstream ring(r.Path(kRingName));
   if (ring) {
     src.ringOwn = true;
-    if (!r.Picture(kRingName, &src.frames.back(), src.ringFrame)) return false;
+    if (!r.Picture(kRingName, &r.first, src.ringFrame)) return nullptr;
   }
-  return true;
+  return reader;
 }

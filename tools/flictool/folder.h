@@ -3,6 +3,7 @@
 // frame shows something other than frame 1.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "encode.h"
@@ -23,6 +24,8 @@ struct PackOptions {
   bool quantize = false; // --quantize: reduce frames of more than 256 colours
 };
 
-// Reads DIR into `src` for an FLC (or FLI, as `opt` says). On bad input
-// prints one line naming the file and the field and returns false.
-bool ReadFolder(const std::string &dir, const PackOptions &opt, FlicSource &src);
+// Reads DIR's flic.json, frame 1 and ring.png into `src` for an FLC (or FLI,
+// as `opt` says); the frames come from the source returned, which needs
+// `src` while it is used. On bad input prints one line naming the file and
+// the field and returns null.
+std::unique_ptr<FrameSource> ReadFolder(const std::string &dir, const PackOptions &opt, FlicSource &src);

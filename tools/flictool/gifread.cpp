@@ -1,12 +1,15 @@
-// A GIF is read record by record, so that an image's size is checked before
-// its pixels are allocated. The canvas starts black (what a viewer shows
-// through a transparent page here); disposal 2 clears an image's rectangle
-// to black again, 3 puts back what was under it.
+// A GIF is read record by record, twice: once for the frame count and the
+// delays, then frame by frame as the encoder asks, so that an image's size
+// is checked before its pixels are allocated and only one canvas is held.
+// The canvas starts black (what a viewer shows through a transparent page
+// here); disposal 2 clears an image's rectangle to black again, 3 puts back
+// what was under it.
 #include "gifread.h"
 
 #include <gif_lib.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -67,102 +70,155 @@ void Clear(Canvas &c, const GifImageDesc &d) {
       for (int k = 0; k < 3; ++k) c.rgb[3 * (size_t(y) * c.w + x) + k] = 0;
 }
 
-struct Shot {
-  std::vector<uint8_t> rgb;
-  int delayMs;
-};
-
-bool Compose(GifFileType *gif, const std::string &path, Canvas &c, std::vector<Shot> &shots) {
-  GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
-  std::vector<uint8_t> px;
+// Reads the next image record onward, keeping the graphics control that
+// precedes it; false at the end of the file (or where it is cut) or on a
+// damaged extension (then *bad is set). With `pixels` false the image's data
+// is passed over undecoded.
+bool NextImage(GifFileType *gif, GraphicsControlBlock &gcb, bool pixels, std::vector<uint8_t> &px, bool *bad) {
+  gcb = {DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
   GifRecordType type;
   do {
-    if (DGifGetRecordType(gif, &type) != GIF_OK) break;  // a cut file ends with what it had
+    if (DGifGetRecordType(gif, &type) != GIF_OK) return false;
     if (type == EXTENSION_RECORD_TYPE) {
       int code = 0;
       GifByteType *ext = nullptr;
-      if (DGifGetExtension(gif, &code, &ext) != GIF_OK) break;
+      if (DGifGetExtension(gif, &code, &ext) != GIF_OK) return false;
       if (code == GRAPHICS_EXT_FUNC_CODE && ext != nullptr && ext[0] >= 4) DGifExtensionToGCB(ext[0], ext + 1, &gcb);
       while (ext != nullptr)
-        if (DGifGetExtensionNext(gif, &ext) != GIF_OK) return Bad(path, "a damaged extension block");
+        if (DGifGetExtensionNext(gif, &ext) != GIF_OK) return !(*bad = true);
     } else if (type == IMAGE_DESC_RECORD_TYPE) {
-      if (DGifGetImageDesc(gif) != GIF_OK) break;
-      const GifImageDesc d = gif->Image;
-      if (uint64_t(d.Width) * d.Height > (64u << 20))
-        return Bad(path, "frame " + std::to_string(shots.size() + 1) + " is larger than 64 MiB pixels");
-      // The composed frames are held until encoded: at most 1 GiB of them.
-      if ((shots.size() + 1) * c.rgb.size() > (size_t(1) << 30))
-        return Bad(path, "more than 1 GiB of composed frames (" + std::to_string(shots.size() + 1) + " of " +
-                             std::to_string(c.w) + " x " + std::to_string(c.h) + ")");
-      if (!ReadImage(gif, px)) break;
-      const ColorMapObject *map = d.ColorMap ? d.ColorMap : gif->SColorMap;
-      std::vector<uint8_t> before;
-      if (gcb.DisposalMode == DISPOSE_PREVIOUS) before = c.rgb;
-      Draw(c, d, map, px, gcb.TransparentColor);
-      // Delays under 2/100 s play as 1/10 s in browsers.
-      shots.push_back({c.rgb, gcb.DelayTime < 2 ? 100 : gcb.DelayTime * 10});
-      if (gcb.DisposalMode == DISPOSE_BACKGROUND) Clear(c, d);
-      if (gcb.DisposalMode == DISPOSE_PREVIOUS) c.rgb.swap(before);
-      gcb = {DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+      if (DGifGetImageDesc(gif) != GIF_OK) return false;
+      if (pixels) {
+        if (uint64_t(gif->Image.Width) * gif->Image.Height > (64u << 20)) return !(*bad = true);
+        return ReadImage(gif, px);
+      }
+      int size = 0;
+      GifByteType *block = nullptr;
+      if (DGifGetCode(gif, &size, &block) != GIF_OK) return false;
+      while (block != nullptr)
+        if (DGifGetCodeNext(gif, &block) != GIF_OK) return false;
+      return true;
     }
   } while (type != TERMINATE_RECORD_TYPE);
-  if (shots.empty()) return Bad(path, "not an animated GIF: no frame could be read");
-  return true;
+  return false;
+}
+
+// Delays under 2/100 s play as 1/10 s in browsers.
+int DelayMs(const GraphicsControlBlock &gcb) { return gcb.DelayTime < 2 ? 100 : gcb.DelayTime * 10; }
+
+// The composed frames, one at a time, as exact indexed frames.
+class GifFrames : public FrameSource {
+ public:
+  GifFrames(const std::string &path, const PackOptions &opt, GifFileType *gif, int w, int h)
+      : path_(path), opt_(opt), gif_(gif) {
+    c_.w = w, c_.h = h;
+    c_.rgb.assign(size_t(w) * h * 3, 0);
+  }
+  ~GifFrames() override {
+    int err = 0;
+    DGifCloseFile(gif_, &err);
+  }
+  bool Next(IndexedFrame &out) override {
+    GraphicsControlBlock gcb;
+    bool bad = false;
+    if (failed || !NextImage(gif_, gcb, true, px_, &bad)) {
+      if (bad) {
+        failed = true;
+        Bad(path_, "frame " + std::to_string(n_ + 1) + " is damaged or larger than 64 MiB pixels");
+      }
+      return false;
+    }
+    ++n_;
+    const GifImageDesc d = gif_->Image;
+    const ColorMapObject *map = d.ColorMap ? d.ColorMap : gif_->SColorMap;
+    std::vector<uint8_t> before;
+    if (gcb.DisposalMode == DISPOSE_PREVIOUS) before = c_.rgb;
+    Draw(c_, d, map, px_, gcb.TransparentColor);
+    const size_t n = size_t(c_.w) * c_.h;
+    if (IndexColours(c_.rgb.data(), n, n_ > 1 ? &prev_ : nullptr, out) > 256) {
+      if (!opt_.quantize) {
+        failed = true;
+        Bad(path_, "frame " + std::to_string(n_) + " shows more than 256 colours; --quantize reduces them");
+        return false;
+      }
+      std::string e = QuantizeRgb(c_.rgb.data(), uint32_t(c_.w), uint32_t(c_.h), out);
+      if (!e.empty()) {
+        failed = true;
+        Bad(path_, e);
+        return false;
+      }
+      if (!told_) std::fprintf(stderr, "flictool: %s: frame %u shows more than 256 colours, reduced with libimagequant\n", path_.c_str(), n_);
+      told_ = true;
+    }
+    prev_ = out;
+    if (gcb.DisposalMode == DISPOSE_BACKGROUND) Clear(c_, d);
+    if (gcb.DisposalMode == DISPOSE_PREVIOUS) c_.rgb.swap(before);
+    return true;
+  }
+
+ private:
+  const std::string path_;
+  const PackOptions &opt_;
+  GifFileType *gif_;
+  Canvas c_;
+  std::vector<uint8_t> px_;
+  IndexedFrame prev_;
+  uint32_t n_ = 0;
+  bool told_ = false;
+};
+
+GifFileType *Open(const std::string &path) {
+  int err = 0;
+  GifFileType *gif = DGifOpenFileName(path.c_str(), &err);
+  if (gif == nullptr) Bad(path, std::string("not a GIF picture (") + GifErrorString(err) + ")");
+  return gif;
 }
 
 }  // namespace
 
-bool ReadGif(const std::string &path, const PackOptions &opt, FlicSource &src) {
+std::unique_ptr<FrameSource> ReadGif(const std::string &path, const PackOptions &opt, FlicSource &src) {
+  // A first pass over the records for the frame count and the delays.
+  GifFileType *gif = Open(path);
+  if (gif == nullptr) return nullptr;
+  const int w = gif->SWidth, h = gif->SHeight;
+  std::vector<int> delays;
+  GraphicsControlBlock gcb;
+  std::vector<uint8_t> none;
+  bool bad = false;
+  while (delays.size() <= 65535 && NextImage(gif, gcb, false, none, &bad)) delays.push_back(DelayMs(gcb));
   int err = 0;
-  GifFileType *gif = DGifOpenFileName(path.c_str(), &err);
-  if (gif == nullptr) return Bad(path, std::string("not a GIF picture (") + GifErrorString(err) + ")");
-  Canvas c;
-  c.w = gif->SWidth;
-  c.h = gif->SHeight;
-  std::vector<Shot> shots;
-  bool ok = true;
-  if (c.w <= 0 || c.h <= 0 || c.w > int(kMaxWidth) || c.h > int(kMaxHeight) ||
-      uint64_t((c.w + 7) & ~7) * c.h > (64u << 20)) {
-    ok = Bad(path, "a canvas of " + std::to_string(c.w) + " x " + std::to_string(c.h) +
-                       " is not what an animation holds (width 1 to " + std::to_string(kMaxWidth) +
-                       ", height 1 to " + std::to_string(kMaxHeight) + ")");
-  } else {
-    c.rgb.assign(size_t(c.w) * c.h * 3, 0);
-    ok = Compose(gif, path, c, shots);
-  }
   DGifCloseFile(gif, &err);
-  if (!ok) return false;
+  if (w <= 0 || h <= 0 || w > int(kMaxWidth) || h > int(kMaxHeight))
+    return Bad(path, "a canvas of " + std::to_string(w) + " x " + std::to_string(h) +
+                         " is not what an animation holds (width 1 to " + std::to_string(kMaxWidth) +
+                         ", height 1 to " + std::to_string(kMaxHeight) + ")"), nullptr;
+  if (bad) return Bad(path, "a damaged extension block"), nullptr;
+  if (delays.empty()) return Bad(path, "not an animated GIF: no frame could be read"), nullptr;
+  if (delays.size() > 65535) return Bad(path, "more frames than an animation holds (65535)"), nullptr;
+  // Bounded work: at most 2^31 pixels in all (a FLIC file holds no more bytes).
+  if (uint64_t(w) * h * delays.size() > (uint64_t(1) << 31))
+    return Bad(path, std::to_string(delays.size()) + " frames of " + std::to_string(w) + " x " + std::to_string(h) +
+                         " are more than pack takes (2^31 pixels in all)"), nullptr;
   src = FlicSource{};
   src.flc = !opt.fli;
-  src.width = uint16_t(c.w);
-  src.height = uint16_t(c.h);
-  if (shots.size() > 65535) return Bad(path, "more frames than an animation holds (65535)");
+  src.width = uint16_t(w);
+  src.height = uint16_t(h);
   // The most common delay is the header's speed; other frames carry their own.
   std::map<int, size_t> seen;
-  int common = shots[0].delayMs;
-  for (const Shot &s : shots)
-    if (++seen[s.delayMs] > seen[common]) common = s.delayMs;
+  int common = delays[0];
+  for (int d : delays)
+    if (++seen[d] > seen[common]) common = d;
   if (opt.speedMs >= 0) common = opt.speedMs;
   auto unit = [&](int ms) { return src.flc ? ms : (ms * 70 + 500) / 1000; };
-  uint8_t *h = src.head.data();
-  h[12] = 8;
-  if (src.flc) h[14] = 3, h[38] = 1, h[40] = 1;
+  uint8_t *head = src.head.data();
+  head[12] = 8;
+  if (src.flc) head[14] = 3, head[38] = 1, head[40] = 1;
   const int32_t speed = unit(common);
-  for (int i = 0; i < 4; ++i) h[16 + i] = uint8_t(speed >> (8 * i));
-  src.frames.resize(shots.size());
-  src.extras.resize(shots.size());
-  bool told = false;
-  for (size_t k = 0; k < shots.size(); ++k) {
-    const size_t n = size_t(c.w) * c.h;
-    if (IndexColours(shots[k].rgb.data(), n, k ? &src.frames[k - 1] : nullptr, src.frames[k]) > 256) {
-      if (!opt.quantize)
-        return Bad(path, "frame " + std::to_string(k + 1) + " shows more than 256 colours; --quantize reduces them");
-      std::string e = QuantizeRgb(shots[k].rgb.data(), uint32_t(c.w), uint32_t(c.h), src.frames[k]);
-      if (!e.empty()) return Bad(path, e);
-      if (!told) std::fprintf(stderr, "flictool: %s: frame %zu shows more than 256 colours, reduced with libimagequant\n", path.c_str(), k + 1);
-      told = true;
-    }
-    if (opt.speedMs < 0 && shots[k].delayMs != common) src.extras[k].delay = uint16_t(std::min(unit(shots[k].delayMs), 65535));
-  }
-  return true;
+  for (int i = 0; i < 4; ++i) head[16 + i] = uint8_t(speed >> (8 * i));
+  src.extras.resize(delays.size());
+  for (size_t k = 0; k < delays.size(); ++k)
+    if (opt.speedMs < 0 && delays[k] != common) src.extras[k].delay = uint16_t(std::min(unit(delays[k]), 65535));
+  gif = Open(path);
+  if (gif == nullptr) return nullptr;
+  return std::make_unique<GifFrames>(path, opt, gif, w, h);
 }

@@ -53,12 +53,12 @@ int CmdPack(int argc, char **argv) {
     return 2;
   }
   FlicSource src;
-  bool read = S_ISDIR(st.st_mode) ? ReadFolder(source, opt, src) : ReadGif(source, opt, src);
-  if (!read) return 2;
+  std::unique_ptr<FrameSource> frames = S_ISDIR(st.st_mode) ? ReadFolder(source, opt, src) : ReadGif(source, opt, src);
+  if (frames == nullptr) return 2;
   Bytes file;
   std::string error;
-  if (!EncodeFlic(src, file, &error)) {
-    std::fprintf(stderr, "flictool: %s: %s\n", source.c_str(), error.c_str());
+  if (!EncodeFlic(src, *frames, file, &error)) {
+    if (!error.empty()) std::fprintf(stderr, "flictool: %s: %s\n", source.c_str(), error.c_str());
     return 2;
   }
   OutputFile o;

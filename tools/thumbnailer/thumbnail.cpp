@@ -2,8 +2,10 @@
 #include "thumbnail.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
+#include "flic/aspect.h"
 #include "flic/fli.h"
 #include "host/kernel.h"
 #include "host/gdi.h"
@@ -39,18 +41,6 @@ HGLOBAL NewSurface(uint16_t width, uint16_t height, BYTE **block) {
 
 }  // namespace
 
-void PixelAspect(uint16_t type, uint16_t width, uint16_t height, uint16_t aspectx, uint16_t aspecty,
-                 uint16_t *across, uint16_t *down) {
-  *across = *down = 1;
-  if (type == FLC_TYPE && aspectx != 0 && aspecty != 0) {
-    *across = aspecty;
-    *down = aspectx;
-  } else if (width == 320 && height == 200) {
-    *across = 5;
-    *down = 6;
-  }
-}
-
 Frame::~Frame() {
   if (surface_ != 0) {
     GlobalUnlock(surface_);
@@ -81,7 +71,7 @@ bool FirstFrame(const std::string &path, Frame *frame, std::string *why) {
     frame->width = w;
     frame->height = h;
     frame->stride = eight(w);
-    PixelAspect(head.type, w, h, head.aspectx, head.aspecty, &frame->across, &frame->down);
+    Fli_PixelAspect(&head, &frame->across, &frame->down);
     frame->surface_ = surface;
     frame->block_ = block;
   } else if (surface != 0) {
@@ -94,19 +84,21 @@ bool FirstFrame(const std::string &path, Frame *frame, std::string *why) {
 
 void FitSize(int width, int height, uint16_t across, uint16_t down, int size, int *outWidth,
              int *outHeight) {
-  // The shown shape, in units of a pixel's across x down.
-  double shownW = double(width) * across, shownH = double(height) * down;
-  // The shown picture at one screen pixel to the picture's shorter pixel side.
-  double unit = across < down ? across : down;
-  double w = shownW / unit, h = shownH / unit;
-  double scale = 1;
-  if (w > size || h > size) scale = w > h ? size / w : size / h;
-  *outWidth = int(w * scale + 0.5);
-  *outHeight = int(h * scale + 0.5);
+  int32_t w, h;
+  Fli_AspectSize(uint16_t(width), uint16_t(height), across, down, INT32_MAX, &w, &h);
+  *outWidth = w;
+  *outHeight = h;
+  if (w <= size && h <= size) return;
+  // The longer side becomes size; the other keeps the shape, rounded.
+  if (w >= h) {
+    *outWidth = size;
+    *outHeight = int((int64_t(h) * size * 2 + w) / (2 * int64_t(w)));
+  } else {
+    *outHeight = size;
+    *outWidth = int((int64_t(w) * size * 2 + h) / (2 * int64_t(h)));
+  }
   if (*outWidth < 1) *outWidth = 1;
   if (*outHeight < 1) *outHeight = 1;
-  if (*outWidth > size) *outWidth = size;
-  if (*outHeight > size) *outHeight = size;
 }
 
 Image Scale(const Frame &source, int width, int height) {

@@ -22,7 +22,7 @@ class Frame {
   Frame &operator=(const Frame &) = delete;
   ~Frame();
   int width = 0, height = 0, stride = 0;
-  uint16_t across = 1, down = 1;  // the pixel's shape (PixelAspect)
+  uint16_t across = 1, down = 1;  // the pixel's shape (Fli_PixelAspect)
   const uint8_t *Row(int y) const;  // row y, counted from the top
   const uint8_t *Colour(int index) const;  // blue, green, red of a palette entry
 
@@ -37,17 +37,10 @@ class Frame {
 // too large for memory.
 bool FirstFrame(const std::string &path, Frame *frame, std::string *why);
 
-// One pixel's shape on the display the file was made for, width : height.
-// An FLC header's aspectx and aspecty, where both are set, say how many
-// pixels across span the length of how many down (320 x 200 files say 6:5),
-// so a pixel is aspecty wide and aspectx high; otherwise 320 x 200 pictures
-// have the VGA mode's pixels, 5 wide and 6 high, and other sizes square ones.
-void PixelAspect(uint16_t type, uint16_t width, uint16_t height, uint16_t aspectx, uint16_t aspecty,
-                 uint16_t *across, uint16_t *down);
-
 // The size of the thumbnail of a width x height picture with pixels
-// across : down: the picture as shown in that shape, made smaller (never
-// larger) to fit size x size, keeping its shape; each side at least 1.
+// across : down: the picture as shown in that shape (Fli_AspectSize), made
+// smaller (never larger) to fit size x size, keeping its shape; each side
+// at least 1.
 void FitSize(int width, int height, uint16_t across, uint16_t down, int size, int *outWidth,
              int *outHeight);
 

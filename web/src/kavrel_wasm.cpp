@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "flic/aspect.h"
 #include "flic/fli.h"
 #include "host/gdi.h"
 #include "host/kernel.h"
@@ -31,6 +32,7 @@ struct KvAnim {
   BYTE *block;
   int32_t frame;  // frames read since the open or the return to the first frame
   int16_t rect[4];
+  int32_t shown[2];
 };
 
 char reason[160];
@@ -98,6 +100,16 @@ KV_EXPORT const char *kv_error() { return reason; }
 
 // The 128-byte file header as read (little-endian fields).
 KV_EXPORT const Fli_head *kv_header(KvAnim *a) { return &a->file->file_header; }
+
+// Width and height as the desktop's Correct aspect shows the picture: its
+// pixels in the shape of the file's display.
+KV_EXPORT const int32_t *kv_shown_size(KvAnim *a) {
+  uint16_t across, down;
+  Fli_PixelAspect(&a->file->file_header, &across, &down);
+  Fli_AspectSize(a->file->file_header.width, a->file->file_header.height, across, down, INT32_MAX,
+                 &a->shown[0], &a->shown[1]);
+  return a->shown;
+}
 
 // Reads the next frame. 1: a palette chunk was seen; 0: not; -1: the read failed.
 KV_EXPORT int32_t kv_next(KvAnim *a) {

@@ -132,20 +132,24 @@ test('the control bar steps, plays and pauses, and says frame K of N; F goes ful
   assert.equal(shown.text, `frame ${shown.frame} of ${shown.frames}`);
   await page.focus('#player');
   await page.keyboard.press('f');
-  await page.waitForFunction(() => document.fullscreenElement === document.getElementById('player'));
-  const full = await page.evaluate(() => {
+  // Fullscreen, the picture fills the screen's width or height (less the bar).
+  await page.waitForFunction(() => {
+    if (document.fullscreenElement !== document.getElementById('player')) return false;
     const box = document.getElementById('player').shadowRoot.querySelector('canvas').getBoundingClientRect();
-    return [box.width, box.height, innerWidth, innerHeight];
-  });
-  assert.ok(full[0] <= full[2] && full[1] <= full[3] && (full[0] >= full[2] - 1 || full[1] >= full[3] - 40), `${full}`);
+    return box.width <= innerWidth && box.height <= innerHeight &&
+      (box.width >= innerWidth - 1 || box.height >= innerHeight - 40);
+  }, { timeout: 5000 });
   await page.keyboard.press('f');
   await page.waitForFunction(() => document.fullscreenElement === null);
 });
 
-test('a sample stepped through its loop and past the ring frame reads back exactly', { skip: skipShared }, async () => {
+test('a sample plays, pauses, and stepped past the ring frame reads back exactly', { skip: skipShared }, async () => {
   const path = join(shared, 'samples/2422.flc');
-  const r = await page.evaluate(() => window.openPlayer('/shared/samples/2422.flc'));
+  const r = await page.evaluate(() => window.openPlayer('/shared/samples/2422.flc', { autoplay: '' }));
   assert.equal(r.event, 'load');
+  await page.waitForFunction(() => window.current.frame >= 4);
+  await page.evaluate(() => window.current.pause());
+  await shows(path, 'current');
   for (let n = 0; n < 30; ++n) {
     await page.evaluate(() => window.current.step(1));
     await shows(path, 'current');
@@ -196,6 +200,7 @@ test('scale and aspect set the canvas size', async () => {
     ['demo.fli', { scale: '3', aspect: 'correct' }, [960, 720]],
     ['demo.fli', { scale: '2', aspect: 'correct' }, [640, 480]],
     ['demo.flc', { scale: '2', aspect: 'correct' }, [642, 402]],  // not 320 x 200, no aspect fields: square
+    ['/fixtures/play/wide-pixels.flc', { scale: '2', aspect: 'correct' }, [58, 18]],  // 24 x 9, 5:6: 29 x 9
     ['demo.fli', { scale: 'fit', aspect: 'correct', style: 'width: 500px' }, [500, 375]],
     ['demo.fli', { scale: 'fit', style: 'width: 480px' }, [480, 300]],
     ...(haveShared ? [['/shared/samples/2422.flc', { aspect: 'correct' }, [320, 240]]] : []),  // its 6:5

@@ -1,5 +1,6 @@
 // Writes the node test's fixtures into DIR: small files that reach each chunk
-// decoder, odd widths, an FLC prefix, a cut file, empty and zero-count frames
+// decoder, odd widths, an FLC prefix, a cut file, empty and zero-count frames,
+// an FLC whose header gives wide pixels
 // (DIR/play/, played by both decoders), and files the page must refuse
 // (DIR/refuse/, NAME.reason holding a word the reason must contain).
 #include <cstdio>
@@ -86,11 +87,14 @@ int main(int argc, char **argv) {
                    Frame({ByteRun(Pattern(24, 9, 1))})};
   File zero = Encoded(kFli, 16, 4, 2);
   zero.header.frames = 0;
+  Bytes wide = Encoded(kFlc, 24, 9, 2).Build();
+  wide[38] = 5;  // aspectx:aspecty 5:6, pixels 6 wide and 5 high
+  wide[40] = 6;
   Bytes cut = Encoded(kFlc, 40, 30, 6).Build();
   cut.resize(cut.size() / 2);
   bool ok = Write(play + "odd.fli", odd.Build()) && Write(play + "prefixed.flc", prefixed.Build()) &&
             Write(play + "chunks.flc", chunks.Build()) && Write(play + "zero.fli", zero.Build()) &&
-            Write(play + "cut.flc", cut) &&
+            Write(play + "cut.flc", cut) && Write(play + "wide-pixels.flc", wide) &&
             Refused(refuse + "wide.flc", HeaderOnly(kFlc, 40000, 2), "large") &&
             Refused(refuse + "area.fli", HeaderOnly(kFli, 8192, 8192), "large") &&
             Refused(refuse + "text.flc", Bytes(200, 'x'), "FLC") && Refused(refuse + "empty.fli", {}, "FLC");

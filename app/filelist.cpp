@@ -1,0 +1,187 @@
+// A list of files that PgDn and PgUp walk: the command line's words when
+// each names a file, the files dropped together, or else the animations in
+// the folder of the file opened, in name order. A file of the list that
+// fails to open is said once and leaves the list.
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/kavrel.h"
+#include "host/dos.h"
+
+int32_t nListFiles = 0;
+int32_t iListFile = 0;
+int16_t bListShown = 0;
+static char **ppList = NULL;
+static int32_t nListRoom = 0;
+
+static void ClearList() {
+  for (int32_t i = 0; i < nListFiles; i++) std::free(ppList[i]);
+  nListFiles = 0;
+  iListFile = 0;
+  bListShown = 0;
+}
+
+// Names that do not fit achFileName cannot be played and are left out.
+static void AddToList(LPCSTR name) {
+  if (std::strlen(name) >= FILE_NAME_SIZE) return;
+  if (nListFiles == nListRoom) {
+    int32_t room = nListRoom ? 2 * nListRoom : 16;
+    char **grown = (char **)std::realloc(ppList, (size_t)room * sizeof *ppList);
+    if (grown == NULL) return;
+    ppList = grown;
+    nListRoom = room;
+  }
+  char *copy = (char *)std::malloc(std::strlen(name) + 1);
+  if (copy == NULL) return;
+  std::strcpy(copy, name);
+  ppList[nListFiles++] = copy;
+}
+
+static void RemoveFromList(int32_t i) {
+  std::free(ppList[i]);
+  std::memmove(ppList + i, ppList + i + 1, (size_t)(nListFiles - i - 1) * sizeof *ppList);
+  nListFiles--;
+  if (iListFile > i) iListFile--;
+}
+
+// Name order as people read it: letters without regard to case, runs of
+// digits by their value (a2 before a10); names equal so are in byte order.
+static int NameOrder(const void *a, const void *b) {
+  const char *p = *(const char *const *)a, *q = *(const char *const *)b;
+  while (*p && *q) {
+    if (std::isdigit((unsigned char)*p) && std::isdigit((unsigned char)*q)) {
+      while (*p == '0') p++;
+      while (*q == '0') q++;
+      size_t np = 0, nq = 0;
+      while (std::isdigit((unsigned char)p[np])) np++;
+      while (std::isdigit((unsigned char)q[nq])) nq++;
+      if (np != nq) return np < nq ? -1 : 1;
+      int c = std::strncmp(p, q, np);
+      if (c != 0) return c;
+      p += np, q += nq;
+      continue;
+    }
+    int c = std::tolower((unsigned char)*p) - std::tolower((unsigned char)*q);
+    if (c != 0) return c;
+    p++, q++;
+  }
+  if (*p || *q) return *p ? 1 : -1;
+  return std::strcmp(*(const char *const *)a, *(const char *const *)b);
+}
+
+static BOOL IsAnimationName(LPCSTR name) {
+  size_t n = std::strlen(name);
+  if (n < 4 || name[n - 4] != '.') return FALSE;
+  char ext[4];
+  for (int i = 0; i < 3; i++) ext[i] = (char)std::tolower((unsigned char)name[n - 3 + i]);
+  ext[3] = '\0';
+  return std::strcmp(ext, "fli") == 0 || std::strcmp(ext, "flc") == 0;
+}
+
+void FolderList(LPCSTR name) {
+  ClearList();
+  LPCSTR base = BaseName(name);
+  size_t dir = (size_t)(base - name);  // the folder with its '/', or nothing
+  char path[FILE_NAME_SIZE];
+  DOSFIND find;
+  char folder[FILE_NAME_SIZE];
+  std::memcpy(folder, name, dir);
+  folder[dir] = '\0';
+  BOOL listed = FALSE;
+  for (uint16_t e = DosFindFirst(dir ? folder : ".", &find); e == 0; e = DosFindNext(&find)) {
+    if (!IsAnimationName(find.name) || dir + std::strlen(find.name) >= sizeof path) continue;
+    std::memcpy(path, name, dir);
+    std::strcpy(path + dir, find.name);
+    if (std::strcmp(find.name, base) == 0) listed = TRUE;
+    AddToList(path);
+  }
+  DosFindClose(&find);
+  if (!listed) AddToList(name);
+  if (nListFiles > 1) std::qsort(ppList, (size_t)nListFiles, sizeof *ppList, NameOrder);
+  for (int32_t i = 0; i < nListFiles; i++)
+    if (std::strcmp(ppList[i], name) == 0) iListFile = i;
+}
+
+// Plays the first file from entry i on, in the direction step, that opens;
+// those that fail are said and leave the list.
+static BOOL PlayFromList(HWND hWnd, int32_t i, int32_t step) {
+  while (nListFiles > 0) {
+    i = ((i % nListFiles) + nListFiles) % nListFiles;
+    int32_t was = iListFile;
+    iListFile = i;  // the title counts from it
+    if (OpenFile(hWnd, ppList[i])) return TRUE;
+    iListFile = was;
+    RemoveFromList(i);
+    if (step < 0) i--;
+    if (bDIBLoaded) PlayTitle(hWnd);  // the count changed
+  }
+  return FALSE;
+}
+
+// A folder's list shows in the title once it is walked.
+void MoveInList(HWND hWnd, int32_t step) {
+  if (nListFiles < 2) return;
+  bListShown = 1;
+  PlayFromList(hWnd, iListFile + step, step);
+}
+
+void DroppedList(HWND hWnd, HDROP hDrop, UINT count) {
+  ClearList();
+  char name[FILE_NAME_SIZE];
+  for (UINT i = 0; i < count; i++)
+    if (DragQueryFile(hDrop, i, NULL, 0) < FILE_NAME_SIZE) {
+      DragQueryFile(hDrop, i, name, sizeof name);
+      AddToList(name);
+    }
+  bListShown = 1;
+  if (PlayFromList(hWnd, 0, 1)) RememberFile(hWnd, achFileName);
+}
+
+// Whether a name is there at all (what it is, the open says).
+static BOOL NameExists(LPCSTR name) {
+  int16_t handle;
+  uint16_t error = DosOpen(name, DOS_OPEN_READ, &handle);
+  if (error == 0) DosClose(handle);
+  return error != ENOENT && error != ENOTDIR;
+}
+
+// Several words, each naming a file that opens, are a list.
+static BOOL ArgsList() {
+  int16_t n = GetArgCount();
+  if (n < 2) return FALSE;
+  for (int16_t i = 0; i < n; i++) {
+    int16_t handle;
+    if (DosOpen(GetArg(i), DOS_OPEN_READ, &handle) != 0) return FALSE;
+    DosClose(handle);
+  }
+  ClearList();
+  for (int16_t i = 0; i < n; i++) AddToList(GetArg(i));
+  bListShown = 1;
+  return TRUE;
+}
+
+// The whole command line naming a file is one file, blanks and all, its
+// folder the list; only a line that names nothing may be a list of words.
+void StartCommandLine(HWND hWnd) {
+  int16_t handle;
+  if (!bNameTooLong && NameExists(achFileName)) {
+    if (DosOpen(achFileName, DOS_OPEN_READ, &handle) == 0) {  // a file, not a folder
+      DosClose(handle);
+      FolderList(achFileName);
+    }
+    if (InitDIB(hWnd)) RememberFile(hWnd, achFileName);
+  } else if (ArgsList()) {
+    if (PlayFromList(hWnd, 0, 1)) RememberFile(hWnd, achFileName);
+  } else {
+    InitDIB(hWnd);
+  }
+}
+
+BOOL ListCommand(HWND hWnd, WORD id) {
+  if (id == IDM_NEXTFILE) MoveInList(hWnd, 1);
+  else if (id == IDM_PREVFILE) MoveInList(hWnd, -1);
+  else return FALSE;
+  return TRUE;
+}

@@ -1,0 +1,232 @@
+// Opening files as people do, through the real WinMain: drops, the files
+// opened last on the File menu, and the list of files that PgDn and PgUp
+// walk (the command line's words, or the animations of the file's folder).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "fixture.h"
+#include "probe.h"
+
+using fixture::InChild;
+using probe::Live;
+using probe::Play;
+using probe::Script;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of its own under the test's temporary folder holding files of
+// one colour each: file i (from 0) shows palette entry i + 1 everywhere.
+struct Folder {
+  std::string dir;
+  explicit Folder(const std::string &name) {
+    dir = fs::path(fixture::WriteTemp(name + ".marker", {})).parent_path().string() + "/" + name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  std::string Add(const std::string &name, int colour) const {
+    std::string path = dir + "/" + name;
+    fixture::Bytes b = fixture::Fli(8, 4, 1, {{fixture::Palette(fixture::KColour),
+                                               fixture::Fill(8, 4, uint8_t(colour))}});
+    FILE *f = std::fopen(path.c_str(), "wb");
+    std::fwrite(b.data(), 1, b.size(), f);
+    std::fclose(f);
+    return path;
+  }
+};
+
+// The picture shows colour k everywhere.
+bool Shows(const Live &live, int k) {
+  if (live.main.pixels.empty()) return false;
+  for (uint32_t px : live.main.pixels)
+    if (px != fixture::KColour(k)) return false;
+  return true;
+}
+
+void Expect(Script &s, const std::string &title, int colour) {
+  s.Call([title, colour](const Live &live) {
+    EXPECT_EQ(live.main.title, title);
+    EXPECT_TRUE(Shows(live, colour)) << "not colour " << colour;
+  });
+}
+
+// The command line's words each naming a file are a list in their order;
+// PgDn and PgUp (and the Play menu's items) walk it, round at the ends.
+TEST(FileList, TheCommandLinesFilesInTheirOrder) {
+  EXPECT_EQ(0, InChild([] {
+    Folder f("list");
+    std::string c = f.Add("c.fli", 3), a = f.Add("a.fli", 1), b = f.Add("b flc.flc", 2);
+    Script s;
+    Expect(s, "Kavrel [c.fli] (1 of 3)", 3);
+    s.Key(VK_NEXT);
+    Expect(s, "Kavrel [a.fli] (2 of 3)", 1);
+    s.Menu(IDM_NEXTFILE);
+    Expect(s, "Kavrel [b flc.flc] (3 of 3)", 2);
+    s.Key(VK_NEXT);
+    Expect(s, "Kavrel [c.fli] (1 of 3)", 3);
+    s.Key(VK_PRIOR);
+    Expect(s, "Kavrel [b flc.flc] (3 of 3)", 2);
+    s.Menu(IDM_PREVFILE);
+    Expect(s, "Kavrel [a.fli] (2 of 3)", 1);
+    s.EnterMenu().Call([](const Live &live) {
+      auto grayed = live.main.grayed;
+      EXPECT_FALSE(grayed[IDM_NEXTFILE]);
+      EXPECT_FALSE(grayed[IDM_PREVFILE]);
+    });
+    s.Close();
+    probe::Run r = Play({c, a, b}, s);
+    EXPECT_FALSE(r.stepsLeft);
+    EXPECT_TRUE(r.messageBoxes.empty());
+  }));
+}
+
+// The classic rule first: a whole command line that names a file is that
+// one file, blanks and all; words that do not all name files are one name.
+TEST(FileList, AWholeCommandLineNamingAFileIsOneFile) {
+  EXPECT_EQ(0, InChild([] {
+    Folder f("blanks");
+    std::string one = f.Add("x y.fli", 1);
+    f.Add("x", 2);  // the first word names a file, but so does the whole line
+    {
+      Script s;
+      s.Call([](const Live &live) { EXPECT_EQ(live.main.title, "Kavrel [x y.fli]"); }).Close();
+      probe::Run r = Play({f.dir + "/x", "y.fli"}, s);
+      EXPECT_TRUE(r.messageBoxes.empty());
+    }
+    {
+      Script s;
+      s.OnMessageBox().DismissMessageBox().Close();
+      probe::Run r = Play({one, f.dir + "/missing.fli"}, s);
+      probe::ExpectOneError(r, "Can't open file '" + one + " " + f.dir + "/missing.fli'");
+      EXPECT_EQ(r.main.title, "Kavrel");
+    }
+  }));
+}
+
+// A file of the list that fails is said once, with the reason, and left
+// out; the count shrinks.
+TEST(FileList, AFileThatFailsIsSaidOnceAndSkipped) {
+  EXPECT_EQ(0, InChild([] {
+    Folder f("skip");
+    std::string a = f.Add("a.fli", 1), bad = f.dir + "/bad.fli", c = f.Add("c.fli", 3);
+    FILE *junk = std::fopen(bad.c_str(), "wb");
+    std::fputs("no animation", junk);
+    std::fclose(junk);
+    Script s;
+    Expect(s, "Kavrel [a.fli] (1 of 3)", 1);
+    s.Key(VK_NEXT).OnMessageBox().DismissMessageBox();
+    Expect(s, "Kavrel [c.fli] (2 of 2)", 3);
+    s.Key(VK_NEXT);
+    Expect(s, "Kavrel [a.fli] (1 of 2)", 1);
+    s.Key(VK_PRIOR);
+    Expect(s, "Kavrel [c.fli] (2 of 2)", 3);
+    s.Close();
+    probe::Run r = Play({a, bad, c}, s);
+    EXPECT_FALSE(r.stepsLeft);
+    probe::ExpectOneError(r, "Can't open file '" + bad + "'\nNot an FLI or FLC animation");
+  }));
+}
+
+// One file makes the list the animations of its folder in name order (a2
+// before a10, capitals as small letters), other files left out; the place
+// shows in the title once the list is walked.
+TEST(FileList, OneFileWalksTheAnimationsOfItsFolder) {
+  EXPECT_EQ(0, InChild([] {
+    Folder f("archive");
+    f.Add("a10.fli", 4), f.Add("B.FLC", 5), f.Add("a2.flc", 3), f.Add("a1.fli", 2);
+    f.Add("notes.txt", 6);
+    fs::create_directories(f.dir + "/sub.fli");
+    Script s;
+    Expect(s, "Kavrel [a2.flc]", 3);
+    s.Key(VK_NEXT);
+    Expect(s, "Kavrel [a10.fli] (3 of 4)", 4);
+    s.Key(VK_NEXT);
+    Expect(s, "Kavrel [B.FLC] (4 of 4)", 5);
+    s.Key(VK_NEXT);
+    Expect(s, "Kavrel [a1.fli] (1 of 4)", 2);
+    s.Close();
+    probe::Run r = Play({f.dir + "/a2.flc"}, s);
+    EXPECT_FALSE(r.stepsLeft);
+    EXPECT_TRUE(r.messageBoxes.empty());
+  }));
+}
+
+// Dropped on the window, one file opens as File > Open would (its folder
+// the list, the files opened last), several are the list; a failing one
+// keeps what plays.
+TEST(Drop, OpensAsFileOpenWould) {
+  EXPECT_EQ(0, InChild([] {
+    Folder f("drop");
+    std::string a = f.Add("a.fli", 1), b = f.Add("b.fli", 2), c = f.Add("c.fli", 3);
+    Script s;
+    s.Drop({b});
+    Expect(s, "Kavrel [b.fli]", 2);
+    s.Key(VK_NEXT);
+    Expect(s, "Kavrel [c.fli] (3 of 3)", 3);
+    s.Drop({f.dir + "/gone.fli"}).OnMessageBox().DismissMessageBox();
+    Expect(s, "Kavrel [c.fli] (3 of 3)", 3);
+    s.Drop({c, a});
+    Expect(s, "Kavrel [c.fli] (1 of 2)", 3);
+    s.Key(VK_NEXT);
+    Expect(s, "Kavrel [a.fli] (2 of 2)", 1);
+    s.Close();
+    probe::Run r = Play({}, s);
+    EXPECT_FALSE(r.stepsLeft);
+    probe::ExpectOneError(r, "Can't open file '" + f.dir + "/gone.fli'\nNo such file or directory");
+    EXPECT_EQ(r.settings["Recent/File1"], c);
+    EXPECT_EQ(r.settings["Recent/File2"], b);
+  }));
+}
+
+// The text of the File menu's item n for name: "&n name".
+std::string Item(int n, const std::string &name) {
+  std::string text(1, '&');
+  text.push_back(char('0' + n));
+  text.push_back(' ');
+  return text.append(name);
+}
+
+// The File menu holds the five files opened last, newest first, with the
+// mnemonics 1 to 5; they are remembered, and choosing one opens it.
+TEST(RecentFiles, TheFiveOpenedLastAreOnTheFileMenu) {
+  EXPECT_EQ(0, InChild([] {
+    Folder f("recent");
+    std::vector<std::string> names;
+    const char *leaves[] = {"r0.fli", "r1.fli", "r2.fli", "r3.fli", "r4.fli", "r5.fli", "r6&.fli"};
+    for (int i = 0; i < 7; i++) names.push_back(f.Add(leaves[i], i + 1));
+    Script s;
+    for (int i = 1; i < 7; i++) s.Menu(IDM_OPEN).OnFileDialog().AnswerFile(names[i]);
+    s.Menu(IDM_OPEN).OnFileDialog().AnswerFile(names[3]);  // again: it moves to the top
+    s.Call([&](const Live &live) {
+      const int order[] = {3, 6, 5, 4, 2};
+      for (int i = 0; i < 5; i++) {
+        std::string name = names[order[i]];
+        if (order[i] == 6) name = f.dir + "/r6&&.fli";
+        EXPECT_EQ(live.main.menuTexts.at(IDM_RECENT + i), Item(i + 1, name));
+      }
+    });
+    s.Menu(IDM_RECENT + 4);
+    Expect(s, "Kavrel [r2.fli]", 3);
+    s.Close();
+    probe::Run r = Play({names[0]}, s);
+    EXPECT_FALSE(r.stepsLeft);
+    EXPECT_EQ(r.settings.at("Recent/File1"), names[2]);
+    EXPECT_EQ(r.settings.at("Recent/File5"), names[4]);
+
+    // The next run shows them from the start.
+    Script next;
+    next.Call([&](const Live &live) {
+      EXPECT_EQ(live.main.menuTexts.at(IDM_RECENT), Item(1, names[2]));
+      EXPECT_EQ(live.main.menuTexts.at(IDM_RECENT + 1), Item(2, names[3]));
+    });
+    next.Close();
+    host::headless::Options o;
+    o.settings = r.settings;
+    EXPECT_FALSE(Play({}, next, o).stepsLeft);
+  }));
+}
+
+}  // namespace
