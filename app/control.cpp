@@ -58,7 +58,8 @@ void PlayTitle(HWND hWnd) {
   char title[256];
   if (achFileName[0] != '\0') std::strcpy(achPlaying, achFileName);
   int n = wsprintf(title, "Kavrel [%s]", BaseName(achPlaying));
-  if (bListShown && nListFiles > 1) n += wsprintf(title + n, " (%ld of %ld)", iListFile + 1, nListFiles);
+  if (bListShown && nListFiles > 1)
+    n += wsprintf(title + n, " (%ld of %ld)", iListFile + 1, nListFiles);
   if (bPaused) n += wsprintf(title + n, " - frame %ld of %ld, paused", Picture(), Pictures());
   if (nSpeed > 0) wsprintf(title + n, " - %dx", 1 << nSpeed);
   if (nSpeed < 0) wsprintf(title + n, " - 1/%dx", 1 << -nSpeed);

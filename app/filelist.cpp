@@ -147,12 +147,14 @@ static BOOL NameExists(LPCSTR name) {
   return error != ENOENT && error != ENOTDIR;
 }
 
-// Several words, each naming a file that opens, are a list.
+// Several words, each naming a file that opens and fits achFileName, are a
+// list.
 static BOOL ArgsList() {
   int16_t n = GetArgCount();
   if (n < 2) return FALSE;
   for (int16_t i = 0; i < n; i++) {
     int16_t handle;
+    if (std::strlen(GetArg(i)) >= FILE_NAME_SIZE) return FALSE;
     if (DosOpen(GetArg(i), DOS_OPEN_READ, &handle) != 0) return FALSE;
     DosClose(handle);
   }

@@ -45,7 +45,7 @@ BOOL OpenFile(HWND hWnd, LPCSTR name) {
   std::strcpy(playing, achFileName);
   LPCSTR problem = OpenProblem(name);
   if (problem != NULL) {
-    char text[FILE_NAME_SIZE * 2 + 64];
+    char text[WSPRINTF_LIMIT];
     wsprintf(text, "Can't open file '%s'\n%s", name, problem);
     MessageBox(hWnd, text, "Error", MB_ICONHAND);
     if (bDIBLoaded) std::strcpy(achFileName, playing);

@@ -8,7 +8,8 @@
 # Then the sizes of every sample and timing file as GIF and WebP, beside
 # ffmpeg's GIF and gifsicle -O3 run on ours.
 #   usage: scripts/bench-convert.sh [FLICTOOL]   (default: build/flictool)
-#   ROUNDS=N; BEST=1 also times `webp --best`; SIZES=0 leaves out the size table
+#   ROUNDS=N; BEST=1 also times `webp --best`; BASELINE=OTHER_FLICTOOL also
+#   times that one's gif (an older build, say); SIZES=0 leaves out the size table
 # Needs the Debian packages ffmpeg, webp (img2webp) and gifsicle.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -64,6 +65,7 @@ done
 
 jobs=(webp img2webp gif ffmpeg)
 [ "${BEST:-0}" = 1 ] && jobs+=(best)
+[ -n "${BASELINE:-}" ] && jobs+=(baseline)
 run() {  # job file
   local b
   b=$(basename "$2")
@@ -72,6 +74,7 @@ run() {  # job file
     best) timed "$work/$b.best.t" "$flictool" webp --best "$2" "$work/$b.best.webp" ;;
     img2webp) timed "$work/$b.img2webp.t" img2webp -lossless -d "${delay[$b]}" "$work/png-$b"/frame-*.png -o "$work/$b.img2webp.webp" ;;
     gif) timed "$work/$b.gif.t" "$flictool" gif "$2" "$work/$b.gif" ;;
+    baseline) timed "$work/$b.baseline.t" "$BASELINE" gif "$2" "$work/$b.baseline.gif" ;;
     ffmpeg) timed "$work/$b.ffmpeg.t" ffmpeg -nostdin -loglevel quiet -y -i "$2" "$work/$b.ffmpeg.gif" ;;
   esac
 }
@@ -103,6 +106,20 @@ if [ "${BEST:-0}" = 1 ]; then
     read -r bm bs < <(stats "$work/$b.best.t")
     read -r wm _ < <(stats "$work/$b.webp.t")
     echo "| $b | $bm ($bs) | $(size "$work/$b.best.webp") | $(awk -v a="$bm" -v b="$wm" 'BEGIN { printf "%.1fx the time", a / b }') |"
+  done
+fi
+
+if [ -n "${BASELINE:-}" ]; then
+  echo
+  echo "| file | flictool gif | $BASELINE gif | gif / baseline | same bytes |"
+  echo "|---|---|---|---|---|"
+  for f in "${files[@]}"; do
+    b=$(basename "$f")
+    read -r gm gs < <(stats "$work/$b.gif.t")
+    read -r bm bs < <(stats "$work/$b.baseline.t")
+    same=no
+    cmp -s "$work/$b.gif" "$work/$b.baseline.gif" && same=yes
+    echo "| $b | $gm ($gs) | $bm ($bs) | $(ratio "$gm" "$bm") | $same |"
   done
 fi
 

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
-#include <regex>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -460,15 +459,19 @@ TEST(Convert, AReadErrorIsOneLineAndKeepsTheOldOutput) {
       {{"sums", in.path()}, size / 2},
       {{"frames", in.path(), dir / "frames"}, size / 2},
   };
-  const std::regex line("flictool: " + in.path() + ": can't read frame ([0-9]+): Input/output error\n");
+  const std::string head = "flictool: " + in.path() + ": can't read frame ", tail = ": Input/output error\n";
   for (const Case &c : cases) {
     SCOPED_TRACE(c.args[0]);
     std::ofstream(dir / "old") << "old";
     ProcessResult r = RunFailingReads(c.args, c.after);
     EXPECT_EQ(r.exit_code, 1);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(r.err, m, line)) << r.err;
-    const int k = std::stoi(m[1]);
+    // HEAD, the frame number, TAIL: one line.
+    ASSERT_GT(r.err.size(), head.size() + tail.size()) << r.err;
+    ASSERT_EQ(r.err.substr(0, head.size()), head) << r.err;
+    ASSERT_EQ(r.err.substr(r.err.size() - tail.size()), tail) << r.err;
+    const std::string number = r.err.substr(head.size(), r.err.size() - head.size() - tail.size());
+    ASSERT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << r.err;
+    const int k = std::stoi(number);
     EXPECT_GT(k, 1);
     EXPECT_LT(k, 60);
     if (c.args[0] == "sums") {

@@ -108,7 +108,7 @@ std::vector<KindCase> KindCases() {
 }
 
 // Two frames and the ring frame back to the first: frame 1 is the first
-// picture as a whole, frame 2 the chunk kind under test.
+// picture and palette as a whole, frame 2 the chunk kind under test.
 TEST(EncoderChunks, EachKindChosenDecodesToThePicture) {
   for (KindCase &c : KindCases()) {
     SCOPED_TRACE(std::string(c.name) + (c.flc ? " FLC" : " FLI"));
@@ -146,11 +146,12 @@ TEST(EncoderChunks, FirstFrameIsAWholePicture) {
     FlicSource src;
     src.width = 20, src.height = 4;
     src.frames = {c.pic};
-    src.frames[0].rgb.fill(0);  // black palette: no palette chunk
+    src.frames[0].rgb.fill(0);  // black, as a cleared palette is: still written whole
     Bytes file;
     std::string error;
     ASSERT_TRUE(EncodeFlic(src, file, &error)) << error;
-    EXPECT_EQ(ChunkTypes(file, 1), std::vector<int>{c.kind});
+    EXPECT_EQ(ChunkTypes(file, 1), (std::vector<int>{4, c.kind}));
+    EXPECT_EQ(file[144] | file[145] << 8, 6 + 2 + 2 + 768);  // one packet of all 256 entries
     EXPECT_EQ(Play(file, 1).at(0).pixels, c.pic.pixels);
   }
 }

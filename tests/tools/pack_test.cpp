@@ -1,72 +1,19 @@
 // flictool unpack and pack from outside: pack(unpack(F)) plays what F plays,
 // frame for frame with the ring frame, and no larger; a second round trip
 // gives the same bytes; bad folders are refused with one line and no output.
-#include <gif_lib.h>
 #include <gtest/gtest.h>
-#include <png.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "flicwriter.h"
-#include "readback.h"
-#include "run_process.h"
+#include "pack_support.h"
 #include "samples.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using flicw::Palette;
-using flicw::Picture;
-
-struct OutDir {
-  fs::path path;
-  OutDir() {
-    path = fs::path(testing::TempDir()) /
-           ("kavrel-pack-" + std::to_string(getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~OutDir() { fs::remove_all(path); }
-  std::string operator/(const std::string &leaf) const { return (path / leaf).string(); }
-};
-
-uint32_t Next(uint32_t &seed) { return seed = seed * 1103515245u + 12345u, seed >> 16; }
-
-Palette RandomPalette(uint32_t seed) {
-  Palette p;
-  for (auto &c : p) c = {uint8_t(Next(seed)), uint8_t(Next(seed)), uint8_t(Next(seed))};
-  return p;
-}
-
-std::vector<Picture> Wandering(int w, int h, int frames, int colours, uint32_t seed) {
-  std::vector<Picture> pics(1, Picture(w, h));
-  for (auto &v : pics[0].pixels) v = uint8_t(Next(seed) % colours);
-  while (int(pics.size()) < frames) {
-    Picture p = pics.back();
-    const int x0 = int(Next(seed) % w), y0 = int(Next(seed) % h);
-    for (int y = y0; y < h && y < y0 + 3; ++y)
-      for (int x = x0; x < w && x < x0 + 4; ++x) p.at(x, y) = uint8_t(Next(seed) % colours);
-    pics.push_back(p);
-  }
-  return pics;
-}
-
-std::string ReadAll(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteAll(const std::string &path, const std::string &data) { std::ofstream(path, std::ios::binary) << data; }
+using namespace packtest;
 
 // The picture and palette columns of `flictool sums`.
 std::string PicturesAndPalettes(const std::string &file) {
@@ -98,12 +45,6 @@ std::string WithoutSize(std::string json) {
   return json;
 }
 
-ProcessResult Tool(const std::vector<std::string> &args) {
-  std::vector<std::string> argv{FLICTOOL};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return RunProcess(argv);
-}
-
 // The type flic.json gives, as the output's extension.
 std::string Extension(const std::string &dir) {
   return ReadAll(dir + "/flic.json").find("\"type\": \"FLI\"") != std::string::npos ? ".fli" : ".flc";
@@ -119,6 +60,11 @@ uintmax_t ExpectRoundTrip(const std::string &file, const OutDir &out) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(PicturesAndPalettes(packed), PicturesAndPalettes(file));
+  // A sound file packs into a sound file: no packet outside the picture, no
+  // chunk past its frame, the ring frame back to frame 1.
+  if (Tool({"check", file}).exit_code == 0) {
+    EXPECT_EQ(Tool({"check", packed}).out, packed + ": ok\n");
+  }
   r = Tool({"unpack", packed, u2});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   auto a = Contents(u1), b = Contents(u2);
@@ -194,6 +140,13 @@ std::vector<Fixture> Fixtures() {
     f.prefix = flicw::Concat({{10, 0, 0, 0}, {0x00, 0xF1}, {0, 0, 7, 7}});
     out.push_back({"FLC_prefix", f.Build()});
   }
+  {
+    // A ring frame that does not bring frame 1 back: unpack keeps it as ring.png.
+    auto pics = Wandering(12, 6, 3, 6, 17);
+    flicw::File f = flicw::Encode(flicw::kFlc, pics, std::vector<Palette>(pics.size(), RandomPalette(2)));
+    f.frames.back() = flicw::Frame({flicw::Black()});
+    out.push_back({"ring_frame_of_its_own", f.Build()});
+  }
   return out;
 }
 
@@ -206,6 +159,7 @@ TEST_P(WriterFixtures, RoundTripIsExactAndNoLarger) {
   const std::string path = out / (std::string(f.name) + (f.bytes[5] == 0xAF && f.bytes[4] == 0x11 ? ".fli" : ".flc"));
   fs::copy_file(file.path(), path);
   EXPECT_LE(ExpectRoundTrip(path, out), f.bytes.size());
+  EXPECT_EQ(fs::exists(out / "u1/ring.png"), std::string(f.name) == "ring_frame_of_its_own");
 }
 
 INSTANTIATE_TEST_SUITE_P(Pack, WriterFixtures, testing::Range(size_t(0), Fixtures().size()),
@@ -239,16 +193,6 @@ INSTANTIATE_TEST_SUITE_P(Pack, PackSamples,
                                                             "samples/hopper_palette_chunk_second.fli",
                                                             "bench/fli320.fli", "bench/flc640.flc"})),
                          [](const testing::TestParamInfo<std::string> &i) { return samples::TestName(i.param); });
-
-// An RGB PNG through libpng's simplified writer.
-void WriteRgbPng(const std::string &path, int w, int h, const std::vector<uint8_t> &rgb) {
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  img.width = w;
-  img.height = h;
-  img.format = PNG_FORMAT_RGB;
-  ASSERT_NE(png_image_write_to_file(&img, path.c_str(), 0, rgb.data(), 0, nullptr), 0);
-}
 
 // An unpacked fixture to spoil: 13 x 7, nine frames.
 std::string Unpacked(const OutDir &out, const char *leaf = "u") {
@@ -348,140 +292,6 @@ TEST(Unpack, RefusesAFolderWithFramesAndTellsOfDamage) {
   const std::string packed = out / "d.flc";
   ASSERT_EQ(Tool({"pack", out / "d", packed}).exit_code, 0);
   EXPECT_EQ(PicturesAndPalettes(packed), PicturesAndPalettes(damaged.path()));
-}
-
-// Plain PNGs, without flic.json: indexed ones and true-colour ones of at most
-// 256 colours pack exactly; more colours stop with the first such frame named.
-TEST(PackPlainPngs, TrueColourFramesAndSpeed) {
-  OutDir out;
-  const std::string dir = out / "png";
-  fs::create_directories(dir);
-  std::vector<uint8_t> rgb(30 * 20 * 3);
-  for (int n = 1; n <= 3; ++n) {
-    for (size_t i = 0; i < rgb.size() / 3; ++i) {
-      const uint8_t v = uint8_t((i * n / 7) % 200);  // up to 200 colours a frame
-      rgb[3 * i] = v, rgb[3 * i + 1] = uint8_t(255 - v), rgb[3 * i + 2] = uint8_t(v / 2 + n);
-    }
-    WriteRgbPng(dir + "/frame-000" + std::to_string(n) + ".png", 30, 20, rgb);
-  }
-  ProcessResult r = Tool({"pack", "--speed", "90", dir, out / "a.flc"});
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  Decoded d = DecodeFrames(out / "a.flc");
-  ASSERT_EQ(d.error, "");
-  EXPECT_EQ(d.speed, 90);
-  ASSERT_EQ(d.frames.size(), 3u);
-  for (int n = 1; n <= 3; ++n) {
-    for (size_t i = 0; i < rgb.size() / 3; ++i) {
-      const uint8_t v = uint8_t((i * n / 7) % 200);
-      ASSERT_EQ(d.frames[n - 1][i], uint32_t(v) << 16 | uint32_t(255 - v) << 8 | uint8_t(v / 2 + n)) << n << " " << i;
-    }
-  }
-  // Frame 2 with 600 colours.
-  for (size_t i = 0; i < rgb.size() / 3; ++i) rgb[3 * i] = uint8_t(i), rgb[3 * i + 1] = uint8_t(i >> 8);
-  WriteRgbPng(dir + "/frame-0002.png", 30, 20, rgb);
-  r = Tool({"pack", dir, out / "b.flc"});
-  EXPECT_EQ(r.exit_code, 2);
-  EXPECT_NE(r.err.find("frame-0002.png: more than 256 colours"), std::string::npos) << r.err;
-  EXPECT_FALSE(fs::exists(out / "b.flc"));
-  r = Tool({"pack", "--quantize", dir, out / "b.flc"});
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("libimagequant"), std::string::npos) << r.err;
-  EXPECT_EQ(DecodeFrames(out / "b.flc").frames.size(), 3u);
-}
-
-// gif(F) packed: the FLC shows every frame the GIF shows, and the GIF's delay
-// becomes the speed.
-TEST(PackGif, ComposedFramesExactly) {
-  OutDir out;
-  auto pics = Wandering(23, 9, 6, 12, 21);
-  std::vector<Palette> pals;
-  for (size_t n = 0; n < pics.size(); ++n) pals.push_back(RandomPalette(uint32_t(40 + n % 2)));
-  flicw::File f = flicw::Encode(flicw::kFlc, pics, pals);
-  f.header.speed = 80;
-  flicw::TempFile file(f.Build());
-  ASSERT_EQ(Tool({"gif", file.path(), out / "a.gif"}).exit_code, 0);
-  ProcessResult r = Tool({"pack", out / "a.gif", out / "a.flc"});
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  Animation gif = ReadGif(out / "a.gif");
-  Decoded d = DecodeFrames(out / "a.flc");
-  ASSERT_EQ(d.error, "");
-  EXPECT_EQ(d.speed, 80);
-  ASSERT_EQ(d.frames.size(), gif.frames.size());
-  for (size_t k = 0; k < gif.frames.size(); ++k) EXPECT_TRUE(d.frames[k] == gif.frames[k].rgb) << "frame " << k + 1;
-  // And back: gif of the packed file shows the same pictures.
-  ASSERT_EQ(Tool({"gif", out / "a.flc", out / "b.gif"}).exit_code, 0);
-  Animation again = ReadGif(out / "b.gif");
-  ASSERT_EQ(again.frames.size(), gif.frames.size());
-  for (size_t k = 0; k < gif.frames.size(); ++k) EXPECT_TRUE(again.frames[k].rgb == gif.frames[k].rgb) << "frame " << k + 1;
-}
-
-// A GIF made image by image with giflib: rectangles, transparency, the three
-// disposals, a local colour table and an interlaced image.
-struct GifImage {
-  int left, top, width, height;
-  std::vector<uint8_t> pixels;
-  int disposal, transparent, delay;
-  bool interlace = false;
-  std::vector<GifColorType> local;  // empty: the global table
-};
-
-void WriteGif(const std::string &path, int w, int h, const std::vector<GifColorType> &global,
-              const std::vector<GifImage> &images) {
-  int err = 0;
-  GifFileType *g = EGifOpenFileName(path.c_str(), false, &err);
-  ASSERT_NE(g, nullptr);
-  EGifSetGifVersion(g, true);
-  ColorMapObject *map = GifMakeMapObject(int(global.size()), global.data());
-  EGifPutScreenDesc(g, w, h, 8, 0, map);
-  GifFreeMapObject(map);
-  for (const GifImage &im : images) {
-    GraphicsControlBlock gcb{im.disposal, false, im.delay, im.transparent};
-    GifByteType ext[4];
-    EGifGCBToExtension(&gcb, ext);
-    EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, 4, ext);
-    ColorMapObject *local = im.local.empty() ? nullptr : GifMakeMapObject(int(im.local.size()), im.local.data());
-    EGifPutImageDesc(g, im.left, im.top, im.width, im.height, im.interlace, local);
-    if (local) GifFreeMapObject(local);
-    std::vector<int> rows;
-    if (im.interlace) {
-      static const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
-      for (int pass = 0; pass < 4; ++pass)
-        for (int y = start[pass]; y < im.height; y += step[pass]) rows.push_back(y);
-    } else {
-      for (int y = 0; y < im.height; ++y) rows.push_back(y);
-    }
-    for (int y : rows) EGifPutLine(g, const_cast<GifPixelType *>(&im.pixels[size_t(y) * im.width]), im.width);
-  }
-  EGifCloseFile(g, &err);
-}
-
-TEST(PackGif, DisposalTransparencyLocalTablesInterlace) {
-  OutDir out;
-  const uint32_t K = 0x000000, R = 0xff0000, G = 0x00ff00, B = 0x0000ff, W = 0xffffff, Y = 0xffff00;
-  const std::vector<GifColorType> global{{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-  WriteGif(out / "a.gif", 4, 3, global,
-           {{0, 0, 4, 3, std::vector<uint8_t>(12, 1), DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, 10, false, {}},
-            // green at (1, 0), (2, 0) transparent; then cleared to black
-            {1, 0, 2, 1, {2, 3}, DISPOSE_BACKGROUND, 3, 10, false, {}},
-            // blue at (0, 1) for one frame, then what was under it again
-            {0, 1, 1, 1, {3}, DISPOSE_PREVIOUS, NO_TRANSPARENT_COLOR, 20, false, {}},
-            // rows of white, yellow, white through a local table, interlaced
-            {0, 0, 4, 3, {0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 2, 2}, DISPOSE_DO_NOT, 2, 10, true,
-             {{255, 255, 255}, {255, 255, 0}, {0, 0, 0}, {0, 0, 0}}}});
-  ProcessResult r = Tool({"pack", out / "a.gif", out / "a.flc"});
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  Decoded d = DecodeFrames(out / "a.flc");
-  ASSERT_EQ(d.error, "");
-  const std::vector<std::vector<uint32_t>> want{
-      {R, R, R, R, R, R, R, R, R, R, R, R},
-      {R, G, R, R, R, R, R, R, R, R, R, R},
-      {R, K, K, R, B, R, R, R, R, R, R, R},
-      {W, W, W, W, Y, Y, Y, Y, W, W, R, R},
-  };
-  EXPECT_EQ(d.frames, want);
-  EXPECT_EQ(d.speed, 100);  // the most common delay; frame 3 keeps its own
-  ASSERT_EQ(Tool({"unpack", out / "a.flc", out / "u"}).exit_code, 0);
-  EXPECT_NE(ReadAll(out / "u/flic.json").find("\"delay\": 200"), std::string::npos);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // decoder skips put back in their places, the ring frame, the header.
 #include "encode.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -48,7 +49,11 @@ bool FrameChunks(const IndexedFrame &prev, const IndexedFrame &cur, const FlicSo
   Bytes pal;
   int bad = -1;
   const int16_t palType = src.paletteType != 0 ? src.paletteType : src.flc ? 4 : 11;
-  if (!PaletteChunk(prev.rgb.data(), cur.rgb.data(), palType, pal, &bad)) {
+  // Frame 1 carries the whole palette, against one unlike it in every entry:
+  // a player need not start from black.
+  std::array<uint8_t, 768> unlike = cur.rgb;
+  for (int i = 0; i < 256; ++i) unlike[3 * i] ^= 1;
+  if (!PaletteChunk(first ? unlike.data() : prev.rgb.data(), cur.rgb.data(), palType, pal, &bad)) {
     const uint8_t *e = &cur.rgb[3 * bad];
     *error = "frame " + std::to_string(number) + ": colour entry " + std::to_string(bad) + " (" +
              std::to_string(e[0]) + ", " + std::to_string(e[1]) + ", " + std::to_string(e[2]) +

@@ -305,12 +305,15 @@ bool EncodeGif(Sequence &s, const Table &global, std::vector<uint8_t> &bytes) {
     const int64_t cs = NextTicks(clock, s.delay, 10);
     const Rect r = first ? Rect{0, 0, w, h} : ChangedRect(prev, cur, w, rows);
     if (first) {
-      Change whole;  // frame 1 in full: every pixel counts as changed
+      // Frame 1 in full, drawn as it is (so with no pixel marked the same);
+      // its pixels are lent to the change and taken back, not copied.
+      Change whole;
       whole.r = r;
-      whole.pixels = cur.pixels;
-      whole.same.assign(cur.pixels.size(), 0);
       UsedIndices(cur, whole.shown);
-      ok = Draw(whole, cur, &global, false, pending) && Encode(pending);
+      whole.pixels.swap(cur.pixels);
+      ok = Draw(whole, cur, &global, false, pending);
+      whole.pixels.swap(cur.pixels);
+      ok = ok && Encode(pending);
     } else if (r.width == 0 && pending.delay_cs + cs <= kMaxDelayCs) {
       pending.delay_cs += cs;
       continue;

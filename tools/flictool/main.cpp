@@ -27,7 +27,7 @@ const char kUsage[] =
     "  webp [--best] FILE OUT.webp\n"
     "                           the same as a lossless animated WebP; --best tries\n"
     "                           libwebp's most thorough search for a few per cent\n"
-    "                           fewer bytes in 10 to 60 times the time\n"
+    "                           fewer bytes, in 14 to 115 times the time\n"
     "                           (OUT appears whole or not at all, never replaces\n"
     "                           FILE, keeps its mode; '-' is standard output)\n"
     "  unpack FILE DIR          DIR/frame-0001.png on (indexed PNGs) and DIR/flic.json\n"

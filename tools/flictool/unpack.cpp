@@ -144,7 +144,10 @@ int Unpack(const char *name, const std::string &dir, int folder, Playback &p) {
   std::vector<uint8_t> rgb(768, 0), firstPixels, firstRgb;
   int16_t palette = 0;
   for (uint32_t n = 1; n <= frames; ++n) {
-    PlaybackStep(p);
+    if (PlaybackStep(p) < 0) {
+      PlaybackReadError(p, name, errno);
+      return 1;
+    }
     if (!Png(p, FrameFileCreate(folder, n), dir + "/" + FrameName(n))) return 1;
     std::vector<uint8_t> now = SurfacePalette(p);
     Json f;
@@ -163,7 +166,10 @@ int Unpack(const char *name, const std::string &dir, int folder, Playback &p) {
   if (palette != 0) j["palette_chunk"] = palette == FLI_COLOR_256 ? "COLOR_256" : "COLOR_64";
   j["ring_frame"] = ring;
   if (ring) {
-    PlaybackStep(p);
+    if (PlaybackStep(p) < 0) {
+      PlaybackReadError(p, name, errno);
+      return 1;
+    }
     if (!SameFrame(p, firstPixels, firstRgb) && !Png(p, Create(folder, kRingName), dir + "/" + kRingName))
       return 1;
   }

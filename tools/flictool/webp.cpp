@@ -26,32 +26,27 @@ constexpr int64_t kMaxDurationMs = 0xFFFFFF;  // a frame's duration is 24 bits
 const char kSaid[] = "a read error, said already";
 
 // How hard libwebp works on a frame, by the pixels of the rectangle that
-// changed: the larger it is, the less effort each pixel gets, so that the
-// work stays bounded by the picture's size.
+// changed: above 1024 x 1024 it gets libwebp's quickest lossless level (0),
+// so that the work stays bounded by the picture's size.
 //
-// The default is the effort the format's own tool uses (method 4, quality
-// 75, each frame stored the encoder's first way) up to 1024 x 1024 changed
-// pixels. --best is the thorough search: frames of at most 16384 changed
-// pixels at libwebp's most thorough lossless level (9), larger ones at level
-// 6, and every way to store each frame tried (minimize_size). It makes files
-// of small changes a few per cent smaller in 10 to 60 times the time.
+// Below that the default is the effort of the format's own tool (method 4,
+// quality 75, each frame stored the encoder's first way). --best is the
+// thorough search: frames of at most 16384 changed pixels at libwebp's most
+// thorough lossless level (9), larger ones at level 6, and every way to
+// store each frame tried (minimize_size). It makes files of small changes a
+// few per cent smaller in 14 to 115 times the time.
 struct Effort {
   bool best = false;
-  WebPConfig small, medium, large, huge;
+  WebPConfig small, medium, large;
 
   bool Init(bool thorough) {
     best = thorough;
-    if (!WebPConfigInit(&small) || !WebPConfigInit(&medium) || !WebPConfigInit(&large) ||
-        !WebPConfigInit(&huge))
-      return false;
+    if (!WebPConfigInit(&small) || !WebPConfigInit(&medium) || !WebPConfigInit(&large)) return false;
     if (best && !(WebPConfigLosslessPreset(&small, 9) && WebPConfigLosslessPreset(&medium, 6))) return false;
-    if (!best) {
-      small.lossless = medium.lossless = 1;  // method and quality stay at their defaults
-    }
-    return WebPConfigLosslessPreset(&large, 2) && WebPConfigLosslessPreset(&huge, 0);
+    if (!best) small.lossless = medium.lossless = 1;  // method and quality stay at their defaults
+    return WebPConfigLosslessPreset(&large, 0);
   }
   const WebPConfig &For(int64_t pixels) const {
-    if (pixels > 4096 * 1024) return huge;
     if (pixels > 1024 * 1024) return large;
     return pixels <= 16384 ? small : medium;
   }

@@ -1,0 +1,52 @@
+// A file dropped on the real window under Xvfb, sent by an XDND source of
+// the test's own (xdnd.cpp) as a file manager sends it: the window plays the
+// dropped file; one that cannot be opened leaves what plays.
+#include <gtest/gtest.h>
+
+#include "pictures.h"
+#include "xdnd.h"
+#include "xsession.h"
+
+namespace {
+
+using xtest::Image;
+using xtest::XSession;
+
+const std::string kFli = std::string(KAVREL_BUILD_DIR) + "/demo.fli";
+const std::string kFlc = std::string(KAVREL_BUILD_DIR) + "/demo.flc";
+
+TEST(RealWindowDrop, ADroppedFilePlaysAndOneThatFailsLeavesWhatPlays) {
+  int width = 0, height = 0;
+  std::vector<std::vector<uint32_t>> pictures = xtest::PlayedPictures(kFlc, 1, &width, &height);
+  ASSERT_FALSE(pictures.empty()) << kFlc;
+  XSession x;
+  ASSERT_TRUE(x.ok()) << "Xvfb or openbox did not start";
+  pid_t pid = x.Spawn({KAVREL_PROGRAM, kFli});
+  unsigned long w = x.FindWindow("^Kavrel \\[demo\\.fli\\]$");
+  ASSERT_NE(w, 0u);
+  std::string error;
+  ASSERT_TRUE(xtest::DropFiles(x.display(), w, {kFlc}, &error)) << error;
+  EXPECT_NE(x.FindWindow("^Kavrel \\[demo\\.flc\\]$", 5000), 0u) << "the dropped file does not play";
+  auto showsAPicture = [&] {
+    Image img = x.Screenshot(w);
+    if (img.width != width || img.height <= height) return false;
+    std::vector<uint32_t> client = img.Crop(0, img.height - height, width, height).pixels;
+    return std::find(pictures.begin(), pictures.end(), client) != pictures.end();
+  };
+  EXPECT_TRUE(xtest::WaitUntil(5000, showsAPicture)) << "the window does not show demo.flc";
+
+  // A name that fails: the message says why, and demo.flc plays on.
+  ASSERT_TRUE(xtest::DropFiles(x.display(), w, {kFlc + ".gone"}, &error)) << error;
+  unsigned long box = x.FindWindow("^Error$", 5000);
+  EXPECT_NE(box, 0u) << "no message";
+  x.Run("xdotool windowactivate --sync " + std::to_string(box) + " 2>/dev/null");
+  x.Keys("Return");
+  EXPECT_TRUE(x.WindowGone("^Error$"));
+  EXPECT_NE(x.FindWindow("^Kavrel \\[demo\\.flc\\]$", 3000), 0u);
+  EXPECT_TRUE(xtest::WaitUntil(5000, showsAPicture));
+  x.Run("xdotool windowactivate --sync " + std::to_string(w) + " 2>/dev/null");
+  x.Keys("ctrl+w");
+  EXPECT_EQ(XSession::Wait(pid, 10000), 0);
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// What the unpack and pack tests share: a folder per test, fixtures of
+// wandering pictures, files read and written whole, flictool run, RGB PNGs.
+#pragma once
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "flicwriter.h"
+#include "run_process.h"
+
+namespace packtest {
+
+namespace fs = std::filesystem;
+using flicw::Palette;
+using flicw::Picture;
+
+struct OutDir {
+  fs::path path;
+  OutDir() {
+    path = fs::path(testing::TempDir()) /
+           ("kavrel-pack-" + std::to_string(getpid()) + "-" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~OutDir() { fs::remove_all(path); }
+  std::string operator/(const std::string &leaf) const { return (path / leaf).string(); }
+};
+
+inline uint32_t Next(uint32_t &seed) { return seed = seed * 1103515245u + 12345u, seed >> 16; }
+
+inline Palette RandomPalette(uint32_t seed) {
+  Palette p;
+  for (auto &c : p) c = {uint8_t(Next(seed)), uint8_t(Next(seed)), uint8_t(Next(seed))};
+  return p;
+}
+
+inline std::vector<Picture> Wandering(int w, int h, int frames, int colours, uint32_t seed) {
+  std::vector<Picture> pics(1, Picture(w, h));
+  for (auto &v : pics[0].pixels) v = uint8_t(Next(seed) % colours);
+  while (int(pics.size()) < frames) {
+    Picture p = pics.back();
+    const int x0 = int(Next(seed) % w), y0 = int(Next(seed) % h);
+    for (int y = y0; y < h && y < y0 + 3; ++y)
+      for (int x = x0; x < w && x < x0 + 4; ++x) p.at(x, y) = uint8_t(Next(seed) % colours);
+    pics.push_back(p);
+  }
+  return pics;
+}
+
+inline std::string ReadAll(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void WriteAll(const std::string &path, const std::string &data) { std::ofstream(path, std::ios::binary) << data; }
+
+inline ProcessResult Tool(const std::vector<std::string> &args) {
+  std::vector<std::string> argv{FLICTOOL};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunProcess(argv);
+}
+
+// An RGB PNG through libpng's simplified writer.
+inline void WriteRgbPng(const std::string &path, int w, int h, const std::vector<uint8_t> &rgb) {
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  img.width = w;
+  img.height = h;
+  img.format = PNG_FORMAT_RGB;
+  ASSERT_NE(png_image_write_to_file(&img, path.c_str(), 0, rgb.data(), 0, nullptr), 0);
+}
+
+}  // namespace packtest
