@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "fixture.h"
+#include "pictures.h"
 #include "probe.h"
 
 using fixture::InChild;
@@ -20,9 +21,12 @@ using probe::Script;
 namespace {
 
 // A 32 x 16 picture, 6 frames and the ring frame; frame k paints strip k
-// (columns 4(k-1) to 4k-1) in colour k over the frame before, so each
-// picture depends on every one before it. The ring frame shows frame 1.
+// (columns 4(k-1) to 4k-1) in colour k over the frame before, so the six
+// pictures differ and each depends on every one before it. The ring frame
+// shows frame 1.
 constexpr int kW = 32, kH = 16, kN = 6;
+
+std::vector<std::vector<uint32_t>> gDecoded;  // the decoder's pictures 1 to kN of the file
 
 std::string StepsFile(int32_t speedMs = 0) {
   std::vector<fixture::Frame> frames;
@@ -37,16 +41,19 @@ std::string StepsFile(int32_t speedMs = 0) {
   b[4] = 0x12, b[5] = 0xAF;
   for (int i = 0; i < 4; i++) b[16 + i] = uint8_t(uint32_t(speedMs) >> (8 * i));
   b[80] = 128;  // oframe1
-  return fixture::WriteTemp("steps.flc", b);
+  std::string path = fixture::WriteTemp("steps.flc", b);
+  int width = 0, height = 0;
+  gDecoded = xtest::PlayedPictures(path, 0, &width, &height);
+  return path;
 }
 
-// What the decoder makes of picture k: strips 1 to k in their colours.
+// Picture k (1 to kN) as the decoder makes it.
 std::vector<uint32_t> Picture(int k) {
-  std::vector<uint32_t> px(kW * kH, KColour(0));
-  for (int j = 1; j <= k; j++)
-    for (int y = 0; y < kH; y++)
-      for (int x = 4 * (j - 1); x < 4 * j; x++) px[y * kW + x] = KColour(j);
-  return px;
+  if (k < 1 || size_t(k) > gDecoded.size()) {
+    ADD_FAILURE() << "the decoder gave no picture " << k;
+    return {};
+  }
+  return gDecoded[k - 1];
 }
 
 // One user action: a key (with its modifiers) or a menu command.

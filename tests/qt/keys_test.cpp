@@ -79,7 +79,7 @@ TEST(RealWindowKeys, SpacePausesRightLeftAndHomeStepAndSpacePlaysOn) {
 
 // Alt+P and the items' letters, as a person uses the menu: Pause, Last
 // frame, First frame, Next frame, Faster; then Ctrl+Q quits, and the speed
-// is in the session's settings.
+// is in the session's settings, where the next run finds it.
 TEST(RealWindowKeys, ThePlayMenuByItsMnemonicsAndCtrlQ) {
   int width = 0, height = 0;
   std::vector<std::vector<uint32_t>> pictures = xtest::PlayedPictures(kDemo, 0, &width, &height);
@@ -127,6 +127,12 @@ TEST(RealWindowKeys, ThePlayMenuByItsMnemonicsAndCtrlQ) {
   text << conf.rdbuf();
   EXPECT_NE(text.str().find("[Play]"), std::string::npos) << text.str();
   EXPECT_NE(text.str().find("Speed=1"), std::string::npos) << text.str();
+
+  // The next run starts at that speed.
+  pid = x.Spawn({KAVREL_PROGRAM, kDemo});
+  EXPECT_NE(x.FindWindow("^Kavrel \\[demo\\.fli\\] - 2x$"), 0u) << "the speed was not remembered";
+  x.Keys("ctrl+q");
+  EXPECT_EQ(XSession::Wait(pid, 10000), 0);
 }
 
 }  // namespace

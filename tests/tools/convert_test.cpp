@@ -2,6 +2,10 @@
 // animation decoder must show, frame by frame, what the decoder shows, for as
 // long as the header's speed says.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <pty.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -16,6 +20,8 @@
 #include "readback.h"
 #include "run_process.h"
 #include "samples.h"
+
+extern char **environ;
 
 namespace {
 
@@ -422,16 +428,32 @@ TEST(Convert, FramesThatChangeNothingCostNothing) {
   }
 }
 
-// flictool with its reads failing with EIO once `after` bytes have been read.
-ProcessResult RunFailingReads(std::vector<std::string> args, int64_t after) {
+// The command line that runs flictool ARGS with the read faults preloaded
+// and the variable `setting` (NAME=VALUE) set.
+std::vector<std::string> WithReadFaults(const std::string &setting, const std::vector<std::string> &args) {
   const char *asan = std::getenv("ASAN_OPTIONS");
-  std::vector<std::string> argv = {"/usr/bin/env", std::string("LD_PRELOAD=") + FAILING_READS,
-                                   "KAVREL_FAIL_READ_AFTER=" + std::to_string(after),
+  std::vector<std::string> argv = {"/usr/bin/env", std::string("LD_PRELOAD=") + READ_FAULTS, setting,
                                    // a preloaded library comes before the sanitizer's runtime
                                    "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":verify_asan_link_order=0",
                                    FLICTOOL};
   argv.insert(argv.end(), args.begin(), args.end());
-  return RunProcess(argv);
+  return argv;
+}
+
+// flictool with its reads failing with EIO once `after` bytes have been read.
+ProcessResult RunFailingReads(const std::vector<std::string> &args, int64_t after) {
+  return RunProcess(WithReadFaults("KAVREL_FAIL_READ_AFTER=" + std::to_string(after), args));
+}
+
+// `frames` pictures of 64 x 64 noise: each frame some 4 KB.
+std::vector<Picture> Noise(int frames, uint32_t seed) {
+  std::vector<Picture> pics;
+  for (int n = 0; n < frames; ++n) {
+    Picture p(64, 64);
+    for (auto &v : p.pixels) v = static_cast<uint8_t>(Next(seed));
+    pics.push_back(p);
+  }
+  return pics;
 }
 
 // A frame that cannot be read ends the command with one line naming the
@@ -439,14 +461,8 @@ ProcessResult RunFailingReads(std::vector<std::string> args, int64_t after) {
 // OUT as it was and no temporary file beside it.
 TEST(Convert, AReadErrorIsOneLineAndKeepsTheOldOutput) {
   OutDir dir;
-  std::vector<Picture> pics;
-  uint32_t seed = 17;
-  for (int n = 0; n < 60; ++n) {  // noise: each frame some 4 KB, the file past the DOS read-ahead
-    Picture p(64, 64);
-    for (auto &v : p.pixels) v = static_cast<uint8_t>(Next(seed));
-    pics.push_back(p);
-  }
-  flicw::TempFile in(flicw::Encode(flicw::kFli, pics, std::vector<Palette>(60, RandomPalette(6))).Build());
+  // Past the DOS read-ahead: the frames come in several reads.
+  flicw::TempFile in(flicw::Encode(flicw::kFli, Noise(60, 17), std::vector<Palette>(60, RandomPalette(6))).Build());
   const int64_t size = static_cast<int64_t>(fs::file_size(in.path()));
   ASSERT_GT(size, 3 * 65536);
   struct Case {
@@ -577,6 +593,45 @@ TEST(Convert, OutputToDevicesAndThroughLinks) {
     EXPECT_EQ(dir.Entries(), 2u);
     fs::remove(dir / "link");
   }
+}
+
+// On a terminal a conversion that runs longer than 2 s shows the frames done
+// of each pass, redrawn in place, and clears the line at the end; elsewhere
+// it says nothing. The reads are slowed (about 3 s in all) to get there.
+TEST(Convert, ProgressOnlyOnATerminal) {
+  OutDir dir;
+  flicw::TempFile in(flicw::Encode(flicw::kFli, Noise(200, 4), std::vector<Palette>(200, RandomPalette(6))).Build());
+  const size_t reads = fs::file_size(in.path()) / 65536 + 2;  // a pass, in DOS read-aheads
+  const std::string delay = "KAVREL_READ_DELAY_MS=" + std::to_string(1600 / reads);
+  std::vector<std::string> args = WithReadFaults(delay, {"gif", in.path(), dir / "p.gif"});
+  int master = -1, slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&fa, slave, 2);
+  std::vector<char *> argv;
+  for (std::string &a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&fa);
+  ::close(slave);
+  std::string tty;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) tty.append(buf, static_cast<size_t>(n));
+  ::close(master);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << tty;
+  EXPECT_NE(tty.find("\r\033[Kgif, pass 2 of 2 ["), std::string::npos) << tty;
+  EXPECT_NE(tty.find("/200 frames"), std::string::npos) << tty;
+  ASSERT_GE(tty.size(), 4u);
+  EXPECT_EQ(tty.substr(tty.size() - 4), "\r\033[K") << "cleared at the end";
+  EXPECT_EQ(ReadGif(dir / "p.gif").frames.size(), 200u);
+  const ProcessResult r = RunProcess(args);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "");
 }
 
 }  // namespace

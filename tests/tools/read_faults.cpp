@@ -1,7 +1,8 @@
-// Preloaded into flictool by the conversion tests to make a read fail where
-// no disk would oblige: files are never mapped (so frames come through the
-// DOS reads), and every read() or readv() fails with EIO once the process
-// has been given KAVREL_FAIL_READ_AFTER bytes in all.
+// Preloaded into flictool by the conversion tests to make reads fail or lag
+// where no disk would oblige: files are never mapped (so frames come through
+// the DOS reads); every read() or readv() fails with EIO once the process has
+// been given KAVREL_FAIL_READ_AFTER bytes in all, and each one waits
+// KAVREL_READ_DELAY_MS milliseconds first.
 #include <dlfcn.h>
 #include <sys/mman.h>
 #include <sys/types.h>
@@ -13,17 +14,21 @@
 
 namespace {
 
+long long Number(const char *name) {
+  const char *v = std::getenv(name);
+  return v != nullptr ? std::atoll(v) : -1;
+}
+
 long long Limit() {
-  static const long long limit = [] {
-    const char *v = std::getenv("KAVREL_FAIL_READ_AFTER");
-    return v != nullptr ? std::atoll(v) : -1;
-  }();
+  static const long long limit = Number("KAVREL_FAIL_READ_AFTER");
   return limit;
 }
 
 long long done = 0;
 
 bool Failing() {
+  static const long long delay_ms = Number("KAVREL_READ_DELAY_MS");
+  if (delay_ms > 0) ::usleep(static_cast<useconds_t>(delay_ms * 1000));
   if (Limit() < 0 || done < Limit()) return false;
   errno = EIO;
   return true;
