@@ -158,9 +158,11 @@ static void PictureRect(HWND hWnd, RECT *d) {
   GetClientRect(hWnd, &rc);
   int32_t sw, sh, w, h;
   ShownSize(fh->file_header.width, fh->file_header.height, &sw, &sh);
-  if (ActualLike() && nFitPercent == 0 && !IsWindowFullScreen(hWnd)) {
-    w = sw * Zoom();
-    h = sh * Zoom();
+  if (ActualLike() && !IsWindowFullScreen(hWnd)) {
+    // At its size, or, made smaller to fit the screen, over the client area
+    // that was fitted to its shape.
+    w = nFitPercent == 0 ? sw * Zoom() : rc.right;
+    h = nFitPercent == 0 ? sh * Zoom() : rc.bottom;
     d->left = d->top = 0;
   } else {
     FitInside(sw, sh, rc.right, rc.bottom, &w, &h);

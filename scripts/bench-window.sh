@@ -22,7 +22,10 @@ height=$(od -An -tu2 -j10 -N2 "$file" | tr -d ' ')  # the picture's height
 # Plays with one program in one mode; prints "frames cpu-seconds client-size".
 play() {
   local program=$1 mode=$2 w="" pid h
-  KAVREL_TICK_MS=0 KAVREL_DEBUG=1 "$program" "$file" 2>"$tmp/err" &
+  # Each run starts from no settings (the size mode chosen in one run would
+  # be remembered into the next) and leaves the user's alone.
+  rm -rf "$tmp/config"
+  XDG_CONFIG_HOME="$tmp/config" KAVREL_TICK_MS=0 KAVREL_DEBUG=1 "$program" "$file" 2>"$tmp/err" &
   pid=$!
   for _ in $(seq 100); do
     w=$(xdotool search --onlyvisible --name '^Kavrel \[' 2>/dev/null | head -n 1 || true)

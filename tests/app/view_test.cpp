@@ -120,6 +120,7 @@ const RECT kScreen = {0, 0, 1920, 1080}, kWhole = {0, 0, 0, 0};
 TEST(View, ZoomAspectFullscreenAndFitToTheScreen) {
   std::string pat = fixture::WriteTemp("pat.fli", Pattern(20, 10));
   std::string big = fixture::WriteTemp("big.fli", Pattern(400, 300));
+  std::string huge = fixture::WriteTemp("huge.fli", Pattern(2000, 1400));
   std::string vga = fixture::WriteTemp("vga.fli", Pattern(320, 200));
   std::string flc = fixture::WriteTemp("tall.flc", Pattern(40, 30, 0xAF12, 3, 4));
   std::string square = fixture::WriteTemp("square.flc", Pattern(320, 200, 0xAF12, 1, 1));
@@ -158,6 +159,8 @@ TEST(View, ZoomAspectFullscreenAndFitToTheScreen) {
         {S::kResize, 100, 100, 100, 100, {0, 0, 100, 100}},
         {S::kMenu, IDM_ACTUAL, 0, 139, 104, {0, 0, 139, 104}, kWhite, false, " - 35%"},
         {S::kMenu, IDM_DOUBLE, 0, 139, 104, {0, 0, 139, 104}, kWhite, false, " - 35%"}}},
+      {"fitted to the work area, the client area is the picture", huge, kScreen, {0, 0, 1280, 1024},
+       {{S::kTicks, 1, 0, 1272, 890, {0, 0, 1272, 890}, kWhite, false, " - 64%"}}},
       {"a picture larger than the work area, fullscreen", big, {0, 0, 400, 320}, {0, 0, 200, 150},
        {{S::kKey, VK_F11, 0, 400, 320, {0, 10, 400, 310}, kBlack, true},
         {S::kKey, VK_ESCAPE, 0, 139, 104, {0, 0, 139, 104}, kWhite, false, " - 35%"}}},

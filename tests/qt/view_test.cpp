@@ -1,12 +1,15 @@
 // Zoom and fullscreen in the real window under Xvfb: Double and Triple show
 // the paused picture at two and three times its size, F11 and a double-click
 // show it scaled to fit the screen on black, the menus work there through
-// Alt, Esc leaves. Screenshots are compared with the decoder's picture drawn
-// by a nearest-neighbour reference written here. Runs on the demo.
+// Alt, Esc leaves; a picture larger than the screen is shown scaled down in a
+// window on the screen. Screenshots are compared with the decoder's picture
+// drawn by a nearest-neighbour reference written here. Runs on the demo and
+// on a file made by the FLIC writer.
 #include <gtest/gtest.h>
 
 #include <regex>
 
+#include "flicwriter.h"
 #include "pictures.h"
 #include "xsession.h"
 
@@ -102,6 +105,49 @@ TEST(RealWindowView, DoubleTripleAndFullscreenShowThePictureScaled) {
         std::to_string(img.height - h / 2) + " click --repeat 2 --delay 50 1");
   EXPECT_TRUE(shows(sw, sh, full)) << "double-click";
   EXPECT_TRUE(choose("Escape", w, h, pic)) << "Esc";
+  x.Keys("alt+F4");
+  EXPECT_EQ(XSession::Wait(pid, 10000), 0);
+}
+
+// 2000 x 1400 on the 1280 x 1024 screen: the window lies on the screen, its
+// client area shows the whole picture scaled down with its shape, and the
+// title says the scale.
+TEST(RealWindowView, APictureLargerThanTheScreenIsScaledDownToFitIt) {
+  const int w = 2000, h = 1400;
+  flicw::Picture pic(w, h);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) pic.at(x, y) = uint8_t(1 + (x / 50 + 3 * (y / 50)) % 250);
+  flicw::Palette pal;
+  for (int i = 0; i < 256; i++) pal[i] = {uint8_t(i * 37), uint8_t(i * 91), uint8_t(i)};
+  flicw::TempFile file(flicw::Encode(flicw::kFlc, {pic}, {pal}).Build());
+  int pw = 0, ph = 0;
+  std::vector<std::vector<uint32_t>> pictures = xtest::PlayedPictures(file.path(), 0, &pw, &ph);
+  ASSERT_EQ(pw, w);
+  ASSERT_FALSE(pictures.empty());
+  XSession x;
+  ASSERT_TRUE(x.ok()) << "Xvfb or openbox did not start";
+  pid_t pid = x.Spawn({KAVREL_PROGRAM, file.path()});
+  unsigned long win = x.FindWindow("^Kavrel \\[.*\\] - [0-9]+%$");
+  ASSERT_NE(win, 0u) << "no window whose title gives the scale";
+  Image img;
+  int cw = 0, ch = 0;
+  // The client area's width gives the scale; its height follows from the shape.
+  EXPECT_TRUE(xtest::WaitUntil(5000, [&] {
+    img = x.Screenshot(win);
+    cw = img.width;
+    ch = (h * cw * 2 + w) / (2 * w);
+    return cw > 0 && cw < 1280 && img.height > ch &&
+           img.Crop(0, img.height - ch, cw, ch).pixels == Scaled(pictures[0], w, h, 0, 0, cw, ch, cw, ch, 0);
+  })) << "the client area does not show the picture scaled to " << cw << " x " << ch << ": "
+       << img.width << " x " << img.height << " with its menu bar";
+  std::string title = x.Run("xdotool getwindowname " + std::to_string(win));
+  EXPECT_NE(title.find(" - " + std::to_string((cw * 200 + w) / (2 * w)) + "%"), std::string::npos) << title;
+  // The window, its frame included, lies on the screen.
+  std::string geometry = x.Run("xwininfo -frame -id " + std::to_string(win));
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(geometry, m, std::regex("Absolute upper-left X: +(-?[0-9]+)\n *Absolute upper-left Y: +(-?[0-9]+)")));
+  EXPECT_GE(std::stoi(m[1]), 0);
+  EXPECT_GE(std::stoi(m[2]), 0) << "the title bar is off the screen";
   x.Keys("alt+F4");
   EXPECT_EQ(XSession::Wait(pid, 10000), 0);
 }
