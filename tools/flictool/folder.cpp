@@ -304,10 +304,10 @@ std::unique_ptr<FrameSource> ReadFolder(const std::string &dir, const PackOption
   }
   if (!HeaderFields(f, opt, src) || !FrameFields(f, count, src)) return nullptr;
   if (!r.Picture(FrameName(1), nullptr, r.first)) return nullptr;
-  // Bounded work: at most 2^31 pixels in all (a FLIC file holds no more bytes).
-  if (uint64_t(src.width) * src.height * count > (uint64_t(1) << 31))
+  // Bounded work: at most 2^32 pixels in all, 65535 frames of 320 x 200.
+  if (uint64_t(src.width) * src.height * count > (uint64_t(1) << 32))
     return Fail(dir, std::to_string(count) + " frames of " + std::to_string(src.width) + " x " +
-                        std::to_string(src.height) + " are more than pack takes (2^31 pixels in all)");
+                        std::to_string(src.height) + " are more than pack takes (2^32 pixels in all)");
   for (const char *side : {"width", "height"}) {
     int64_t v = INT64_MIN;
     if (!f.Int(side, 1, side[0] == 'w' ? kMaxWidth : kMaxHeight, v)) return nullptr;

@@ -195,10 +195,10 @@ std::unique_ptr<FrameSource> ReadGif(const std::string &path, const PackOptions 
   if (bad) return Bad(path, "a damaged extension block"), nullptr;
   if (delays.empty()) return Bad(path, "not an animated GIF: no frame could be read"), nullptr;
   if (delays.size() > 65535) return Bad(path, "more frames than an animation holds (65535)"), nullptr;
-  // Bounded work: at most 2^31 pixels in all (a FLIC file holds no more bytes).
-  if (uint64_t(w) * h * delays.size() > (uint64_t(1) << 31))
+  // Bounded work: at most 2^32 pixels in all, 65535 frames of 320 x 200.
+  if (uint64_t(w) * h * delays.size() > (uint64_t(1) << 32))
     return Bad(path, std::to_string(delays.size()) + " frames of " + std::to_string(w) + " x " + std::to_string(h) +
-                         " are more than pack takes (2^31 pixels in all)"), nullptr;
+                         " are more than pack takes (2^32 pixels in all)"), nullptr;
   src = FlicSource{};
   src.flc = !opt.fli;
   src.width = uint16_t(w);
