@@ -170,7 +170,7 @@ export class KavrelPlayer extends HTMLElement {
   }
 
   // One frame on the timer; the next is due one period after this one was,
-  // or one period from now when the page fell behind.
+  // or at once when the page fell behind (one frame, not a burst).
   tick() {
     const start = performance.now();
     this.timer = 0;
@@ -179,9 +179,8 @@ export class KavrelPlayer extends HTMLElement {
     const a = this.anim;
     if (!this.hasAttribute('loop') && a.picture === a.pictures) {
       this.pause();
-    } else if (this.running) {  // a frame listener may have paused
-      const period = this.period();
-      this.due = Math.max(this.due + period, start);
+    } else if (this.running && this.timer === 0) {  // unless a frame listener paused or played anew
+      this.due = Math.max(this.due + this.period(), start);
       this.timer = setTimeout(() => this.tick(), this.due - start);
     }
     this.stats.busyMs += performance.now() - start;

@@ -1,8 +1,8 @@
 // The worker pool of flictool check. Parent and worker talk over a socket
 // pair: the parent sends the index of a file (4 bytes), the worker answers
 // with the index, the line's length, whether the file is sound and the line
-// (4 + 4 + 1 bytes, then the line). Each worker holds at most kDepth files,
-// so it never waits for the parent between two of them.
+// (4 + 4 + 1 bytes, then the line). Each worker holds up to kDepth files, so
+// it never waits for the parent between two of them.
 #include "check_pool.h"
 
 #include <fcntl.h>
@@ -25,7 +25,7 @@ namespace {
 
 // A file that has had no answer by then has its worker killed.
 constexpr std::chrono::seconds kFileLimit(120);
-constexpr size_t kDepth = 2;
+constexpr size_t kDepth = 8;
 constexpr size_t kHead = 9;
 
 bool ReadAll(int fd, void *to, size_t n) {
@@ -143,12 +143,15 @@ CheckAnswer CheckPool::Failed(size_t index, const std::string &why) const {
   return {false, json_ ? ReportJsonLine(r) : ReportLine(r)};
 }
 
-// Starts the workers still wanted, then fills each worker's queue, one file
-// a round so that the files spread over them.
+// Starts the workers still wanted, each given its files at once so that it
+// works while the next is started, then tops up every worker's queue.
 void CheckPool::Dispatch(std::vector<std::pair<size_t, CheckAnswer>> &out) {
   while (workers_.size() < wanted_ && !pending_.empty()) {
     int why = 0;
-    if (Start(&why)) continue;
+    if (Start(&why)) {
+      Fill(workers_.back());
+      continue;
+    }
     if (!workers_.empty()) {
       wanted_ = static_cast<unsigned>(workers_.size());  // go on with those that run
       break;
@@ -157,17 +160,28 @@ void CheckPool::Dispatch(std::vector<std::pair<size_t, CheckAnswer>> &out) {
     pending_.pop_front();
     out.push_back({i, Failed(i, std::string("cannot start a check: ") + std::strerror(why))});
   }
-  for (size_t depth = 0; depth < kDepth; ++depth) {
-    for (Worker &w : workers_) {
-      if (pending_.empty()) return;
-      if (w.queue.size() > depth) continue;
-      const uint32_t index = static_cast<uint32_t>(pending_.front());
-      if (::send(w.fd, &index, sizeof index, MSG_NOSIGNAL | MSG_DONTWAIT) != sizeof index) continue;
-      pending_.pop_front();
-      if (w.queue.empty()) w.since = Clock::now();
-      w.queue.push_back(index);
-    }
+  for (Worker &w : workers_) Fill(w);
+}
+
+// A worker holds enough files that it never waits for the parent, sent a few
+// at a time, but toward the end only its share, so that the last files
+// spread over all the workers.
+void CheckPool::Fill(Worker &w) {
+  const size_t share = pending_.size() / (2 * std::max<size_t>(workers_.size(), 1));
+  const size_t want = std::clamp<size_t>(share, 1, kDepth);
+  if (w.queue.size() > want / 2 || pending_.empty()) return;
+  uint32_t batch[kDepth];
+  size_t n = 0;
+  for (auto it = pending_.begin(); n + w.queue.size() < want && it != pending_.end(); ++it)
+    batch[n++] = static_cast<uint32_t>(*it);
+  const ssize_t sent = ::send(w.fd, batch, n * sizeof batch[0], MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (sent <= 0) return;  // a worker that is gone is found by its socket
+  if (w.queue.empty()) w.since = Clock::now();
+  for (size_t k = 0; k < static_cast<size_t>(sent) / sizeof batch[0]; ++k) {
+    w.queue.push_back(pending_.front());
+    pending_.pop_front();
   }
+  if (sent % sizeof batch[0] != 0) ::kill(w.pid, SIGKILL);  // half an index: it cannot go on
 }
 
 // Takes what the worker sent; false when its socket closed or failed.

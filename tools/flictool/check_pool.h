@@ -48,6 +48,7 @@ class CheckPool {
   bool Start(int *why);
   void Serve(int fd);  // the worker's loop; never returns
   void Dispatch(std::vector<std::pair<size_t, CheckAnswer>> &out);
+  void Fill(Worker &w);
   bool Read(Worker &w, std::vector<std::pair<size_t, CheckAnswer>> &out);
   void Lost(size_t k, bool timedOut, std::vector<std::pair<size_t, CheckAnswer>> &out);
   CheckAnswer Failed(size_t index, const std::string &why) const;
