@@ -71,13 +71,13 @@ void ShowProgress(const Sequence &s) {
   progressShown = true;
 }
 
-// The rows a frame can have changed, from what the frame reader returned
-// and the dirty rectangle it left. Every pixel write widens Ymin and Ymax by
-// the row it writes, so rows outside [Ymin, Ymax] are as they were. Above
-// 32767 rows the decoder's 16-bit coordinates say nothing certain: all rows.
-Rows FrameRows(const Playback &p, int16_t changed, bool first) {
+// The rows a frame can have written, from the dirty rectangle it left.
+// Every pixel write widens Ymin and Ymax by the row it writes, so rows
+// outside [Ymin, Ymax] are as they were. Above 32767 rows the decoder's
+// 16-bit coordinates say nothing certain: all rows.
+Rows WrittenRows(const Playback &p, bool first) {
   const int h = p.height;
-  if (first || changed != 0 || h > 32767) return Rows{0, h - 1};
+  if (first || h > 32767) return Rows{0, h - 1};
   if (!PlaybackWrotePixels(p)) return Rows{};
   return Rows{Ymin < 0 ? 0 : Ymin, Ymax >= h ? h - 1 : Ymax};
 }
@@ -95,11 +95,22 @@ bool SequenceNext(Sequence &s, Picture8 &pic, Rows &rows) {
     return false;
   }
   ++s.done;
-  rows = FrameRows(s.p, changed, first);
-  const size_t w = s.p.width;
+  // Of the rows written, only those whose indices differ are copied and
+  // count as changed (a BLACK over a black picture changes none); after a
+  // colour change every row may look different.
+  const Rows written = WrittenRows(s.p, first);
+  const size_t w = s.p.width;  // SequenceOpen saw to it that stride >= width
   pic.pixels.resize(w * s.p.height);
-  for (int y = rows.first; y <= rows.last; ++y)
-    SurfaceRow(s.p, static_cast<uint16_t>(y), &pic.pixels[static_cast<size_t>(y) * w]);
+  Rows differ;
+  for (int y = written.first; y <= written.last; ++y) {
+    const uint8_t *row = s.p.block + kPixelOffset + static_cast<size_t>(s.p.height - 1 - y) * s.p.stride;
+    uint8_t *to = &pic.pixels[static_cast<size_t>(y) * w];
+    if (!first && std::memcmp(row, to, w) == 0) continue;
+    std::memcpy(to, row, w);
+    if (differ.Empty()) differ.first = y;
+    differ.last = y;
+  }
+  rows = first || changed != 0 ? Rows{0, s.p.height - 1} : differ;
   if (first || changed != 0) pic.rgb = SurfacePalette(s.p);
   ShowProgress(s);
   return true;

@@ -60,11 +60,12 @@ void ProgressClear();
 // and returns false, holding nothing.
 bool SequenceOpen(Sequence &s, const char *name);
 // Plays the next frame into `pic`, which holds the picture of the frame
-// before (nothing before frame 1). Only what the frame can have changed is
-// copied: the rows its pixel writes fall in (from the decoder's dirty
-// rectangle) and the colour table; `rows` says which rows may look different
-// now (all of them after a colour change, none after a frame that wrote
-// nothing, such as every empty frame past the end of the file). False once
+// before (nothing before frame 1). Only what the frame changed is copied:
+// the rows its pixel writes fall in (from the decoder's dirty rectangle)
+// whose indices differ, and the colour table; `rows` says which rows may
+// look different now (all of them after a colour change, none after a frame
+// that changed no index, such as every empty frame past the end of the
+// file). False once
 // all `count` frames have been handed over, and on a read error, which is
 // said in one line and sets `failed`.
 bool SequenceNext(Sequence &s, Picture8 &pic, Rows &rows);
