@@ -116,6 +116,7 @@ struct Event {
     kFileCancelled,     // request
     kTerminate,         // end the run at once: modal loops end, GetMessage gives 0
     kDoubleClick,       // hwnd, x, y: the left button double-clicked at that client point
+    kMoved,             // hwnd, x, y: the user moved the window's outer top-left corner there
     kFilesDropped,      // hwnd, paths: files dropped on the window (WM_DROPFILES
                         // when it accepts them, see DragAcceptFiles)
   };

@@ -84,6 +84,10 @@ bool HeadlessBackend::ToEvent(const Script::Step &s, Event *ev) {
     case S::kDrop: ev->kind = Event::kFilesDropped, ev->paths = s.paths; break;
     case S::kKey: ev->kind = Event::kKeyDown, ev->id = s.id, ev->modifiers = s.modifiers; break;
     case S::kDoubleClick: ev->kind = Event::kDoubleClick, ev->x = s.width, ev->y = s.height; break;
+    case S::kMove:  // the screen shows the window there at once
+      ev->kind = Event::kMoved, ev->x = s.width, ev->y = s.height;
+      if (!views_[main_].fullScreen) views_[main_].x = s.width, views_[main_].y = s.height;
+      break;
     case S::kAnswerFile:
       ev->kind = Event::kFileChosen, ev->request = file->request, ev->path = s.path;
       break;

@@ -124,6 +124,7 @@ class Script {
   // A key pressed in the main window (VK_*), modifiers Event::kCtrl | kShift.
   Script &Key(UINT virtualKey, UINT modifiers = 0);
   Script &DoubleClick(int16_t x, int16_t y);  // the left button, at that client point
+  Script &Move(int16_t x, int16_t y);  // drag the window's outer top-left corner there
   Script &Drop(const std::vector<std::string> &paths);  // files dropped on the window
 
   // Actions on the open modal UI (the most recent one of its kind).
@@ -147,7 +148,7 @@ class Script {
     Millis ms = 0;
     enum Action {
       kEnterMenu, kMenu, kMinimize, kRestore, kActivateOther, kActivate, kResize, kClose,
-      kExpose, kKey, kDoubleClick, kDrop, kAnswerFile, kCancelFile, kDialogOk, kDialogEsc,
+      kExpose, kKey, kDoubleClick, kMove, kDrop, kAnswerFile, kCancelFile, kDialogOk, kDialogEsc,
       kDialogClose,
       kDismissMessageBox, kCall
     } action = kCall;

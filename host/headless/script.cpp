@@ -75,6 +75,12 @@ Script &Script::DoubleClick(int16_t x, int16_t y) {
   s.height = y;
   return Add(std::move(s));
 }
+Script &Script::Move(int16_t x, int16_t y) {
+  Step s = Act(Step::kMove);
+  s.width = x;
+  s.height = y;
+  return Add(std::move(s));
+}
 Script &Script::AnswerFile(const std::string &path) {
   Step s = Act(Step::kAnswerFile);
   s.path = path;

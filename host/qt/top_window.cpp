@@ -307,6 +307,15 @@ void TopWindow::closeEvent(QCloseEvent *event) {
   sink_(ev);
 }
 
+void TopWindow::moveEvent(QMoveEvent *event) {
+  QWidget::moveEvent(event);
+  if (fullScreen_ || isMinimized()) return;
+  Event ev = MakeEvent(Event::kMoved, hwnd_);
+  ev.x = int16_t(std::clamp(pos().x(), -32768, 32767));
+  ev.y = int16_t(std::clamp(pos().y(), -32768, 32767));
+  sink_(ev);
+}
+
 void TopWindow::changeEvent(QEvent *event) {
   if (event->type() == QEvent::WindowStateChange) {
     bool now = isMinimized();

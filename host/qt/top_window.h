@@ -13,6 +13,7 @@
 class QAction;
 class QMenuBar;
 class QMouseEvent;
+class QMoveEvent;
 
 namespace host::qt {
 
@@ -78,6 +79,7 @@ class TopWindow : public QWidget {
  protected:
   void closeEvent(QCloseEvent *event) override;
   void changeEvent(QEvent *event) override;
+  void moveEvent(QMoveEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
   void dragEnterEvent(QDragEnterEvent *event) override;
   void dropEvent(QDropEvent *event) override;

@@ -93,6 +93,9 @@ void HandleEvent(const Event &ev) {
         PostMessage(ev.hwnd, WM_KEYDOWN, static_cast<WPARAM>(ev.id), 1);  // repeat count 1
       }
       break;
+    case Event::kMoved:  // where the window now is; full screen, the place to go back to stays
+      if (Window *w = Find(ev.hwnd); w && !w->fullScreen && !w->minimized) w->x = ev.x, w->y = ev.y;
+      break;
     case Event::kDoubleClick:
       if (InputTarget(ev.hwnd)) PostMessage(ev.hwnd, WM_LBUTTONDBLCLK, 0, MAKELONG(ev.x, ev.y));
       break;

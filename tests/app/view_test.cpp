@@ -282,6 +282,27 @@ TEST(View, SizeModeAndAspectChoicesAreRemembered) {
   }));
 }
 
+// A window the user moved near the screen's edge is brought back inside when
+// Triple makes it larger; one that stays inside stays where it was put.
+TEST(View, AWindowMovedToTheEdgeComesBackInsideWhenItGrows) {
+  std::string vga = fixture::WriteTemp("vga.fli", Pattern(320, 200));
+  const struct {
+    int16_t x, y, wantX, wantY;
+  } cases[] = {{1800, 1000, 1920 - 968, 1080 - 646}, {100, 200, 100, 200}};
+  for (const auto &c : cases) {
+    EXPECT_EQ(0, InChild([&] {
+      Script s;
+      s.Move(c.x, c.y).Menu(IDM_TRIPLE).Call([&](const Live &live) {
+        EXPECT_EQ(live.main.clientWidth, 960);
+        EXPECT_EQ(live.main.x, c.wantX);
+        EXPECT_EQ(live.main.y, c.wantY);
+      });
+      s.Close();
+      EXPECT_FALSE(Play({vga}, s).stepsLeft);
+    }));
+  }
+}
+
 // Without a file the client area shows one centred line on the window
 // colour, centred again when the window changes size.
 TEST(View, TheEmptyWindowSaysWhatToDo) {
