@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "pack_support.h"
 #include "samples.h"
 
@@ -202,6 +204,27 @@ std::string Unpacked(const OutDir &out, const char *leaf = "u") {
   return out / leaf;
 }
 
+// A PNG that declares its size and has no pixels: a reader that allocates
+// before it checks the size takes 1 GiB for it.
+std::string PngHeaderOnly(uint32_t w, uint32_t h) {
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  auto chunk = [&](const char *type, const std::string &data) {
+    std::string c(type, 4);
+    c += data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(c.data()), uInt(c.size()));
+    for (uint32_t v : {uint32_t(data.size())}) png += {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    png += c;
+    png += {char(crc >> 24), char(crc >> 16), char(crc >> 8), char(crc)};
+  };
+  std::string ihdr = {char(w >> 24), char(w >> 16), char(w >> 8), char(w), char(h >> 24), char(h >> 16),
+                      char(h >> 8), char(h), 8, 3, 0, 0, 0};
+  chunk("IHDR", ihdr);
+  chunk("PLTE", std::string(3, '\0'));
+  chunk("IDAT", "");
+  chunk("IEND", "");
+  return png;
+}
+
 void Replace(const std::string &path, const std::string &from, const std::string &to) {
   std::string s = ReadAll(path);
   size_t at = s.find(from);
@@ -243,6 +266,12 @@ TEST(PackBadInput, OneLineNamingFileAndFieldNoOutput) {
          WriteRgbPng(d + "/frame-0001.png", 32761, 1, std::vector<uint8_t>(32761 * 3));
        },
        "frame-0001.png", "width"},
+      {"PNG larger than the frame surface",
+       [](const std::string &d) {
+         for (const auto &e : fs::directory_iterator(d)) fs::remove(e.path());
+         WriteAll(d + "/frame-0001.png", PngHeaderOnly(32760, 32767));
+       },
+       "frame-0001.png", "64 MiB"},
       {"frames count beyond the folder",
        [](const std::string &d) { Replace(d + "/flic.json", "\"frames\": 9", "\"frames\": 10"); }, "frame-0010.png",
        "missing"},

@@ -76,9 +76,6 @@ struct Reader : FrameSource {
     if (src.width == 0) {
       src.width = uint16_t(png.width);
       src.height = uint16_t(png.height);
-      // The player's frame surface: rows rounded up to 8 pixels, at most 64 MiB.
-      if (uint64_t((src.width + 7) & ~7u) * src.height > (64u << 20))
-        return Bad(path, "width x height is more than the player's 64 MiB frame surface holds");
     } else if (png.width != src.width || png.height != src.height) {
       return Bad(path, (png.width != src.width ? "width " + std::to_string(png.width)
                                                 : "height " + std::to_string(png.height)) +

@@ -13,6 +13,7 @@ struct PngReader {
   png_structp png = nullptr;
   png_infop info = nullptr;
   std::string error;
+  bool tooLarge = false;  // the error is the picture's size
 };
 
 void OnError(png_structp png, png_const_charp msg) {
@@ -32,8 +33,16 @@ bool ReadRows(PngReader &r, PngPicture &out, std::vector<png_bytep> &rows) {
   int depth = 0, type = 0;
   png_get_IHDR(r.png, r.info, &w, &h, &depth, &type, nullptr, nullptr, nullptr);
   if (w > kMaxWidth || h > kMaxHeight) {
+    r.tooLarge = true;
     r.error = w > kMaxWidth ? "width " + std::to_string(w) + " is more than an animation holds (" + std::to_string(kMaxWidth) + ")"
                             : "height " + std::to_string(h) + " is more than an animation holds (" + std::to_string(kMaxHeight) + ")";
+    return false;
+  }
+  // The player's frame surface: rows rounded up to 8 pixels, at most 64 MiB.
+  if (uint64_t((w + 7) & ~7u) * h > (uint64_t(64) << 20)) {
+    r.tooLarge = true;
+    r.error = "width " + std::to_string(w) + " x height " + std::to_string(h) +
+              " is more than the player's 64 MiB frame surface holds";
     return false;
   }
   out.width = w;
@@ -92,6 +101,6 @@ std::string ReadPng(const std::string &path, PngPicture &out) {
   png_destroy_read_struct(&r.png, &r.info, nullptr);
   std::fclose(r.f);
   if (ok) return {};
-  if (r.error.rfind("width ", 0) == 0 || r.error.rfind("height ", 0) == 0) return r.error;
+  if (r.tooLarge) return r.error;
   return "not a PNG picture (" + (r.error.empty() ? std::string("cannot be read") : r.error) + ")";
 }
