@@ -137,14 +137,21 @@ TEST(FlictoolCheckTree, UnreadableDirectoriesAreResults) {
   for (const char *d : {"t2/locked", "t2/deep/shut"}) ASSERT_EQ(::chmod((t.path + "/" + d).c_str(), 0), 0);
   const std::string t2 = t.path + "/t2";
   Launch as{user, {}, {}};
-  ProcessResult r = Launched({FLICTOOL, "check", "-j", "2", t2}, as);
+  // The build folder may lie where nobody cannot reach (/root): the program
+  // runs from a copy beside the tree.
+  const std::string tool = t.path + "/flictool";
+  fs::copy_file(FLICTOOL, tool);
+  fs::permissions(tool, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  ProcessResult r = Launched({tool, "check", "-j", "2", t2}, as);
+  if (r.exit_code == 127) GTEST_SKIP() << "skipped: " << tool << " cannot be run as the unprivileged user";
   EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
   EXPECT_EQ(r.out, t2 + "/deep/ok.fli: ok\n" + t2 + "/deep/shut: cannot be read: Permission denied\n" + t2 +
                        "/good.flc: ok\n" + t2 + "/locked: cannot be read: Permission denied\n");
-  r = Launched({FLICTOOL, "check", t2 + "/locked"}, as);
+  r = Launched({tool, "check", t2 + "/locked"}, as);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, t2 + "/locked: cannot be read: Permission denied\n");
-  r = Launched({FLICTOOL, "check", "--json", t2 + "/locked"}, as);
+  r = Launched({tool, "check", "--json", t2 + "/locked"}, as);
   EXPECT_NE(r.out.find("\"kind\":\"unreadable\""), std::string::npos) << r.out;
 }
 
