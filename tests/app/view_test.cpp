@@ -282,6 +282,27 @@ TEST(View, SizeModeAndAspectChoicesAreRemembered) {
   }));
 }
 
+// Pictures at the edges of what plays go through every mode and fullscreen
+// and back without a fault (the sanitizer build watches) and end normally.
+TEST(View, EdgeSizesGoThroughEveryMode) {
+  const std::pair<uint16_t, uint16_t> sizes[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {32752, 1}, {1, 32721}};
+  for (auto [w, h] : sizes) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    std::string file = fixture::WriteTemp("edge.fli", fixture::Fli(w, h, 1, {{}, {}}));
+    EXPECT_EQ(0, InChild([&] {
+      Script s;
+      for (UINT id : {IDM_DOUBLE, IDM_TRIPLE, IDM_CORRECTASPECT, IDM_STRETCH, IDM_KEEPASPECT,
+                      IDM_FULLSCREEN, IDM_ACTUAL, IDM_FULLSCREEN})
+        s.Menu(id).AfterTicks(1).Call([](const Live &) {});
+      s.Resize(50, 40).DoubleClick(0, 0).AfterTicks(1).Close();
+      probe::Run r = Play({file}, s);
+      EXPECT_FALSE(r.stepsLeft);
+      EXPECT_TRUE(r.messageBoxes.empty());
+      EXPECT_EQ(r.exitCode, 0);
+    }));
+  }
+}
+
 // A window the user moved near the screen's edge is brought back inside when
 // Triple makes it larger; one that stays inside stays where it was put.
 TEST(View, AWindowMovedToTheEdgeComesBackInsideWhenItGrows) {

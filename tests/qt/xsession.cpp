@@ -87,8 +87,9 @@ XSession::XSession() {
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   wm_ = SpawnWithEnv({"openbox", "--sm-disable"}, display_, config_, &actions);
   posix_spawn_file_actions_destroy(&actions);
-  // The window manager is up once it tells the current desktop.
-  ok_ = wm_ && WaitUntil(10000, [this] {
+  // The window manager is up once it tells the current desktop; on a loaded
+  // machine (tests run side by side) that can take many seconds.
+  ok_ = wm_ && WaitUntil(30000, [this] {
           return Run("xdotool get_desktop >/dev/null 2>&1 && echo up") == "up\n";
         });
 }

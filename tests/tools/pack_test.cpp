@@ -302,6 +302,26 @@ TEST(PackBadInput, FliColourNotAMultipleOfFour) {
   EXPECT_FALSE(fs::exists(out / "x.fli"));
 }
 
+// FLC to FLI: the same pictures and palettes, COLOR_64, the speed in 1/70 s.
+TEST(PackConvert, FlcFolderToFli) {
+  OutDir out;
+  auto pics = Wandering(13, 7, 5, 5, 3);
+  Palette pal = RandomPalette(7);
+  for (auto &c : pal) c = {uint8_t(c.r & 0xFC), uint8_t(c.g & 0xFC), uint8_t(c.b & 0xFC)};
+  flicw::File f = flicw::Encode(flicw::kFlc, pics, std::vector<Palette>(pics.size(), pal));
+  f.header.speed = 100;
+  flicw::TempFile file(f.Build());
+  ASSERT_EQ(Tool({"unpack", file.path(), out / "u"}).exit_code, 0);
+  ProcessResult r = Tool({"pack", out / "u", out / "x.fli"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(PicturesAndPalettes(out / "x.fli"), PicturesAndPalettes(file.path()));
+  ASSERT_EQ(Tool({"unpack", out / "x.fli", out / "v"}).exit_code, 0);
+  const std::string json = ReadAll(out / "v/flic.json");
+  EXPECT_NE(json.find("\"type\": \"FLI\""), std::string::npos);
+  EXPECT_NE(json.find("\"speed\": 7,"), std::string::npos) << json;  // 100 ms
+  EXPECT_NE(json.find("\"palette_chunk\": \"COLOR_64\""), std::string::npos);
+}
+
 TEST(Unpack, RefusesAFolderWithFramesAndTellsOfDamage) {
   OutDir out;
   const std::string dir = Unpacked(out);

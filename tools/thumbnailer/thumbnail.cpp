@@ -7,79 +7,37 @@
 
 #include "flic/aspect.h"
 #include "flic/fli.h"
-#include "host/kernel.h"
-#include "host/gdi.h"
 
 namespace thumbnail {
 
-namespace {
+Frame::~Frame() { PlaybackClose(playback_); }
 
-constexpr size_t kPixelOffset = 40 + 256 * 4;  // header and colour table before the rows
-
-// The surface the decoder draws into: a bitmap header, the colour table, and
-// rows of eight(width) bytes, the bottom row first. 0 when too large.
-HGLOBAL NewSurface(uint16_t width, uint16_t height, BYTE **block) {
-  uint16_t stride = eight(width);
-  uint64_t bytes = kPixelOffset + uint64_t(stride) * height;
-  if (bytes > GLOBAL_ALLOC_LIMIT) return 0;
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, DWORD(bytes));
-  if (h == 0) return 0;
-  *block = static_cast<BYTE *>(GlobalLock(h));
-  BITMAPINFOHEADER bi{};
-  bi.biSize = 40;
-  bi.biWidth = stride;
-  bi.biHeight = height;
-  bi.biPlanes = 1;
-  bi.biBitCount = 8;
-  bi.biCompression = BI_RGB;
-  bi.biSizeImage = DWORD(bytes - kPixelOffset);
-  bi.biClrUsed = 256;
-  bi.biClrImportant = 256;
-  std::memcpy(*block, &bi, sizeof bi);
-  return h;
-}
-
-}  // namespace
-
-Frame::~Frame() {
-  if (surface_ != 0) {
-    GlobalUnlock(surface_);
-    GlobalFree(surface_);
-  }
-}
-
-const uint8_t *Frame::Row(int y) const { return block_ + kPixelOffset + size_t(height - 1 - y) * stride; }
-const uint8_t *Frame::Colour(int index) const { return block_ + 40 + 4 * index; }
+const uint8_t *Frame::Row(int y) const { return playback_.block + kPixelOffset + size_t(height - 1 - y) * stride; }
+const uint8_t *Frame::Colour(int index) const { return playback_.block + 40 + 4 * index; }
 
 bool FirstFrame(const std::string &path, Frame *frame, std::string *why) {
-  Fli_fptr f = Fli_open(path.c_str());
-  if (f == nullptr) {
-    *why = "not an FLI or FLC animation that can be read";
+  // Plain DOS reads: only the header and the first frame are read, never
+  // the whole file.
+  Playback &p = frame->playback_;
+  OpenResult opened = PlaybackOpen(p, path.c_str(), FrameReads::dos);
+  if (opened != OpenResult::ok) {
+    *why = opened == OpenResult::not_animation ? "not an FLI or FLC animation that can be read"
+                                               : "the picture is too large";
     return false;
   }
-  const Fli_head &head = f->file_header;
-  uint16_t w = head.width, h = head.height;
-  BYTE *block = nullptr;
-  HGLOBAL surface = w == 0 || h == 0 ? 0 : NewSurface(w, h, &block);
-  bool ok = surface != 0;
-  if (!ok) *why = w == 0 || h == 0 ? "the animation has no picture" : "the picture is too large";
-  if (ok && Fli_read_next_frame(f, block) < 0) {
+  if (p.width == 0 || p.height == 0) {
+    *why = "the animation has no picture";
+  } else if (PlaybackStep(p) < 0) {
     *why = std::string("can't read the first frame: ") + std::strerror(errno);
-    ok = false;
+  } else {
+    frame->width = p.width;
+    frame->height = p.height;
+    frame->stride = p.stride;
+    Fli_PixelAspect(&p.file->file_header, &frame->across, &frame->down);
+    return true;
   }
-  if (ok) {
-    frame->width = w;
-    frame->height = h;
-    frame->stride = eight(w);
-    Fli_PixelAspect(&head, &frame->across, &frame->down);
-    frame->surface_ = surface;
-    frame->block_ = block;
-  } else if (surface != 0) {
-    GlobalUnlock(surface);
-    GlobalFree(surface);
-  }
-  Fli_close(f);
-  return ok;
+  PlaybackClose(p);
+  return false;
 }
 
 void FitSize(int width, int height, uint16_t across, uint16_t down, int size, int *outWidth,

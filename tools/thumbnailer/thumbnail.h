@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "playback.h"
+
 namespace thumbnail {
 
 struct Image {
@@ -13,8 +15,9 @@ struct Image {
   std::vector<uint8_t> rgb;  // width x height x (red, green, blue), top row first
 };
 
-// A decoded frame: the decoder's surface (bitmap header, colour table, rows
-// of `stride` bytes, the bottom row first), kept as it is, however large.
+// A decoded frame: the surface flictool's playback reads it into (bitmap
+// header, colour table, rows of `stride` bytes, the bottom row first), kept
+// as it is, however large.
 class Frame {
  public:
   Frame() = default;
@@ -28,8 +31,7 @@ class Frame {
 
  private:
   friend bool FirstFrame(const std::string &path, Frame *frame, std::string *why);
-  uint16_t surface_ = 0;  // the global block (HGLOBAL) of the surface
-  const uint8_t *block_ = nullptr;
+  Playback playback_;
 };
 
 // The first frame of the animation at path. False, with *why set, when the
