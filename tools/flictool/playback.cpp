@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "flic/frame_in_memory.h"
 #include "host/gdi.h"
 #include "host/kernel.h"
 
@@ -83,50 +84,24 @@ void MapFile(Playback &p) {
   MarkTail(p.map, p.mapSize, false);
 }
 
-// A DOS read at p.pos: what lies past the end of the file reads as 0.
-void MapRead(Playback &p, void *dst, uint32_t count) {
-  size_t avail = p.pos < int64_t(p.mapSize) ? std::min<size_t>(count, p.mapSize - size_t(p.pos)) : 0;
-  if (avail > 0) std::memcpy(dst, p.map + p.pos, avail);
-  std::memset(static_cast<BYTE *>(dst) + avail, 0, count - avail);
-  p.pos += int64_t(avail);
-}
-
-// A DOS position query: a position past 31 bits fails (-1).
-int32_t MapTell(const Playback &p) { return p.pos > INT32_MAX ? -1 : int32_t(p.pos); }
-
-// Fli_read_next_frame on the mapping. A body that lies wholly inside the
-// file is decoded in place; one cut by the end of the file is copied into
-// the frame buffer with zeros after it, as the DOS read leaves it.
+// Fli_read_next_frame on the mapping, each body decoded where it lies. A
+// page of the mapping that is lost meanwhile (another program cut the file
+// short) is a read error.
 int16_t MappedNextFrame(Playback &p) {
   Fli_fptr const f = p.file;
   BYTE *const own = f->frame_buffer;
   sigjmp_buf jump;
-  if (sigsetjmp(jump, 0) != 0) {  // a page of the mapping was lost
+  if (sigsetjmp(jump, 0) != 0) {
     busGuard = nullptr;
     f->frame_buffer = f->frame_buffer_ptr = own;
     errno = EIO;
     return -1;
   }
   busGuard = &jump;
-  Fli_start_frame(p.block);
-  MapRead(p, &f->frame_header, sizeof(Fli_frame));
-  int32_t body = f->frame_header.size < 16 ? 0 : f->frame_header.size - 16;
-  f->frame_header.size = body;
-  if (body > 0) {
-    int32_t n = body > FLI_FRAME_BUFFER_SIZE ? FLI_FRAME_BUFFER_SIZE : body;
-    if (p.pos + n <= int64_t(p.mapSize)) {
-      f->frame_buffer = const_cast<BYTE *>(p.map + p.pos);  // the decoders only read it
-      p.pos += n;
-    } else {
-      MapRead(p, own, uint32_t(n));
-    }
-    f->frame_buffer_ptr = f->frame_buffer;
-    p.pos += body - n;  // what does not fit the frame buffer is passed over
-  }
-  if (f->secondframe == 0) f->secondframe = MapTell(p);
-  int16_t changed = Fli_process_frame(f, p.block);
+  Fli_bytes bytes{p.map, p.mapSize, p.pos};
+  int16_t changed = Fli_read_frame_in_memory(f, p.block, &bytes);
   busGuard = nullptr;
-  f->frame_buffer = f->frame_buffer_ptr = own;
+  p.pos = bytes.pos;
   return changed;
 }
 

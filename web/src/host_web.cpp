@@ -57,6 +57,14 @@ uint16_t DosOpen(const char *, uint8_t, int16_t *handle) {
   return EMFILE;
 }
 
+int64_t *WebDosBytes(int16_t handle, const uint8_t **data, uint32_t *size) {
+  MemFile *f = Find(handle);
+  if (f == nullptr) return nullptr;
+  *data = f->data;
+  *size = f->size;
+  return &f->pos;
+}
+
 uint16_t DosRead(int16_t handle, void *buf, uint16_t count, uint16_t *delivered) {
   MemFile *f = Find(handle);
   if (f == nullptr) return EBADF;

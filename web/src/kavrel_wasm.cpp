@@ -10,6 +10,7 @@
 
 #include "flic/aspect.h"
 #include "flic/fli.h"
+#include "flic/frame_in_memory.h"
 #include "host/gdi.h"
 #include "host/kernel.h"
 #include "web/src/host_web.h"
@@ -111,13 +112,20 @@ KV_EXPORT const int32_t *kv_shown_size(KvAnim *a) {
   return a->shown;
 }
 
-// Reads the next frame. 1: a palette chunk was seen; 0: not; -1: the read failed.
+// Reads the next frame. 1: a palette chunk was seen; 0: not.
 KV_EXPORT int32_t kv_next(KvAnim *a) {
   if (a->frame > static_cast<int32_t>(a->file->file_header.frame_count)) {
     Fli_GotoSecondFrame(a->file);
     a->frame = 1;
   }
-  int16_t changed = Fli_read_next_frame(a->file, a->block);
+  // The file's bytes are in this memory already: each body is decoded where
+  // it lies, with the results of the DOS reads.
+  const uint8_t *data;
+  uint32_t size;
+  int64_t *pos = WebDosBytes(a->file->fh, &data, &size);
+  Fli_bytes bytes{data, size, *pos};
+  int16_t changed = Fli_read_frame_in_memory(a->file, a->block, &bytes);
+  *pos = bytes.pos;
   a->frame++;
   a->rect[0] = Xmin;
   a->rect[1] = Ymin;

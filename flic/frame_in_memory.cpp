@@ -1,0 +1,39 @@
+#include "flic/frame_in_memory.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// A DOS read at file->pos: what lies past the end of the file reads as 0.
+void Read(Fli_bytes *file, void *dst, uint32_t count) {
+  size_t avail = file->pos < int64_t(file->size) ? std::min<size_t>(count, file->size - size_t(file->pos)) : 0;
+  if (avail > 0) std::memcpy(dst, file->data + file->pos, avail);
+  std::memset(static_cast<BYTE *>(dst) + avail, 0, count - avail);
+  file->pos += int64_t(avail);
+}
+
+}  // namespace
+
+int16_t Fli_read_frame_in_memory(Fli_fptr fptr, BYTE *biptr, Fli_bytes *file) {
+  BYTE *const own = fptr->frame_buffer;
+  Fli_start_frame(biptr);
+  Read(file, &fptr->frame_header, sizeof(Fli_frame));
+  int32_t body = fptr->frame_header.size < 16 ? 0 : fptr->frame_header.size - 16;
+  fptr->frame_header.size = body;
+  if (body > 0) {
+    int32_t n = body > FLI_FRAME_BUFFER_SIZE ? FLI_FRAME_BUFFER_SIZE : body;
+    if (file->pos + n <= int64_t(file->size)) {
+      fptr->frame_buffer = const_cast<BYTE *>(file->data + file->pos);  // the decoders only read it
+      file->pos += n;
+    } else {
+      Read(file, own, uint32_t(n));  // cut by the end of the file: zeros after it
+    }
+    fptr->frame_buffer_ptr = fptr->frame_buffer;
+    file->pos += body - n;  // what does not fit the frame buffer is passed over
+  }
+  if (fptr->secondframe == 0) fptr->secondframe = file->pos > INT32_MAX ? -1 : int32_t(file->pos);
+  int16_t changed = Fli_process_frame(fptr, biptr);
+  fptr->frame_buffer = fptr->frame_buffer_ptr = own;
+  return changed;
+}
