@@ -291,6 +291,24 @@ TEST(PackBadInput, OneLineNamingFileAndFieldNoOutput) {
   }
 }
 
+// OUT naming a file the folder is read from, directly or through a link, is
+// refused before anything is written: the source stays whole.
+TEST(PackBadInput, OutputIsOneOfTheFolderFiles) {
+  OutDir out;
+  const std::string dir = Unpacked(out);
+  fs::create_symlink(dir + "/flic.json", out / "link.flc");
+  for (const std::string &target : {dir + "/frame-0001.png", dir + "/flic.json", out / "link.flc"}) {
+    SCOPED_TRACE(target);
+    const std::string png = ReadAll(dir + "/frame-0001.png"), json = ReadAll(dir + "/flic.json");
+    ProcessResult r = Tool({"pack", dir, target});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("the output is the input file"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadAll(dir + "/frame-0001.png"), png);
+    EXPECT_EQ(ReadAll(dir + "/flic.json"), json);
+  }
+  EXPECT_EQ(Tool({"pack", dir, dir + "/packed.flc"}).exit_code, 0);  // a new file beside them is fine
+}
+
 // A colour COLOR_64 cannot hold names the frame and the entry.
 TEST(PackBadInput, FliColourNotAMultipleOfFour) {
   OutDir out;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "commands.h"
@@ -21,6 +22,24 @@ bool EndsWith(const std::string &s, const char *tail) {
   for (size_t i = 0; i < n; ++i)
     if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != tail[i]) return false;
   return true;
+}
+
+// Whether OUT is, by any name, one of the files an unpacked folder is read
+// from (a frame, ring.png, flic.json): writing it would destroy the source.
+bool IsFolderSource(const std::string &folder, const std::string &out) {
+  struct stat o;
+  if (::stat(out.c_str(), &o) != 0) return false;
+  std::error_code ec;
+  for (const auto &e : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string leaf = e.path().filename().string();
+    unsigned n;
+    int used = 0;
+    bool read = leaf == "ring.png" || leaf == "flic.json" ||
+                (std::sscanf(leaf.c_str(), "frame-%u.png%n", &n, &used) == 1 && leaf[size_t(used)] == '\0');
+    struct stat s;
+    if (read && ::stat(e.path().c_str(), &s) == 0 && s.st_dev == o.st_dev && s.st_ino == o.st_ino) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -50,6 +69,10 @@ int CmdPack(int argc, char **argv) {
   struct stat st;
   if (::stat(source.c_str(), &st) != 0) {
     std::fprintf(stderr, "flictool: %s: %s\n", source.c_str(), std::strerror(errno));
+    return 2;
+  }
+  if (S_ISDIR(st.st_mode) && IsFolderSource(source, out)) {
+    std::fprintf(stderr, "flictool: %s: the output is the input file; nothing written\n", out.c_str());
     return 2;
   }
   FlicSource src;
