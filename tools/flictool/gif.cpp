@@ -338,18 +338,22 @@ bool EncodeGif(Sequence &s, const Table &global, std::vector<uint8_t> &bytes) {
 
 int CmdGif(int argc, char **argv) {
   if (argc != 2) return UsageError("gif takes FILE OUT.gif");
+  // The output first, so that an OUT which is the input is refused before
+  // the input is decoded twice.
+  OutputFile out;
+  if (!OutputOpen(out, argv[1], argv[0])) return out.status;
   Sequence s;
-  if (!SequenceOpen(s, argv[0])) return 1;
+  if (!SequenceOpen(s, argv[0])) {
+    OutputDiscard(out);
+    return 1;
+  }
   s.task = "gif, pass 1 of 2";
   Table global;
   const bool read = BuildGlobalTable(s, global);
   SequenceClose(s);
-  if (!read) return 1;
-  OutputFile out;
-  if (!SequenceOpen(s, argv[0])) return 1;
-  if (!OutputOpen(out, argv[1], argv[0])) {
-    SequenceClose(s);
-    return out.status;
+  if (!read || !SequenceOpen(s, argv[0])) {
+    OutputDiscard(out);
+    return 1;
   }
   s.task = "gif, pass 2 of 2";
   std::vector<uint8_t> bytes;
