@@ -35,19 +35,8 @@ TEST(RealWindowKeys, SpacePausesRightLeftAndHomeStepAndSpacePlaysOn) {
     return img.Crop(0, img.height - height, img.width, height).pixels;
   };
   // The picture number from the paused title, 0 when it is not paused.
-  auto paused = [&] {
-    std::smatch m;
-    std::string title = x.Run("xdotool getwindowname " + std::to_string(w));
-    static const std::regex re("^Kavrel \\[demo\\.fli\\] - frame ([0-9]+) of 64, paused\n$");
-    return std::regex_match(title, m, re) ? std::stoi(m[1]) : 0;
-  };
-
-  // A loaded machine may drop a key: it goes again.
-  int k = 0;
-  for (int attempt = 0; attempt < 3 && k == 0; ++attempt) {
-    x.Keys("space");
-    xtest::WaitUntil(2000, [&] { return (k = paused()) != 0; });
-  }
+  auto paused = [&] { return xtest::PausedFrame(x, w, "demo.fli", 64); };
+  const int k = xtest::PauseWithSpace(x, w, "demo.fli", 64);
   ASSERT_NE(k, 0) << "Space did not pause";
   EXPECT_TRUE(xtest::WaitUntil(3000, [&] { return client() == pictures[k - 1]; }))
       << "the window does not show picture " << k;

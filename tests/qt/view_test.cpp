@@ -41,17 +41,7 @@ TEST(RealWindowView, DoubleTripleAndFullscreenShowThePictureScaled) {
   unsigned long win = x.FindWindow("^Kavrel \\[demo\\.fli\\]$");
   ASSERT_NE(win, 0u);
   x.Run("xdotool windowactivate --sync " + std::to_string(win) + " 2>/dev/null");
-  auto paused = [&] {
-    std::smatch m;
-    std::string title = x.Run("xdotool getwindowname " + std::to_string(win));
-    static const std::regex re("^Kavrel \\[demo\\.fli\\] - frame ([0-9]+) of 64, paused\n$");
-    return std::regex_match(title, m, re) ? std::stoi(m[1]) : 0;
-  };
-  int k = 0;
-  for (int attempt = 0; attempt < 3 && k == 0; ++attempt) {
-    x.Keys("space");
-    xtest::WaitUntil(2000, [&] { return (k = paused()) != 0; });
-  }
+  const int k = xtest::PauseWithSpace(x, win, "demo.fli", 64);
   ASSERT_NE(k, 0) << "Space did not pause";
   const std::vector<uint32_t> &pic = pictures[k - 1];
   // The client area (below the menu bar, when there is one) shows want.

@@ -198,4 +198,25 @@ double CpuSeconds(pid_t pid) {
   return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
+int PausedFrame(const XSession &x, unsigned long w, const std::string &name, int frames) {
+  const std::string title = x.Run("xdotool getwindowname " + std::to_string(w));
+  const std::string head = "Kavrel [" + name + "] - frame ";
+  const std::string tail = " of " + std::to_string(frames) + ", paused\n";
+  if (title.size() <= head.size() + tail.size() || title.compare(0, head.size(), head) != 0 ||
+      title.compare(title.size() - tail.size(), tail.size(), tail) != 0)
+    return 0;
+  const std::string number = title.substr(head.size(), title.size() - head.size() - tail.size());
+  if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos) return 0;
+  return std::stoi(number);
+}
+
+int PauseWithSpace(const XSession &x, unsigned long w, const std::string &name, int frames) {
+  int k = 0;
+  for (int attempt = 0; attempt < 3 && k == 0; ++attempt) {
+    x.Keys("space");
+    WaitUntil(2000, [&] { return (k = PausedFrame(x, w, name, frames)) != 0; });
+  }
+  return k;
+}
+
 }  // namespace xtest

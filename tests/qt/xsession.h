@@ -57,4 +57,12 @@ bool WaitUntil(int timeoutMs, const std::function<bool()> &f);
 // CPU time (user + system) that pid has used, in seconds.
 double CpuSeconds(pid_t pid);
 
+// The frame number K in window w's title "Kavrel [NAME] - frame K of
+// FRAMES, paused"; 0 when the title does not read so.
+int PausedFrame(const XSession &x, unsigned long w, const std::string &name, int frames);
+
+// Presses Space until the title says paused (a loaded machine may drop a
+// key: up to three presses) and returns the paused frame, 0 if it never is.
+int PauseWithSpace(const XSession &x, unsigned long w, const std::string &name, int frames);
+
 }  // namespace xtest
