@@ -2,13 +2,9 @@
 // expecting its problem kinds and frames; the samples; output order with any
 // number of jobs; directories; status and usage; the progress bar; and a
 // report in bounded time for every bad file and every truncation.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,7 +23,6 @@
 #include "run_process.h"
 #include "samples.h"
 
-extern char **environ;
 
 namespace {
 
@@ -315,33 +310,15 @@ TEST(FlictoolCheck, DirectoriesStatusAndUsage) {
 // cleared at the end; anywhere else it stays quiet.
 TEST(FlictoolCheck, ProgressBarOnlyOnATerminal) {
   flicw::TempFile f(Sound(flicw::kFli, 16, 4, 2, 9).bytes);
-  int master = -1, slave = -1;
-  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&fa, slave, 2);
-  std::vector<std::string> args = {FLICTOOL, "check", f.path(), f.path(), f.path()};
-  std::vector<char *> argv;
-  for (std::string &a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&fa);
-  ::close(slave);
-  std::string tty;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) tty.append(buf, static_cast<size_t>(n));
-  ::close(master);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::vector<std::string> args = {FLICTOOL, "check", f.path(), f.path(), f.path()};
+  ProcessResult r = RunWithStderrOnTerminal(args);
+  const std::string &tty = r.err;
+  EXPECT_EQ(r.exit_code, 0);
   EXPECT_NE(tty.find("\r\033[Kcheck ["), std::string::npos) << tty;
   EXPECT_NE(tty.find("3/3 files, "), std::string::npos) << tty;
   EXPECT_NE(tty.find(" files/s"), std::string::npos) << tty;
   EXPECT_EQ(tty.substr(tty.size() - 4), "\r\033[K") << "cleared at the end";
-  ProcessResult r = RunProcess(args);
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(RunProcess(args).err, "");
 }
 
 // A file declaring 65535 frames of a 64,000,000-pixel picture, each a BLACK:

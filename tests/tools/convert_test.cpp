@@ -2,10 +2,6 @@
 // animation decoder must show, frame by frame, what the decoder shows, for as
 // long as the header's speed says.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <pty.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -21,7 +17,6 @@
 #include "run_process.h"
 #include "samples.h"
 
-extern char **environ;
 
 namespace {
 
@@ -604,34 +599,17 @@ TEST(Convert, ProgressOnlyOnATerminal) {
   const size_t reads = fs::file_size(in.path()) / 65536 + 2;  // a pass, in DOS read-aheads
   const std::string delay = "KAVREL_READ_DELAY_MS=" + std::to_string(1600 / reads);
   std::vector<std::string> args = WithReadFaults(delay, {"gif", in.path(), dir / "p.gif"});
-  int master = -1, slave = -1;
-  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&fa, slave, 2);
-  std::vector<char *> argv;
-  for (std::string &a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&fa);
-  ::close(slave);
-  std::string tty;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) tty.append(buf, static_cast<size_t>(n));
-  ::close(master);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << tty;
+  ProcessResult r = RunWithStderrOnTerminal(args);
+  const std::string &tty = r.err;
+  EXPECT_EQ(r.exit_code, 0) << tty;
   EXPECT_NE(tty.find("\r\033[Kgif, pass 2 of 2 ["), std::string::npos) << tty;
   EXPECT_NE(tty.find("/200 frames"), std::string::npos) << tty;
   ASSERT_GE(tty.size(), 4u);
   EXPECT_EQ(tty.substr(tty.size() - 4), "\r\033[K") << "cleared at the end";
   EXPECT_EQ(ReadGif(dir / "p.gif").frames.size(), 200u);
-  const ProcessResult r = RunProcess(args);
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.err, "");
+  const ProcessResult quiet = RunProcess(args);
+  EXPECT_EQ(quiet.exit_code, 0);
+  EXPECT_EQ(quiet.err, "");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <pty.h>
 #include <sstream>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -83,6 +84,34 @@ ProcessResult RunProcess(const std::vector<std::string> &argv, const RunOptions 
   if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
   r.out = out.Text();
   r.err = err.Text();
+  return r;
+}
+
+ProcessResult RunWithStderrOnTerminal(const std::vector<std::string> &argv) {
+  ProcessResult r;
+  int master = -1, slave = -1;
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return r;
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&fa, slave, 2);
+  std::vector<std::string> args = argv;
+  std::vector<char *> cargv;
+  for (std::string &a : args) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+  pid_t pid;
+  const int spawned = posix_spawn(&pid, cargv[0], &fa, nullptr, cargv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  ::close(slave);
+  if (spawned == 0) {
+    char buf[4096];
+    for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) r.err.append(buf, static_cast<size_t>(n));
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
+  }
+  ::close(master);
   return r;
 }
 

@@ -18,4 +18,9 @@ struct RunOptions {
 
 ProcessResult RunProcess(const std::vector<std::string> &argv, const RunOptions &options = {});
 
+// Runs argv with standard error on a pseudo-terminal (so that the program
+// sees a terminal there) and standard output to /dev/null; the result's err
+// is what the terminal received, out stays empty. No time limit.
+ProcessResult RunWithStderrOnTerminal(const std::vector<std::string> &argv);
+
 std::string ReadFileText(const std::string &path);
