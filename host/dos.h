@@ -3,6 +3,7 @@
 // from DosOpen go through a read-ahead buffer: each DosRead call is still one
 // DOS read, and the file position callers see is the DOS one.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #define DOS_OPEN_READ 0x00  // read-only access, compatibility sharing mode
@@ -30,6 +31,13 @@ unsigned long HostReadCalls();
 // For tests: after the next `after` DosRead calls, every DosRead fails with
 // the error code `code` (nothing is read); code 0 ends it.
 void FailDosReads(unsigned long after, uint16_t code);
+// For a caller that holds a file's bytes already and opens it through code
+// that names a file: the next DosOpen, whatever it names, opens these `size`
+// bytes, which reads and seeks then take as a file holding them. They must
+// stay while the handle is open.
+void DosOfferBytes(const uint8_t *data, size_t size);
+// Withdraws an offer that no DosOpen took.
+void DosWithdrawOffer();
 }  // namespace host
 
 // Functions 4Eh and 4Fh, find first and find next, for a folder's long

@@ -158,9 +158,10 @@ int64_t CheckChunks(const uint8_t *body, int32_t len, int64_t bodyAt, const Fli_
 
 // Plays frames 1 to N + 1 and compares the picture and colours after the
 // last with those after frame 1.
-void CheckRingFrame(const std::string &path, uint32_t ring, int64_t ringAt, CheckReport &r, Findings &f) {
+void CheckRingFrame(const std::string &path, const std::vector<uint8_t> &data, uint32_t ring, int64_t ringAt,
+                    CheckReport &r, Findings &f) {
   Playback p;
-  OpenResult o = PlaybackOpen(p, path.c_str());
+  OpenResult o = PlaybackOpenBytes(p, data.data(), data.size());
   if (o != OpenResult::ok) {
     r.notes.push_back(o == OpenResult::no_surface
                           ? "the ring frame is not compared: the frame surface is too large to allocate"
@@ -173,8 +174,9 @@ void CheckRingFrame(const std::string &path, uint32_t ring, int64_t ringAt, Chec
     out.resize(static_cast<size_t>(p.width) * p.height);
     for (uint32_t y = 0; y < p.height; ++y) SurfaceRow(p, static_cast<uint16_t>(y), out.data() + y * p.width);
   };
-  // Runs in the checking child: a read error ends it with status 1, which
-  // the parent reports for the file.
+  // The frames come from the bytes read already, so no step can fail to
+  // read; should one, the worker ends with status 1, which the parent
+  // reports for the file.
   auto step = [&] {
     if (PlaybackStep(p) >= 0) return;
     PlaybackReadError(p, path.c_str(), errno);
@@ -295,7 +297,7 @@ void CheckAnimation(const std::string &path, const std::vector<uint8_t> &data, C
     r.notes.push_back(Printf("the ring frame is not compared: playing the file would take about %lld GB of pixel work",
                              static_cast<long long>(work >> 30)));
   else if (whole)
-    CheckRingFrame(path, last, ringAt, r, f);
+    CheckRingFrame(path, data, last, ringAt, r, f);
   f.Finish();
 }
 

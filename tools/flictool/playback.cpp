@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "flic/frame_in_memory.h"
+#include "host/dos.h"
 #include "host/gdi.h"
 #include "host/kernel.h"
 
@@ -81,6 +82,7 @@ void MapFile(Playback &p) {
   p.map = static_cast<const BYTE *>(m);
   p.mapSize = size_t(st.st_size);
   p.pos = pos;
+  p.ownMap = true;
   MarkTail(p.map, p.mapSize, false);
 }
 
@@ -89,6 +91,12 @@ void MapFile(Playback &p) {
 // short) is a read error.
 int16_t MappedNextFrame(Playback &p) {
   Fli_fptr const f = p.file;
+  if (!p.ownMap) {  // the caller's bytes cannot vanish
+    Fli_bytes bytes{p.map, p.mapSize, p.pos};
+    int16_t changed = Fli_read_frame_in_memory(f, p.block, &bytes);
+    p.pos = bytes.pos;
+    return changed;
+  }
   BYTE *const own = f->frame_buffer;
   sigjmp_buf jump;
   if (sigsetjmp(jump, 0) != 0) {
@@ -105,13 +113,8 @@ int16_t MappedNextFrame(Playback &p) {
   return changed;
 }
 
-}  // namespace
-
-OpenResult PlaybackOpen(Playback &p, const char *name, FrameReads reads) {
-  p = Playback{};
-  p.file = Fli_open(name);
-  if (p.file == nullptr) return OpenResult::not_animation;
-  if (reads == FrameReads::mapped) MapFile(p);
+// Builds the surface for the file just opened.
+OpenResult AddSurface(Playback &p) {
   p.width = p.file->file_header.width;
   p.height = p.file->file_header.height;
   p.stride = eight(p.width);
@@ -136,6 +139,28 @@ OpenResult PlaybackOpen(Playback &p, const char *name, FrameReads reads) {
   h.biClrImportant = 256;
   std::memcpy(p.block, &h, sizeof h);
   return OpenResult::ok;
+}
+
+}  // namespace
+
+OpenResult PlaybackOpen(Playback &p, const char *name, FrameReads reads) {
+  p = Playback{};
+  p.file = Fli_open(name);
+  if (p.file == nullptr) return OpenResult::not_animation;
+  if (reads == FrameReads::mapped) MapFile(p);
+  return AddSurface(p);
+}
+
+OpenResult PlaybackOpenBytes(Playback &p, const BYTE *data, size_t size) {
+  p = Playback{};
+  host::DosOfferBytes(data, size);
+  p.file = Fli_open("");
+  host::DosWithdrawOffer();  // not taken when Fli_open failed before opening
+  if (p.file == nullptr) return OpenResult::not_animation;
+  p.map = data;
+  p.mapSize = size;
+  p.pos = _dos_tell(p.file->fh);
+  return AddSurface(p);
 }
 
 int16_t PlaybackStep(Playback &p) {
@@ -170,7 +195,7 @@ bool PlaybackWrotePixels(const Playback &p) {
 }
 
 void PlaybackClose(Playback &p) {
-  if (p.map != nullptr) {
+  if (p.ownMap) {
     MarkTail(p.map, p.mapSize, true);  // the addresses may serve other memory next
     ::munmap(const_cast<BYTE *>(p.map), p.mapSize);
   }

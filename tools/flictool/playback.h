@@ -22,6 +22,7 @@ struct Playback {
   const BYTE *map = nullptr;
   size_t mapSize = 0;
   int64_t pos = 0;
+  bool ownMap = false;  // map is a mapping of ours, not bytes the caller holds
 };
 
 enum class OpenResult { ok, not_animation, no_surface };
@@ -31,6 +32,9 @@ enum class FrameReads { mapped, dos };
 // Frames are read from a mapping of the file unless reads is dos or the file
 // cannot be mapped (then through DOS reads).
 OpenResult PlaybackOpen(Playback &p, const char *name, FrameReads reads = FrameReads::mapped);
+// The same for a file whose `size` bytes the caller holds and keeps until
+// PlaybackClose; frames are read from them as from a mapping.
+OpenResult PlaybackOpenBytes(Playback &p, const BYTE *data, size_t size);
 
 // One ReadDIB call; returns the frame reader's result (1: palette changed),
 // or -1 on a read error, with errno saying why and the frame count as it was.
