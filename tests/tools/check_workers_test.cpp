@@ -230,15 +230,16 @@ bool Alive(pid_t pid) {
   return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] != 'Z';
 }
 
-// Killing the parent ends its workers, even one stuck in a file.
+// Killing the parent ends its workers, even those stuck in a file. (A
+// worker with no file left ends at once, so both are stuck here.)
 TEST(FlictoolCheckWorkers, WorkersEndWithTheParent) {
   Tree t;
-  const std::string hang = t.Put("hang-worker.fli", SoundFli()), ok = t.Put("ok.fli", SoundFli());
+  const std::string hang = t.Put("1hang-worker.fli", SoundFli()), hang2 = t.Put("2hang-worker.fli", SoundFli());
   pid_t pid = ::fork();
   if (pid == 0) {
     int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, 1);
-    ::execl(FLICTOOL_HOOKED, FLICTOOL_HOOKED, "check", "-j", "2", hang.c_str(), ok.c_str(), nullptr);
+    ::execl(FLICTOOL_HOOKED, FLICTOOL_HOOKED, "check", "-j", "2", hang.c_str(), hang2.c_str(), nullptr);
     ::_exit(127);
   }
   std::vector<pid_t> workers;

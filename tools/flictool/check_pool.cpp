@@ -1,23 +1,32 @@
-// The worker pool of flictool check. Parent and worker talk over a socket
-// pair: the parent sends the index of a file (4 bytes), the worker answers
-// with the index, the line's length, whether the file is sound and the line
-// (4 + 4 + 1 bytes, then the line). Each worker holds up to kDepth files, so
-// it never waits for the parent between two of them.
+// The worker pool of flictool check. The parent and its workers share a
+// small block of memory: a counter from which each worker takes the next
+// file, and per worker the file it is checking and since when, so that the
+// parent knows what a worker held when it crashed or ran over its limit.
+// Answers go back over a socket pair per worker: the entry's number, the
+// line's length, whether the file is sound and the line (4 + 4 + 1 bytes,
+// then the line). No one waits for anyone per file: a worker goes from file
+// to file on its own, and wakes the parent (an eventfd) only once a batch
+// of answers is there, since a wake-up costs more than checking a small
+// file. The hang-up of a worker's socket tells that it ended.
 #include "check_pool.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "check.h"
 
@@ -25,28 +34,18 @@ namespace {
 
 // A file that has had no answer by then has its worker killed.
 constexpr std::chrono::seconds kFileLimit(120);
-constexpr size_t kDepth = 8;
 constexpr size_t kHead = 9;
+constexpr uint32_t kIdle = UINT32_MAX;
+// The parent is woken when this many answers are waiting, or all there are.
+constexpr uint32_t kBatch = 64;
 
-bool ReadAll(int fd, void *to, size_t n) {
-  for (size_t got = 0; got < n;) {
-    ssize_t r = ::read(fd, static_cast<char *>(to) + got, n - got);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    got += static_cast<size_t>(r);
-  }
-  return true;
-}
+// What one worker is doing, on a cache line of its own.
+struct alignas(64) Slot {
+  std::atomic<uint32_t> file{kIdle};  // the entry it is checking, or kIdle
+  std::atomic<int64_t> since{0};      // steady clock ticks when it began that file
+};
 
-bool WriteAll(int fd, const std::string &s) {
-  for (size_t done = 0; done < s.size();) {
-    ssize_t n = ::send(fd, s.data() + done, s.size() - done, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
+int64_t Now() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
 
 #ifdef KAVREL_CHECK_TEST_HOOKS
 // Test builds only (flictool_hooked, never installed): a file whose name
@@ -66,33 +65,64 @@ void TestHook(const std::string &path) {
 
 }  // namespace
 
+struct CheckPool::Shared {
+  alignas(64) std::atomic<uint32_t> next{0};      // the next entry to take
+  alignas(64) std::atomic<uint32_t> answered{0};  // answers sent, by all workers
+  std::atomic<uint32_t> wakeAt{0};                // the count of answers at which to wake the parent
+  Slot *slots() { return reinterpret_cast<Slot *>(this + 1); }
+};
+
 CheckPool::CheckPool(const std::vector<std::string> &paths, std::vector<size_t> todo, unsigned workers, bool json)
     : paths_(paths),
-      pending_(todo.begin(), todo.end()),
-      wanted_(static_cast<unsigned>(std::min<size_t>(workers, todo.size()))),
+      todo_(std::move(todo)),
+      settled_by_(todo_.size(), 0),
+      wanted_(static_cast<unsigned>(std::min<size_t>(workers, todo_.size()))),
       json_(json),
       limit_(kFileLimit) {
 #ifdef KAVREL_CHECK_TEST_HOOKS
   if (const char *s = std::getenv("KAVREL_CHECK_LIMIT_S")) limit_ = std::chrono::seconds(std::atoi(s));
 #endif
+  sharedBytes_ = sizeof(Shared) + size_t{wanted_} * sizeof(Slot);
+  void *m = ::mmap(nullptr, sharedBytes_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (m == MAP_FAILED || wake_ < 0) startError_ = errno;
+  if (m == MAP_FAILED) {
+    // No worker can start; the counter still says which file is next.
+    m = ::operator new(sharedBytes_, std::align_val_t{alignof(Shared)});
+    sharedBytes_ = 0;
+  }
+  shared_ = new (m) Shared;
+  for (unsigned i = 0; i < wanted_; ++i) new (&shared_->slots()[i]) Slot;
 }
 
 CheckPool::~CheckPool() {
+  shared_->next.store(kIdle);  // no worker takes another file
   for (Worker &w : workers_) {
-    ::close(w.fd);  // an idle worker ends when its socket closes
-    if (!w.queue.empty()) ::kill(w.pid, SIGKILL);
+    ::close(w.fd);
+    if (shared_->slots()[w.slot].file.load() != kIdle) ::kill(w.pid, SIGKILL);
   }
   for (Worker &w : workers_)
     while (::waitpid(w.pid, nullptr, 0) < 0 && errno == EINTR) {
     }
+  if (sharedBytes_ != 0) ::munmap(shared_, sharedBytes_);
+  else ::operator delete(shared_, std::align_val_t{alignof(Shared)});
+  if (wake_ >= 0) ::close(wake_);
 }
 
+bool CheckPool::Claimable() const { return shared_->next.load() < todo_.size(); }
+
 bool CheckPool::Start(int *why) {
+  if (startError_ != 0) {
+    *why = startError_;
+    return false;
+  }
   int sv[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
     *why = errno;
     return false;
   }
+  unsigned slot = 0;
+  while (std::any_of(workers_.begin(), workers_.end(), [&](const Worker &w) { return w.slot == slot; })) ++slot;
   std::fflush(nullptr);  // nothing buffered may be written twice
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
@@ -104,36 +134,60 @@ bool CheckPool::Start(int *why) {
   }
   if (pid == 0) {
     ::close(sv[0]);
-    for (const Worker &w : workers_) ::close(w.fd);  // the others' sockets must close when the parent closes them
+    for (const Worker &w : workers_) ::close(w.fd);
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(0);
-    Serve(sv[1]);
+    Serve(slot, sv[1]);
   }
   ::close(sv[1]);
   ::fcntl(sv[0], F_SETFL, O_NONBLOCK);
   Worker w;
   w.pid = pid;
   w.fd = sv[0];
+  w.slot = slot;
   workers_.push_back(std::move(w));
   return true;
 }
 
-void CheckPool::Serve(int fd) {
-  for (uint32_t index; ReadAll(fd, &index, sizeof index);) {
-    if (index >= paths_.size()) ::_exit(4);
+void CheckPool::Serve(unsigned slot, int fd) {
+  Slot &s = shared_->slots()[slot];
+  auto wake = [&] {
+    const uint64_t one = 1;
+    if (::write(wake_, &one, sizeof one) < 0) {
+    }  // a full counter wakes the parent as well
+  };
+  std::string msg;
+  for (;;) {
+    const uint32_t t = shared_->next.fetch_add(1);
+    if (t >= todo_.size()) break;
+    s.since.store(Now());
+    s.file.store(t);
+    const std::string &path = paths_[todo_[t]];
 #ifdef KAVREL_CHECK_TEST_HOOKS
-    TestHook(paths_[index]);
+    TestHook(path);
 #endif
-    const CheckReport r = CheckFile(paths_[index]);
+    const CheckReport r = CheckFile(path);
     const std::string line = json_ ? ReportJsonLine(r) : ReportLine(r);
-    std::string msg(kHead, '\0');
+    msg.assign(kHead, '\0');
     const uint32_t len = static_cast<uint32_t>(line.size());
-    std::memcpy(&msg[0], &index, 4);
+    std::memcpy(&msg[0], &t, 4);
     std::memcpy(&msg[4], &len, 4);
     msg[8] = r.ok() ? 1 : 0;
     msg += line;
-    if (!WriteAll(fd, msg)) break;
+    for (size_t done = 0; done < msg.size();) {
+      // A full socket means the parent sleeps on answers it has not read.
+      ssize_t n = ::send(fd, msg.data() + done, msg.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n < 0 && errno == EAGAIN) {
+        wake();
+        n = ::send(fd, msg.data() + done, msg.size() - done, MSG_NOSIGNAL);
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) ::_exit(0);  // the parent is gone
+      done += static_cast<size_t>(n);
+    }
+    s.file.store(kIdle);
+    if (shared_->answered.fetch_add(1) + 1 == shared_->wakeAt.load()) wake();
   }
-  ::_exit(0);  // the parent is done or gone
+  ::_exit(0);
 }
 
 CheckAnswer CheckPool::Failed(size_t index, const std::string &why) const {
@@ -143,49 +197,30 @@ CheckAnswer CheckPool::Failed(size_t index, const std::string &why) const {
   return {false, json_ ? ReportJsonLine(r) : ReportLine(r)};
 }
 
-// Starts the workers still wanted, each given its files at once so that it
-// works while the next is started, then tops up every worker's queue.
-void CheckPool::Dispatch(std::vector<std::pair<size_t, CheckAnswer>> &out) {
-  while (workers_.size() < wanted_ && !pending_.empty()) {
+void CheckPool::Settle(uint32_t t, CheckAnswer a, Answers &out) {
+  settled_by_[t] = 1;
+  ++settled_;
+  out.push_back({todo_[t], std::move(a)});
+}
+
+// Starts the workers still wanted. A worker that cannot be started leaves
+// the work to those that run; while none runs, each file is reported.
+void CheckPool::StartWorkers(Answers &out) {
+  while (workers_.size() < wanted_ && Claimable()) {
     int why = 0;
-    if (Start(&why)) {
-      Fill(workers_.back());
-      continue;
-    }
+    if (Start(&why)) continue;
     if (!workers_.empty()) {
       wanted_ = static_cast<unsigned>(workers_.size());  // go on with those that run
       break;
     }
-    const size_t i = pending_.front();  // not one runs: this file cannot be checked
-    pending_.pop_front();
-    out.push_back({i, Failed(i, std::string("cannot start a check: ") + std::strerror(why))});
+    const uint32_t t = shared_->next.fetch_add(1);  // no worker can take it meanwhile
+    Settle(t, Failed(todo_[t], std::string("cannot start a check: ") + std::strerror(why)), out);
   }
-  for (Worker &w : workers_) Fill(w);
 }
 
-// A worker holds enough files that it never waits for the parent, sent a few
-// at a time, but toward the end only its share, so that the last files
-// spread over all the workers.
-void CheckPool::Fill(Worker &w) {
-  const size_t share = pending_.size() / (2 * std::max<size_t>(workers_.size(), 1));
-  const size_t want = std::clamp<size_t>(share, 1, kDepth);
-  if (w.queue.size() > want / 2 || pending_.empty()) return;
-  uint32_t batch[kDepth];
-  size_t n = 0;
-  for (auto it = pending_.begin(); n + w.queue.size() < want && it != pending_.end(); ++it)
-    batch[n++] = static_cast<uint32_t>(*it);
-  const ssize_t sent = ::send(w.fd, batch, n * sizeof batch[0], MSG_NOSIGNAL | MSG_DONTWAIT);
-  if (sent <= 0) return;  // a worker that is gone is found by its socket
-  if (w.queue.empty()) w.since = Clock::now();
-  for (size_t k = 0; k < static_cast<size_t>(sent) / sizeof batch[0]; ++k) {
-    w.queue.push_back(pending_.front());
-    pending_.pop_front();
-  }
-  if (sent % sizeof batch[0] != 0) ::kill(w.pid, SIGKILL);  // half an index: it cannot go on
-}
-
-// Takes what the worker sent; false when its socket closed or failed.
-bool CheckPool::Read(Worker &w, std::vector<std::pair<size_t, CheckAnswer>> &out) {
+// Takes what the worker sent; false when its socket closed or failed, or
+// it sent what it cannot have been asked.
+bool CheckPool::Read(Worker &w, Answers &out) {
   bool open = true;
   char buf[65536];
   for (;;) {
@@ -200,33 +235,32 @@ bool CheckPool::Read(Worker &w, std::vector<std::pair<size_t, CheckAnswer>> &out
   }
   size_t at = 0;
   while (w.in.size() - at >= kHead) {
-    uint32_t index, len;
-    std::memcpy(&index, &w.in[at], 4);
+    uint32_t t, len;
+    std::memcpy(&t, &w.in[at], 4);
     std::memcpy(&len, &w.in[at + 4], 4);
     if (w.in.size() - at - kHead < len) break;
-    if (w.queue.empty() || w.queue.front() != index) return false;  // not what it was asked
-    out.push_back({index, {w.in[at + 8] == 1, w.in.substr(at + kHead, len)}});
-    w.queue.pop_front();
-    w.since = Clock::now();
+    if (t >= todo_.size() || settled_by_[t]) return false;
+    ++received_;
+    Settle(t, {w.in[at + 8] == 1, w.in.substr(at + kHead, len)}, out);
     at += kHead + len;
   }
   w.in.erase(0, at);
   return open;
 }
 
-// Worker k is gone or is killed: the file it was checking is reported, the
-// others it held go back to be checked by another.
-void CheckPool::Lost(size_t k, bool timedOut, std::vector<std::pair<size_t, CheckAnswer>> &out) {
+// Worker k is gone or is to be killed: the file it was checking, when no
+// answer came for it, is reported.
+void CheckPool::Lost(size_t k, bool timedOut, Answers &out) {
   Worker w = std::move(workers_[k]);
   workers_.erase(workers_.begin() + static_cast<std::ptrdiff_t>(k));
-  if (timedOut) ::kill(w.pid, SIGKILL);
+  ::kill(w.pid, SIGKILL);  // nothing to a worker that has ended
+  Read(w, out);            // an answer may have come meanwhile
   ::close(w.fd);
   int status = 0;
   while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (w.queue.empty()) return;
-  const size_t front = w.queue.front();
-  w.queue.pop_front();
+  const uint32_t t = shared_->slots()[w.slot].file.exchange(kIdle);
+  if (t >= todo_.size() || settled_by_[t]) return;
   std::string why;
   if (timedOut)
     why = "the check did not finish in " +
@@ -237,30 +271,63 @@ void CheckPool::Lost(size_t k, bool timedOut, std::vector<std::pair<size_t, Chec
     why = "the decoder could not read the file (exit code " + std::to_string(WEXITSTATUS(status)) + ")";
   else
     why = "the check ended without a report";
-  out.push_back({front, Failed(front, why)});
-  for (auto it = w.queue.rbegin(); it != w.queue.rend(); ++it) pending_.push_front(*it);
+  Settle(t, Failed(todo_[t], why), out);
+}
+
+// Reads every worker's answers; a worker that ended or overran its limit
+// is taken out.
+void CheckPool::Collect(Answers &out) {
+  const int64_t now = Now();
+  const int64_t limit = std::chrono::duration_cast<Clock::duration>(limit_).count();
+  for (size_t k = workers_.size(); k-- > 0;) {
+    Worker &w = workers_[k];
+    if (!Read(w, out)) {
+      Lost(k, false, out);
+      continue;
+    }
+    const Slot &s = shared_->slots()[w.slot];
+    if (s.file.load() != kIdle && now - s.since.load() > limit) Lost(k, true, out);
+  }
+  // A file taken by a worker that ended before it said which has no one to
+  // answer for it.
+  if (workers_.empty() && !Claimable())
+    for (uint32_t t = 0; t < todo_.size(); ++t)
+      if (!settled_by_[t]) Settle(t, Failed(todo_[t], "the check ended without a report"), out);
+}
+
+// Sleeps until a batch of answers is waiting, a worker ends, a worker's
+// limit passes, or 100 ms.
+void CheckPool::Sleep() {
+  if (workers_.empty()) return;
+  const size_t left = todo_.size() - settled_;
+  const uint32_t target = static_cast<uint32_t>(received_ + std::min<size_t>(kBatch, left));
+  shared_->wakeAt.store(target);
+  if (shared_->answered.load() >= target) return;
+  auto timeout = std::chrono::milliseconds(100);
+  const int64_t now = Now();
+  std::vector<pollfd> fds = {{wake_, POLLIN, 0}};
+  for (const Worker &w : workers_) {
+    fds.push_back({w.fd, 0, 0});  // hang-ups only
+    const Slot &s = shared_->slots()[w.slot];
+    if (s.file.load() == kIdle) continue;
+    const auto end = Clock::duration(s.since.load() - now) + limit_;
+    timeout = std::min(timeout, std::chrono::ceil<std::chrono::milliseconds>(std::max(end, Clock::duration::zero())));
+  }
+  if (::poll(fds.data(), fds.size(), static_cast<int>(timeout.count())) > 0 && (fds[0].revents & POLLIN)) {
+    uint64_t v;
+    if (::read(wake_, &v, sizeof v) < 0) {
+    }  // another took it
+  }
 }
 
 std::vector<std::pair<size_t, CheckAnswer>> CheckPool::Wait() {
-  std::vector<std::pair<size_t, CheckAnswer>> out;
-  Dispatch(out);
-  if (workers_.empty()) return out;
-  auto timeout = std::chrono::milliseconds(100);
-  const Clock::time_point now = Clock::now();
-  for (const Worker &w : workers_)
-    if (!w.queue.empty())
-      timeout = std::min(timeout, std::chrono::ceil<std::chrono::milliseconds>(
-                                      std::max(w.since + limit_ - now, Clock::duration::zero())));
-  std::vector<pollfd> fds;
-  for (const Worker &w : workers_) fds.push_back({w.fd, POLLIN, 0});
-  if (::poll(fds.data(), fds.size(), static_cast<int>(timeout.count())) < 0) return out;  // EINTR: again
-  for (size_t k = workers_.size(); k-- > 0;) {
-    Worker &w = workers_[k];
-    if ((fds[k].revents & (POLLIN | POLLHUP | POLLERR)) && !Read(w, out))
-      Lost(k, false, out);
-    else if (!w.queue.empty() && Clock::now() - w.since > limit_)
-      Lost(k, true, out);
+  Answers out;
+  StartWorkers(out);
+  Collect(out);
+  if (out.empty() && !Done()) {
+    Sleep();
+    Collect(out);
   }
-  Dispatch(out);
+  StartWorkers(out);
   return out;
 }

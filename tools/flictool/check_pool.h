@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,30 +32,41 @@ class CheckPool {
 
   // Waits up to 100 ms and returns the answers that came, with their index.
   std::vector<std::pair<size_t, CheckAnswer>> Wait();
-  bool Done() const { return pending_.empty() && workers_.empty(); }
+  bool Done() const { return settled_ == todo_.size(); }
 
  private:
   using Clock = std::chrono::steady_clock;
+  using Answers = std::vector<std::pair<size_t, CheckAnswer>>;
+  struct Shared;
   struct Worker {
     pid_t pid = -1;
     int fd = -1;
-    std::deque<size_t> queue;  // sent, not answered yet; the front is being checked
-    Clock::time_point since;   // when the front file was started
-    std::string in;            // answer bytes read so far
+    unsigned slot = 0;  // its place in the shared block
+    std::string in;     // answer bytes read so far
   };
 
+  void StartWorkers(Answers &out);
   bool Start(int *why);
-  void Serve(int fd);  // the worker's loop; never returns
-  void Dispatch(std::vector<std::pair<size_t, CheckAnswer>> &out);
-  void Fill(Worker &w);
-  bool Read(Worker &w, std::vector<std::pair<size_t, CheckAnswer>> &out);
-  void Lost(size_t k, bool timedOut, std::vector<std::pair<size_t, CheckAnswer>> &out);
+  [[noreturn]] void Serve(unsigned slot, int fd);
+  void Collect(Answers &out);
+  void Sleep();
+  bool Read(Worker &w, Answers &out);
+  void Lost(size_t k, bool timedOut, Answers &out);
+  void Settle(uint32_t t, CheckAnswer a, Answers &out);
   CheckAnswer Failed(size_t index, const std::string &why) const;
+  bool Claimable() const;
 
   const std::vector<std::string> &paths_;
-  std::deque<size_t> pending_;
+  const std::vector<size_t> todo_;
+  std::vector<char> settled_by_;  // per entry of todo_: answered or reported
+  size_t settled_ = 0;
+  size_t received_ = 0;  // answers read from workers
   std::vector<Worker> workers_;
   unsigned wanted_;
   bool json_;
   std::chrono::milliseconds limit_;
+  Shared *shared_ = nullptr;
+  size_t sharedBytes_ = 0;
+  int wake_ = -1;  // eventfd the workers write when the parent should look
+  int startError_ = 0;
 };
