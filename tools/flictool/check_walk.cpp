@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,8 +81,16 @@ std::string Field32(int32_t v) {
 // is not worth it: such a file gets a note instead.
 constexpr int64_t kPlayBudget = int64_t{1} << 31;
 
+// A whole file's bytes, in a buffer that is not cleared first: the read
+// fills it.
+struct FileBytes {
+  std::unique_ptr<uint8_t[]> buf;
+  size_t size = 0;
+  std::span<const uint8_t> view() const { return {buf.get(), size}; }
+};
+
 // Reads a whole regular file; an empty string when it worked, else why not.
-std::string ReadRegularFile(const std::string &path, std::vector<uint8_t> &data) {
+std::string ReadRegularFile(const std::string &path, FileBytes &data) {
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::strerror(errno);
   struct stat st;
@@ -88,10 +98,11 @@ std::string ReadRegularFile(const std::string &path, std::vector<uint8_t> &data)
     ::close(fd);
     return "not a regular file";
   }
-  data.resize(static_cast<size_t>(st.st_size));
+  const size_t want = static_cast<size_t>(st.st_size);
+  data.buf.reset(new uint8_t[want ? want : 1]);
   size_t got = 0;
-  while (got < data.size()) {
-    ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+  while (got < want) {
+    ssize_t n = ::read(fd, data.buf.get() + got, want - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       std::string why = std::strerror(errno);
@@ -101,7 +112,7 @@ std::string ReadRegularFile(const std::string &path, std::vector<uint8_t> &data)
     if (n == 0) break;
     got += static_cast<size_t>(n);
   }
-  data.resize(got);
+  data.size = got;
   ::close(fd);
   return {};
 }
@@ -158,7 +169,7 @@ int64_t CheckChunks(const uint8_t *body, int32_t len, int64_t bodyAt, const Fli_
 
 // Plays frames 1 to N + 1 and compares the picture and colours after the
 // last with those after frame 1.
-void CheckRingFrame(const std::string &path, const std::vector<uint8_t> &data, uint32_t ring, int64_t ringAt,
+void CheckRingFrame(const std::string &path, std::span<const uint8_t> data, uint32_t ring, int64_t ringAt,
                     CheckReport &r, Findings &f) {
   Playback p;
   OpenResult o = PlaybackOpenBytes(p, data.data(), data.size());
@@ -168,12 +179,10 @@ void CheckRingFrame(const std::string &path, const std::vector<uint8_t> &data, u
                           : "the ring frame is not compared: the file could not be opened again to play it");
     return;
   }
-  std::vector<uint8_t> first, now;
-  std::vector<uint8_t> firstPal;
-  auto picture = [&](std::vector<uint8_t> &out) {
-    out.resize(static_cast<size_t>(p.width) * p.height);
-    for (uint32_t y = 0; y < p.height; ++y) SurfaceRow(p, static_cast<uint16_t>(y), out.data() + y * p.width);
-  };
+  const size_t width = p.width;
+  // Frame 1's picture; the ring frame's is compared with it row by row, so
+  // that the common case copies no second picture.
+  std::unique_ptr<uint8_t[]> first(new uint8_t[width * p.height + 1]);
   // The frames come from the bytes read already, so no step can fail to
   // read; should one, the worker ends with status 1, which the parent
   // reports for the file.
@@ -183,17 +192,20 @@ void CheckRingFrame(const std::string &path, const std::vector<uint8_t> &data, u
     std::exit(1);
   };
   step();
-  picture(first);
-  firstPal = SurfacePalette(p);
+  for (uint32_t y = 0; y < p.height; ++y) SurfaceRow(p, static_cast<uint16_t>(y), first.get() + y * width);
+  const std::vector<uint8_t> firstPal = SurfacePalette(p);
   for (uint32_t n = 2; n <= ring; ++n) step();
-  picture(now);
-  std::vector<uint8_t> pal = SurfacePalette(p);
-  const size_t width = p.width;
-  PlaybackClose(p);
-  if (now == first && pal == firstPal) return;  // the common case, at memcmp speed
+  const std::vector<uint8_t> pal = SurfacePalette(p);
   size_t pixels = 0, firstAt = 0, entries = 0;
-  for (size_t i = 0; i < now.size(); ++i)
-    if (now[i] != first[i] && pixels++ == 0) firstAt = i;
+  std::vector<uint8_t> row(width);
+  for (uint32_t y = 0; y < p.height; ++y) {
+    SurfaceRow(p, static_cast<uint16_t>(y), row.data());
+    const uint8_t *was = first.get() + y * width;
+    if (std::memcmp(row.data(), was, width) == 0) continue;
+    for (size_t x = 0; x < width; ++x)
+      if (row[x] != was[x] && pixels++ == 0) firstAt = y * width + x;
+  }
+  PlaybackClose(p);
   for (size_t i = 0; i < 256; ++i) entries += std::memcmp(&pal[3 * i], &firstPal[3 * i], 3) != 0;
   if (pixels == 0 && entries == 0) return;
   std::string what;
@@ -234,7 +246,7 @@ int64_t CheckHeader(const Fli_head &h, int64_t size, CheckReport &r, Findings &f
 }
 
 // Frames 1 to N + 1 in the player's order, then the ring frame played.
-void CheckAnimation(const std::string &path, const std::vector<uint8_t> &data, CheckReport &r) {
+void CheckAnimation(const std::string &path, std::span<const uint8_t> data, CheckReport &r) {
   const int64_t size = static_cast<int64_t>(data.size());
   Findings f(r, size);
   Fli_head h{};  // bytes past the end read as 0, as the decoder reads them
@@ -306,12 +318,13 @@ void CheckAnimation(const std::string &path, const std::vector<uint8_t> &data, C
 CheckReport CheckFile(const std::string &path) {
   CheckReport r;
   r.file = path;
-  std::vector<uint8_t> data;
-  std::string why = ReadRegularFile(path, data);
+  FileBytes file;
+  std::string why = ReadRegularFile(path, file);
   if (!why.empty()) {
     r.problems.push_back({0, -1, k::kUnreadable, why});
     return r;
   }
+  const std::span<const uint8_t> data = file.view();
   uint16_t type = data.size() >= 6 ? static_cast<uint16_t>(data[4] | data[5] << 8) : 0;
   if (type != FLI_TYPE && type != FLC_TYPE) {
     r.problems.push_back(
