@@ -306,6 +306,28 @@ TEST(FlictoolCheck, DirectoriesStatusAndUsage) {
   }
 }
 
+// Which names in a tree count: the extension in any case (not a bare
+// ".fli"), links to files and dangling links but not links to directories,
+// and a trailing slash on the argument adds none to the names.
+TEST(FlictoolCheck, TreeNamesAndLinks) {
+  TempDir d;
+  const Bytes sound = Sound(flicw::kFli, 16, 4, 2, 7).bytes;
+  for (const char *leaf : {"t/.fli", "t/..fli", "t/a.flic", "t/B.fli", "t/b.fli", "t/dir.fli/in.fli", "t/s/y.flc"})
+    d.Put(leaf, sound);
+  ASSERT_EQ(::symlink("s", (d.path + "/t/linkdir.fli").c_str()), 0);
+  ASSERT_EQ(::symlink("b.fli", (d.path + "/t/linkfile.fli").c_str()), 0);
+  ASSERT_EQ(::symlink("/nonexistent", (d.path + "/t/dangling.flc").c_str()), 0);
+  const std::string t = d.path + "/t";
+  const std::string expect = t + "/..fli: ok\n" + t + "/B.fli: ok\n" + t + "/b.fli: ok\n" + t +
+                             "/dangling.flc: cannot be read: No such file or directory\n" + t +
+                             "/dir.fli/in.fli: ok\n" + t + "/linkfile.fli: ok\n" + t + "/s/y.flc: ok\n";
+  for (const std::string &arg : {t, t + "/"}) {
+    ProcessResult r = RunProcess({FLICTOOL, "check", arg});
+    EXPECT_EQ(r.exit_code, 1) << arg;
+    EXPECT_EQ(r.out, expect) << arg;
+  }
+}
+
 // Standard error on a terminal gets a progress bar redrawn in place and
 // cleared at the end; anywhere else it stays quiet.
 TEST(FlictoolCheck, ProgressBarOnlyOnATerminal) {
