@@ -2,8 +2,12 @@
 // expecting its problem kinds and frames; the samples; output order with any
 // number of jobs; directories; status and usage; the progress bar; and a
 // report in bounded time for every bad file and every truncation.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -346,6 +350,64 @@ TEST(FlictoolCheck, ProgressBarOnlyOnATerminal) {
 // A file declaring 65535 frames of a 64,000,000-pixel picture, each a BLACK:
 // playing it through to compare the ring frame would clear the surface
 // 65536 times, so the check must not.
+// A file of `frames` frames of `bytes` bytes each, every one a chunk the
+// player skips: large, and quick to walk and play.
+Bytes LargeFile(int frames, int32_t bytes) {
+  flicw::File f;
+  f.header.width = 64;
+  f.header.height = 8;
+  f.header.frames = static_cast<uint16_t>(frames);
+  Bytes payload(static_cast<size_t>(bytes - 16 - 6), 0x5A);
+  for (int i = 0; i <= frames; ++i) f.frames.push_back(flicw::Frame({flicw::RawChunk(bytes - 16, 99, payload)}));
+  return f.Build();
+}
+
+// A file is checked a piece at a time: a large one does not take its size
+// in memory. The peak is measured in a process of its own, over flictool
+// and the worker it waits for.
+TEST(FlictoolCheck, LargeFileInBoundedMemory) {
+  flicw::TempFile big(LargeFile(400, 60000));  // 24 MB
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::malloc_trim(0);  // what the test process holds would count as the program's peak
+    const pid_t tool = ::fork();
+    if (tool == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::execl(FLICTOOL, FLICTOOL, "check", "-j", "1", big.path().c_str(), nullptr);
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(tool, &status, 0);
+    struct rusage ru;
+    ::getrusage(RUSAGE_CHILDREN, &ru);
+    const long out[2] = {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ru.ru_maxrss};
+    ::_exit(::write(fds[1], out, sizeof out) == sizeof out ? 0 : 1);
+  }
+  ::close(fds[1]);
+  long got[2] = {-1, -1};
+  ASSERT_EQ(::read(fds[0], got, sizeof got), static_cast<ssize_t>(sizeof got));
+  ::close(fds[0]);
+  ::waitpid(pid, nullptr, 0);
+  EXPECT_EQ(got[0], 0);
+  EXPECT_LT(got[1], 16 * 1024) << "checking a 24 MB file took " << got[1] << " KB at the peak";
+}
+
+// A read that fails part way through a file is the file's whole report,
+// not the problems found before it.
+TEST(FlictoolCheck, ReadFailingPartWayIsTheReport) {
+  flicw::TempFile big(LargeFile(40, 60000));  // 2.4 MB: read in several pieces
+  const char *asan = std::getenv("ASAN_OPTIONS");
+  ProcessResult r = RunProcess({"/usr/bin/env", std::string("LD_PRELOAD=") + READ_FAULTS,
+                                "KAVREL_FAIL_READ_AFTER=1000000",
+                                "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":verify_asan_link_order=0",
+                                FLICTOOL, "check", big.path()});
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(r.out, big.path() + ": cannot be read: Input/output error\n");
+}
+
 TEST(FlictoolCheck, HugeFileEndsQuickly) {
   flicw::File f;
   f.header.width = 8000;

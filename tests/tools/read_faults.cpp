@@ -1,6 +1,6 @@
 // Preloaded into flictool by the conversion tests to make reads fail or lag
 // where no disk would oblige: files are never mapped (so frames come through
-// the DOS reads); every read() or readv() fails with EIO once the process has
+// the DOS reads); every read(), readv() or pread() fails with EIO once the process has
 // been given KAVREL_FAIL_READ_AFTER bytes in all, and each one waits
 // KAVREL_READ_DELAY_MS milliseconds first.
 #include <dlfcn.h>
@@ -63,3 +63,14 @@ extern "C" ssize_t readv(int fd, const struct iovec *iov, int n) {
   if (got > 0) done += got;
   return got;
 }
+
+extern "C" ssize_t pread(int fd, void *buf, size_t n, off_t off) {
+  using Pread = ssize_t (*)(int, void *, size_t, off_t);
+  static const Pread real = reinterpret_cast<Pread>(dlsym(RTLD_NEXT, "pread"));
+  if (Failing()) return -1;
+  const ssize_t got = real(fd, buf, n, off);
+  if (got > 0) done += got;
+  return got;
+}
+
+extern "C" ssize_t pread64(int fd, void *buf, size_t n, off_t off) { return pread(fd, buf, n, off); }

@@ -11,6 +11,7 @@
 #include "check_pool.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
@@ -149,6 +150,11 @@ bool CheckPool::Start(int *why) {
 }
 
 void CheckPool::Serve(unsigned slot, int fd) {
+  // The same few large blocks (surface, frame buffer, pictures) come and go
+  // file after file: kept by malloc rather than handed back to the system,
+  // they are not faulted in again for every file.
+  ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
   Slot &s = shared_->slots()[slot];
   auto wake = [&] {
     const uint64_t one = 1;

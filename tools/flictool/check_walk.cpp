@@ -7,13 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <span>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "check_walk.h"
+#include "check_window.h"
 #include "flic/fli.h"
 #include "picture.h"
 #include "playback.h"
@@ -81,42 +82,6 @@ std::string Field32(int32_t v) {
 // is not worth it: such a file gets a note instead.
 constexpr int64_t kPlayBudget = int64_t{1} << 31;
 
-// A whole file's bytes, in a buffer that is not cleared first: the read
-// fills it.
-struct FileBytes {
-  std::unique_ptr<uint8_t[]> buf;
-  size_t size = 0;
-  std::span<const uint8_t> view() const { return {buf.get(), size}; }
-};
-
-// Reads a whole regular file; an empty string when it worked, else why not.
-std::string ReadRegularFile(const std::string &path, FileBytes &data) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::strerror(errno);
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return "not a regular file";
-  }
-  const size_t want = static_cast<size_t>(st.st_size);
-  data.buf.reset(new uint8_t[want ? want : 1]);
-  size_t got = 0;
-  while (got < want) {
-    ssize_t n = ::read(fd, data.buf.get() + got, want - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      std::string why = std::strerror(errno);
-      ::close(fd);
-      return why;
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  data.size = got;
-  ::close(fd);
-  return {};
-}
-
 // The chunks of one frame body, walked as Fli_process_frame walks them.
 // Returns the pixel work of decoding them.
 int64_t CheckChunks(const uint8_t *body, int32_t len, int64_t bodyAt, const Fli_frame &fh, uint32_t frame,
@@ -167,54 +132,99 @@ int64_t CheckChunks(const uint8_t *body, int32_t len, int64_t bodyAt, const Fli_
   return work;
 }
 
-// Plays frames 1 to N + 1 and compares the picture and colours after the
-// last with those after frame 1.
-void CheckRingFrame(const std::string &path, std::span<const uint8_t> data, uint32_t ring, int64_t ringAt,
-                    CheckReport &r, Findings &f) {
-  Playback p;
-  OpenResult o = PlaybackOpenBytes(p, data.data(), data.size());
-  if (o != OpenResult::ok) {
-    r.notes.push_back(o == OpenResult::no_surface
-                          ? "the ring frame is not compared: the frame surface is too large to allocate"
-                          : "the ring frame is not compared: the file could not be opened again to play it");
-    return;
+// Plays frames 1 to N + 1 in step with the walk, each frame right after the
+// walk has looked at it, from the same window on the file, and compares the
+// picture and colours after the last with those after frame 1.
+class RingPlay {
+ public:
+  // Opens the play on the window while it holds the file's first bytes.
+  explicit RingPlay(const FileWindow &w) : w_(w) {
+    open_ = PlaybackOpenBytes(p_, w.data(), w.length());
+    playing_ = open_ == OpenResult::ok;
+    if (playing_) pos_ = p_.pos;
   }
-  const size_t width = p.width;
-  // Frame 1's picture; the ring frame's is compared with it row by row, so
-  // that the common case copies no second picture.
-  std::unique_ptr<uint8_t[]> first(new uint8_t[width * p.height + 1]);
-  // The frames come from the bytes read already, so no step can fail to
-  // read; should one, the worker ends with status 1, which the parent
-  // reports for the file.
-  auto step = [&] {
-    if (PlaybackStep(p) >= 0) return;
-    PlaybackReadError(p, path.c_str(), errno);
-    std::exit(1);
-  };
-  step();
-  for (uint32_t y = 0; y < p.height; ++y) SurfaceRow(p, static_cast<uint16_t>(y), first.get() + y * width);
-  const std::vector<uint8_t> firstPal = SurfacePalette(p);
-  for (uint32_t n = 2; n <= ring; ++n) step();
-  const std::vector<uint8_t> pal = SurfacePalette(p);
-  size_t pixels = 0, firstAt = 0, entries = 0;
-  std::vector<uint8_t> row(width);
-  for (uint32_t y = 0; y < p.height; ++y) {
-    SurfaceRow(p, static_cast<uint16_t>(y), row.data());
-    const uint8_t *was = first.get() + y * width;
-    if (std::memcmp(row.data(), was, width) == 0) continue;
-    for (size_t x = 0; x < width; ++x)
-      if (row[x] != was[x] && pixels++ == 0) firstAt = y * width + x;
+  ~RingPlay() {
+    if (playing_) PlaybackClose(p_);
   }
-  PlaybackClose(p);
-  for (size_t i = 0; i < 256; ++i) entries += std::memcmp(&pal[3 * i], &firstPal[3 * i], 3) != 0;
-  if (pixels == 0 && entries == 0) return;
-  std::string what;
-  if (pixels > 0)
-    what = Printf("%zu pixels differ from frame 1's, the first at column %zu, line %zu", pixels,
-                  firstAt % width, firstAt / width);
-  if (entries > 0) what += Printf("%s%zu palette entries differ from frame 1's", pixels ? "; " : "", entries);
-  f.Add(ring, ringAt, k::kRingFrame, "the ring frame does not bring back frame 1: " + what);
-}
+  RingPlay(const RingPlay &) = delete;
+  RingPlay &operator=(const RingPlay &) = delete;
+
+  // Plays the frame the walk has just looked at, whose bytes the window
+  // holds; once playing is over the budget it stops for good.
+  void Step(const std::string &path, bool withinBudget) {
+    if (!playing_) return;
+    if (!withinBudget) {
+      PlaybackClose(p_);
+      playing_ = false;
+      return;
+    }
+    if (pos_ < w_.start()) {  // out of step with the walk: never read before the window
+      PlaybackClose(p_);
+      playing_ = false;
+      lost_ = true;
+      return;
+    }
+    p_.map = w_.data();
+    p_.mapSize = w_.length();
+    p_.pos = pos_ - w_.start();
+    // The bytes are in memory already, so no step can fail to read; should
+    // one, the worker ends with status 1, which the parent reports.
+    if (PlaybackStep(p_) < 0) {
+      PlaybackReadError(p_, path.c_str(), errno);
+      std::exit(1);
+    }
+    pos_ = p_.pos + w_.start();
+    if (++steps_ > 1) return;
+    first_.reset(new uint8_t[size_t{p_.width} * p_.height + 1]);
+    for (uint32_t y = 0; y < p_.height; ++y)
+      SurfaceRow(p_, static_cast<uint16_t>(y), first_.get() + y * size_t{p_.width});
+    firstPal_ = SurfacePalette(p_);
+  }
+
+  // After frame `ring`, the last, has been played: the finding or note.
+  void Compare(uint32_t ring, int64_t ringAt, CheckReport &r, Findings &f) {
+    if (open_ != OpenResult::ok) {
+      r.notes.push_back(open_ == OpenResult::no_surface
+                            ? "the ring frame is not compared: the frame surface is too large to allocate"
+                            : "the ring frame is not compared: the file could not be opened again to play it");
+      return;
+    }
+    if (lost_) r.notes.push_back("the ring frame is not compared: the play lost its place in the file");
+    if (!playing_ || steps_ != ring) return;
+    const size_t width = p_.width;
+    const std::vector<uint8_t> pal = SurfacePalette(p_);
+    // Row by row against frame 1's picture, so that the common case copies
+    // no second picture.
+    size_t pixels = 0, firstAt = 0, entries = 0;
+    std::vector<uint8_t> row(width);
+    for (uint32_t y = 0; y < p_.height; ++y) {
+      SurfaceRow(p_, static_cast<uint16_t>(y), row.data());
+      const uint8_t *was = first_.get() + y * width;
+      if (std::memcmp(row.data(), was, width) == 0) continue;
+      for (size_t x = 0; x < width; ++x)
+        if (row[x] != was[x] && pixels++ == 0) firstAt = y * width + x;
+    }
+    for (size_t i = 0; i < 256; ++i) entries += std::memcmp(&pal[3 * i], &firstPal_[3 * i], 3) != 0;
+    if (pixels == 0 && entries == 0) return;
+    std::string what;
+    if (pixels > 0)
+      what = Printf("%zu pixels differ from frame 1's, the first at column %zu, line %zu", pixels,
+                    firstAt % width, firstAt / width);
+    if (entries > 0) what += Printf("%s%zu palette entries differ from frame 1's", pixels ? "; " : "", entries);
+    f.Add(ring, ringAt, k::kRingFrame, "the ring frame does not bring back frame 1: " + what);
+  }
+
+ private:
+  const FileWindow &w_;
+  Playback p_;
+  OpenResult open_ = OpenResult::not_animation;
+  bool playing_ = false;
+  bool lost_ = false;
+  int64_t pos_ = 0;  // where the play reads next, in the file
+  uint32_t steps_ = 0;
+  std::unique_ptr<uint8_t[]> first_;  // frame 1's picture
+  std::vector<uint8_t> firstPal_;
+};
 
 // The header's own checks. Returns the offset at which the player reads
 // frame 1, or -1 when the file ends inside the header.
@@ -246,16 +256,29 @@ int64_t CheckHeader(const Fli_head &h, int64_t size, CheckReport &r, Findings &f
 }
 
 // Frames 1 to N + 1 in the player's order, then the ring frame played.
-void CheckAnimation(const std::string &path, std::span<const uint8_t> data, CheckReport &r) {
-  const int64_t size = static_cast<int64_t>(data.size());
+// Returns early, with what it found so far, when a read fails (file.error()).
+void CheckAnimation(const std::string &path, FileWindow &file, CheckReport &r) {
+  const int64_t size = file.size();
   Findings f(r, size);
+  const uint8_t *head = file.Need(0, sizeof(Fli_head));
+  if (head == nullptr) return;
   Fli_head h{};  // bytes past the end read as 0, as the decoder reads them
-  std::memcpy(&h, data.data(), data.size() < sizeof h ? data.size() : sizeof h);
+  std::memcpy(&h, head, size < int64_t{sizeof h} ? static_cast<size_t>(size) : sizeof h);
   int64_t at = CheckHeader(h, size, r, f);
   if (at < 0) return f.Finish();
+  // A file the window holds whole is played after the walk, once the walk
+  // has said whether it is worth playing; a larger one is played in step
+  // with the walk, while its frames are in the window, and the play stops
+  // when it runs over the budget.
+  int64_t work = 0, ringAt = 0;
+  const bool inStep = size > static_cast<int64_t>(file.length());
+  std::optional<RingPlay> play;
+  if (inStep) play.emplace(file);
+  auto step = [&] {
+    if (play) play->Step(path, work <= kPlayBudget);
+  };
   const uint32_t last = h.frame_count + 1u;  // the ring frame
   const Geometry g = Geometry::Of(h.width, h.height);
-  int64_t work = 0, ringAt = 0;
   std::vector<uint8_t> tail;  // the last frame's body when the file ends inside it
   bool whole = true;
   for (uint32_t n = 1; n <= last; ++n) {
@@ -268,16 +291,19 @@ void CheckAnimation(const std::string &path, std::span<const uint8_t> data, Chec
       whole = false;
       break;
     }
+    const uint8_t *frame = file.Need(at, sizeof(Fli_frame));
+    if (frame == nullptr) return;
     Fli_frame fh;
-    std::memcpy(&fh, data.data() + at, sizeof fh);
+    std::memcpy(&fh, frame, sizeof fh);
     if (n == last) ringAt = at;
     if (fh.type != 0xF1FA)
       f.Add(n, at, k::kFrameType, Printf("frame type 0x%04x, not 0xF1FA", fh.type));
     if (fh.size < 16) {
       f.Add(n, at, k::kFrameSize,
             Printf("frame size %s is below 16: the player reads an empty frame", Field32(fh.size).c_str()));
-      at += 16;
       work += 64;
+      step();
+      at += 16;
       continue;
     }
     const int64_t body = fh.size - 16, bodyAt = at + 16;
@@ -286,7 +312,9 @@ void CheckAnimation(const std::string &path, std::span<const uint8_t> data, Chec
       f.Add(n, at, k::kFrameSize,
             Printf("the frame body of %lld bytes is longer than the player's frame buffer: only its first %ld are decoded",
                    static_cast<long long>(body), FLI_FRAME_BUFFER_SIZE));
-    const uint8_t *bytes = data.data() + bodyAt;
+    const uint8_t *bytes = file.Need(at, 16 + static_cast<size_t>(len));
+    if (bytes == nullptr) return;
+    bytes += 16;
     if (at + fh.size > size) {
       f.Add(n, at, k::kTruncated,
             Printf("truncated at frame %u: the frame's %ld bytes from %lld run %lld byte%s past the end of the file",
@@ -301,6 +329,7 @@ void CheckAnimation(const std::string &path, std::span<const uint8_t> data, Chec
     int64_t w = CheckChunks(bytes, len, bodyAt, fh, n, g, f);
     work += w + 64;
     if (!whole) break;
+    step();
     at += fh.size;
   }
   if (whole && at < size)
@@ -308,8 +337,13 @@ void CheckAnimation(const std::string &path, std::span<const uint8_t> data, Chec
   if (whole && work > kPlayBudget)
     r.notes.push_back(Printf("the ring frame is not compared: playing the file would take about %lld GB of pixel work",
                              static_cast<long long>(work >> 30)));
-  else if (whole)
-    CheckRingFrame(path, data, last, ringAt, r, f);
+  else if (whole) {
+    if (!inStep) {
+      play.emplace(file);
+      for (uint32_t n = 1; n <= last; ++n) step();
+    }
+    play->Compare(last, ringAt, r, f);
+  }
   f.Finish();
 }
 
@@ -318,21 +352,26 @@ void CheckAnimation(const std::string &path, std::span<const uint8_t> data, Chec
 CheckReport CheckFile(const std::string &path) {
   CheckReport r;
   r.file = path;
-  FileBytes file;
-  std::string why = ReadRegularFile(path, file);
-  if (!why.empty()) {
-    r.problems.push_back({0, -1, k::kUnreadable, why});
+  FileWindow file(path);
+  const int64_t size = file.size();
+  const uint8_t *head = file.Need(0, 6);
+  if (head == nullptr) {
+    r.problems.push_back({0, -1, k::kUnreadable, file.error()});
     return r;
   }
-  const std::span<const uint8_t> data = file.view();
-  uint16_t type = data.size() >= 6 ? static_cast<uint16_t>(data[4] | data[5] << 8) : 0;
+  uint16_t type = size >= 6 ? static_cast<uint16_t>(head[4] | head[5] << 8) : 0;
   if (type != FLI_TYPE && type != FLC_TYPE) {
     r.problems.push_back(
-        {0, data.size() >= 6 ? 4 : -1, k::kNotAnimation,
-         data.size() < 6 ? Printf("%zu bytes: too short for an FLI or FLC header", data.size())
-                         : Printf("header type 0x%04x: not an FLI (0xAF11) or FLC (0xAF12) animation", type)});
+        {0, size >= 6 ? 4 : -1, k::kNotAnimation,
+         size < 6 ? Printf("%lld bytes: too short for an FLI or FLC header", static_cast<long long>(size))
+                  : Printf("header type 0x%04x: not an FLI (0xAF11) or FLC (0xAF12) animation", type)});
     return r;
   }
-  CheckAnimation(path, data, r);
+  CheckAnimation(path, file, r);
+  if (!file.error().empty()) {  // a read failed part way: that is the report
+    r = CheckReport{};
+    r.file = path;
+    r.problems.push_back({0, -1, k::kUnreadable, file.error()});
+  }
   return r;
 }
