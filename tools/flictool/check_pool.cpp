@@ -102,8 +102,9 @@ CheckPool::~CheckPool() {
     ::close(w.fd);
     if (shared_->slots()[w.slot].file.load() != kIdle) ::kill(w.pid, SIGKILL);
   }
-  for (Worker &w : workers_)
-    while (::waitpid(w.pid, nullptr, 0) < 0 && errno == EINTR) {
+  for (Worker &w : workers_) ended_.push_back(w.pid);
+  for (pid_t pid : ended_)
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
   if (sharedBytes_ != 0) ::munmap(shared_, sharedBytes_);
   else ::operator delete(shared_, std::align_val_t{alignof(Shared)});
@@ -262,11 +263,16 @@ void CheckPool::Lost(size_t k, bool timedOut, Answers &out) {
   ::kill(w.pid, SIGKILL);  // nothing to a worker that has ended
   Read(w, out);            // an answer may have come meanwhile
   ::close(w.fd);
+  const uint32_t t = shared_->slots()[w.slot].file.exchange(kIdle);
+  if (t >= todo_.size() || settled_by_[t]) {
+    // It ended between files: its status says nothing, and waiting for
+    // its end here would hold up the answers of the others.
+    ended_.push_back(w.pid);
+    return;
+  }
   int status = 0;
   while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
   }
-  const uint32_t t = shared_->slots()[w.slot].file.exchange(kIdle);
-  if (t >= todo_.size() || settled_by_[t]) return;
   std::string why;
   if (timedOut)
     why = "the check did not finish in " +

@@ -62,6 +62,7 @@ class CheckPool {
   size_t settled_ = 0;
   size_t received_ = 0;  // answers read from workers
   std::vector<Worker> workers_;
+  std::vector<pid_t> ended_;  // workers taken out, to be waited for at the end
   unsigned wanted_;
   bool json_;
   std::chrono::milliseconds limit_;
