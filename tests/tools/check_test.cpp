@@ -366,6 +366,9 @@ Bytes LargeFile(int frames, int32_t bytes) {
 // in memory. The peak is measured in a process of its own, over flictool
 // and the worker it waits for.
 TEST(FlictoolCheck, LargeFileInBoundedMemory) {
+#ifdef KAVREL_SANITIZED
+  GTEST_SKIP() << "skipped: under the sanitizers a process's peak is mostly their own memory";
+#endif
   flicw::TempFile big(LargeFile(400, 60000));  // 24 MB
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
