@@ -202,6 +202,14 @@ TEST(FlictoolCheck, FixturesSoundAndDamaged) {
       EXPECT_NE(out[i].at("notes").dump().find(c.note), std::string::npos) << c.name;
     }
   }
+  // The report does not depend on how much of the file is in memory at
+  // once: read through small windows, moved at every frame, each file is
+  // played in step with the walk, and must give the same report.
+  for (size_t i = 0; i < cases.size(); ++i)
+    for (size_t window : {16, 100, 1000}) {
+      EXPECT_EQ(ReportJsonLine(CheckFile(paths[i], window)), ReportJsonLine(CheckFile(paths[i])))
+          << cases[i].name << ", window " << window;
+    }
   // The problem's offset is its frame's: the cut inside frame 3 is at frame 3.
   for (size_t i = 0; i < cases.size(); ++i) {
     if (cases[i].name != "cut inside a chunk of frame 3") continue;

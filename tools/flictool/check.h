@@ -49,6 +49,9 @@ struct CheckReport {
 // Checks one path. Opens it without blocking and takes only regular files;
 // everything else is reported as unreadable.
 CheckReport CheckFile(const std::string &path);
+// The same, reading the file through a window of `windowBytes` (the report
+// does not depend on it; tests use small ones).
+CheckReport CheckFile(const std::string &path, size_t windowBytes);
 
 // Most problems listed for one file; the rest are counted in a note.
 constexpr size_t kMaxProblems = 64;

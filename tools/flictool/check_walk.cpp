@@ -349,10 +349,12 @@ void CheckAnimation(const std::string &path, FileWindow &file, CheckReport &r) {
 
 }  // namespace
 
-CheckReport CheckFile(const std::string &path) {
+CheckReport CheckFile(const std::string &path) { return CheckFile(path, FileWindow::kBytes); }
+
+CheckReport CheckFile(const std::string &path, size_t windowBytes) {
   CheckReport r;
   r.file = path;
-  FileWindow file(path);
+  FileWindow file(path, windowBytes);
   const int64_t size = file.size();
   const uint8_t *head = file.Need(0, 6);
   if (head == nullptr) {

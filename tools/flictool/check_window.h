@@ -18,8 +18,9 @@ class FileWindow {
   static_assert(kMostNeeded <= kBytes);
 
   // Opens `path` without blocking, if it is a regular file; else error()
-  // says why.
-  explicit FileWindow(const std::string &path);
+  // says why. `bytes` is the window's size; it grows to hold what one call
+  // needs. (Tests make it small to move it at every frame.)
+  explicit FileWindow(const std::string &path, size_t bytes = kBytes);
   ~FileWindow();
   FileWindow(const FileWindow &) = delete;
   FileWindow &operator=(const FileWindow &) = delete;
@@ -30,8 +31,8 @@ class FileWindow {
   int64_t size() const { return size_; }
 
   // Makes the bytes [at, at + n) present, as far as the file reaches, and
-  // returns a pointer to the byte at `at`. n is at most kMostNeeded and `at`
-  // is not before start(). Null after a read error (error() says why); any
+  // returns a pointer to the byte at `at`. The window moves forward: bytes
+  // before `at` are let go. Null after a read error (error() says why); any
   // pointer from an earlier call may be stale afterwards.
   const uint8_t *Need(int64_t at, size_t n);
 
@@ -41,11 +42,14 @@ class FileWindow {
   size_t length() const { return len_; }
 
  private:
+  void Reserve(size_t n);
+
   int fd_ = -1;
   int64_t size_ = 0;
   std::string error_;
   std::unique_ptr<uint8_t[]> buf_;
-  size_t cap_ = 0;
+  size_t bufBytes_ = 0;  // the buffer's size
+  size_t cap_ = 0;       // the window's, at most that
   int64_t start_ = 0;
   size_t len_ = 0;
 };
