@@ -1,7 +1,8 @@
 // The decoder fed arbitrary bytes: they are written to a file, opened and
 // played twice, with the frames taken from a mapping of the file as flictool
 // takes them and through the DOS reads of the program; the two must leave
-// the same results, and a difference aborts like a crash.
+// the same results, and a difference aborts like a crash. flictool check's
+// walk and play of the file run too, through two sizes of window.
 //
 // The playback ends the process only when a frame cannot be read. The input
 // goes to a regular file that this harness has just written and holds open,
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <string>
 
+#include "check.h"
 #include "picture.h"
 #include "playback.h"
 
@@ -25,6 +27,17 @@ namespace {
 // more than 300 calls add time but reach no other code.
 constexpr uint32_t kMaxPixels = 1u << 22;
 constexpr unsigned kMaxCalls = 300;
+// The check plays the whole file: smaller pictures keep that quick.
+constexpr uint32_t kMaxCheckPixels = 1u << 20;
+
+bool SameReport(const CheckReport &a, const CheckReport &b) {
+  if (a.problems.size() != b.problems.size() || a.notes != b.notes || a.unlisted != b.unlisted) return false;
+  for (size_t i = 0; i < a.problems.size(); ++i) {
+    const CheckProblem &x = a.problems[i], &y = b.problems[i];
+    if (x.frame != y.frame || x.offset != y.offset || x.kind != y.kind || x.detail != y.detail) return false;
+  }
+  return true;
+}
 
 // One memory-backed file for the whole run, opened through its /proc path.
 int InputFile() {
@@ -61,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const int16_t seenDos[4] = {Xmin, Ymin, Xmax, Ymax};
     if (std::memcmp(seen, seenDos, sizeof seen) != 0) std::abort();
   }
+  const uint32_t checkPixels = uint32_t(p.stride) * p.height;
   const size_t block = kPixelOffset + size_t(p.stride) * p.height;
   if (std::memcmp(p.block, dos.block, block) != 0) std::abort();
   // The picture as flictool sums reads it, once, to reach its row handling.
@@ -68,5 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   (void)crc;
   PlaybackClose(p);
   PlaybackClose(dos);
+  // flictool check's report: read through its usual window, and through one
+  // moved at every frame so that the file is played in step with the walk;
+  // both must say the same.
+  if (checkPixels <= kMaxCheckPixels && calls < kMaxCalls &&
+      !SameReport(CheckFile(path), CheckFile(path, 64)))
+    std::abort();
   return 0;
 }

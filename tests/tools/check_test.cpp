@@ -182,6 +182,8 @@ TEST(FlictoolCheck, FixturesSoundAndDamaged) {
   Bytes noRing = Fli(10, 4, {{flicw::Chunk(flicw::kByteRun, Payload({1, 10, 1, 1, 10, 2, 1, 10, 3, 1, 10, 4}))},
                              {flicw::Black()}});
   cases.push_back({"ring frame that does not bring back frame 1", noRing, {{"ring_frame", 2}}});
+  Bytes zeroWide = Fli(0, 4, {{flicw::Color256({{0, {{1, 2, 3}}}})}, {flicw::Color256({{0, {{4, 5, 6}}}})}});
+  cases.push_back({"ring frame of a picture 0 wide", zeroWide, {{"ring_frame", 2}}});
 
   std::vector<std::unique_ptr<flicw::TempFile>> files;
   std::vector<std::string> paths;
@@ -429,15 +431,24 @@ TEST(FlictoolCheck, HugeFileEndsQuickly) {
   f.frames.resize(3);
   f.header.size = std::nullopt;
   flicw::TempFile cut(f.Build());
+  // 65534 wide: the surface has no columns (eight() wraps), so the two
+  // pictures compared are empty, not 65534 x 65535 bytes each.
+  flicw::File w;
+  w.header.width = 65534;
+  w.header.height = 65535;
+  w.header.frames = 1;
+  w.frames = {flicw::Frame({}), flicw::Frame({})};
+  flicw::TempFile wide(w.Build());
   auto t0 = std::chrono::steady_clock::now();
   int code = -1;
-  std::vector<json> out = CheckJson({whole.path(), cut.path()}, "2", &code);
+  std::vector<json> out = CheckJson({whole.path(), cut.path(), wide.path()}, "2", &code);
   double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   EXPECT_LT(s, 4 * kSecondsPerFile);
-  ASSERT_EQ(out.size(), 2u);
+  ASSERT_EQ(out.size(), 3u);
   EXPECT_EQ(out[0].at("ok"), true) << out[0].dump();
   EXPECT_NE(out[0].at("notes").dump().find("ring frame is not compared"), std::string::npos) << out[0].dump();
   EXPECT_EQ(KindsOf(out[1]), (Found{{"truncated", 4}}));
+  EXPECT_EQ(out[2].at("ok"), true) << out[2].dump();
 }
 
 std::vector<uint8_t> Load(const std::string &path) {

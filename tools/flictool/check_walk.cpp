@@ -1,6 +1,7 @@
 // flictool check on one file: the header, the frame walk in the player's
 // order, the chunk walk of each frame, and the ring frame played and
 // compared with frame 1.
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -175,9 +176,9 @@ class RingPlay {
     }
     pos_ = p_.pos + w_.start();
     if (++steps_ > 1) return;
-    first_.reset(new uint8_t[size_t{p_.width} * p_.height + 1]);
-    for (uint32_t y = 0; y < p_.height; ++y)
-      SurfaceRow(p_, static_cast<uint16_t>(y), first_.get() + y * size_t{p_.width});
+    const size_t cols = Columns();
+    first_.reset(new uint8_t[cols * p_.height + 1]);
+    for (uint32_t y = 0; y < p_.height; ++y) std::memcpy(first_.get() + y * cols, Row(y), cols);
     firstPal_ = SurfacePalette(p_);
   }
 
@@ -191,30 +192,36 @@ class RingPlay {
     }
     if (lost_) r.notes.push_back("the ring frame is not compared: the play lost its place in the file");
     if (!playing_ || steps_ != ring) return;
-    const size_t width = p_.width;
     const std::vector<uint8_t> pal = SurfacePalette(p_);
     // Row by row against frame 1's picture, so that the common case copies
     // no second picture.
-    size_t pixels = 0, firstAt = 0, entries = 0;
-    std::vector<uint8_t> row(width);
-    for (uint32_t y = 0; y < p_.height; ++y) {
-      SurfaceRow(p_, static_cast<uint16_t>(y), row.data());
-      const uint8_t *was = first_.get() + y * width;
-      if (std::memcmp(row.data(), was, width) == 0) continue;
-      for (size_t x = 0; x < width; ++x)
-        if (row[x] != was[x] && pixels++ == 0) firstAt = y * width + x;
+    const size_t cols = Columns();
+    size_t pixels = 0, firstCol = 0, firstLine = 0, entries = 0;
+    for (uint32_t y = 0; cols > 0 && y < p_.height; ++y) {
+      const uint8_t *now = Row(y), *was = first_.get() + y * cols;
+      if (std::memcmp(now, was, cols) == 0) continue;
+      for (size_t x = 0; x < cols; ++x)
+        if (now[x] != was[x] && pixels++ == 0) firstCol = x, firstLine = y;
     }
     for (size_t i = 0; i < 256; ++i) entries += std::memcmp(&pal[3 * i], &firstPal_[3 * i], 3) != 0;
     if (pixels == 0 && entries == 0) return;
     std::string what;
     if (pixels > 0)
-      what = Printf("%zu pixels differ from frame 1's, the first at column %zu, line %zu", pixels,
-                    firstAt % width, firstAt / width);
+      what = Printf("%zu pixels differ from frame 1's, the first at column %zu, line %zu", pixels, firstCol,
+                    firstLine);
     if (entries > 0) what += Printf("%s%zu palette entries differ from frame 1's", pixels ? "; " : "", entries);
     f.Add(ring, ringAt, k::kRingFrame, "the ring frame does not bring back frame 1: " + what);
   }
 
  private:
+  // The picture's columns that the surface has: any others read 0 after
+  // every frame, so they never differ. (A width near 65535 leaves none.)
+  size_t Columns() const { return std::min<size_t>(p_.stride, p_.width); }
+  // Row y of the surface, 0 at the top: rows are stored bottom-up.
+  const uint8_t *Row(uint32_t y) const {
+    return p_.block + kPixelOffset + static_cast<size_t>(p_.height - 1 - y) * p_.stride;
+  }
+
   const FileWindow &w_;
   Playback p_;
   OpenResult open_ = OpenResult::not_animation;
