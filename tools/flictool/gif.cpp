@@ -13,12 +13,16 @@
 // index none of its changed pixels uses).
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "commands.h"
+#include "ordered_work.h"
 #include "output.h"
 #include "sequence.h"
 
@@ -26,8 +30,9 @@ namespace {
 
 constexpr int64_t kMaxDelayCs = 65535;  // GIF delays are 16-bit centiseconds
 
-uint32_t ColourOf(const Picture8 &pic, int index) {
-  const uint8_t *c = &pic.rgb[3 * index];
+// Entry `index` of a colour table of 256 (red, green, blue) triples.
+uint32_t ColourOf(const std::vector<uint8_t> &rgb, int index) {
+  const uint8_t *c = &rgb[3 * index];
   return uint32_t{c[0]} << 16 | uint32_t{c[1]} << 8 | c[2];
 }
 
@@ -80,7 +85,7 @@ bool BuildGlobalTable(Sequence &s, Table &global) {
     CatchUp(prev, pic, w, rows);
     Table more = global;
     for (int i = 0; i < 256; ++i) {
-      if (counts.n[i] > 0) more.Add(ColourOf(pic, i));
+      if (counts.n[i] > 0) more.Add(ColourOf(pic.rgb, i));
     }
     if (more.colours.size() <= 256) global = std::move(more);
   }
@@ -207,15 +212,16 @@ Change FindChange(const Picture8 &prev, const Picture8 &cur, int w, Rect r) {
 }
 
 // The change drawn with the global table (nullptr: with a table of the
-// colours it needs), transparent or not. False when the table lacks a colour
-// or has no index free for transparency.
-bool Draw(const Change &c, const Picture8 &cur, const Table *global, bool transparent, GifImage &im) {
+// colours it needs), transparent or not; `rgb` is the new picture's colour
+// table. False when the table lacks a colour or has no index free for
+// transparency.
+bool Draw(const Change &c, const std::vector<uint8_t> &rgb, const Table *global, bool transparent, GifImage &im) {
   const bool *need = transparent ? c.changed : c.shown;
   im = GifImage{};
   im.has_local = global == nullptr;
   if (im.has_local) {
     for (int i = 0; i < 256; ++i) {
-      if (need[i]) im.local.Add(ColourOf(cur, i));
+      if (need[i]) im.local.Add(ColourOf(rgb, i));
     }
   }
   const Table &table = im.has_local ? im.local : *global;
@@ -225,7 +231,7 @@ bool Draw(const Change &c, const Picture8 &cur, const Table *global, bool transp
   bool taken[256] = {};
   for (int i = 0; i < 256; ++i) {
     if (!need[i]) continue;
-    auto it = table.index.find(ColourOf(cur, i));
+    auto it = table.index.find(ColourOf(rgb, i));
     if (it == table.index.end()) return false;
     to[i] = it->second;
     if (c.changed[i]) taken[to[i]] = true;
@@ -255,17 +261,17 @@ bool Draw(const Change &c, const Picture8 &cur, const Table *global, bool transp
   return true;
 }
 
-// The smallest way to write the change `c` to `cur`, with the global table
-// if it holds the colours, else with a table of the frame's own: as it is,
-// or with transparency where that is smaller. False if giflib fails on
-// every way.
-bool ChangedImage(const Change &c, const Picture8 &cur, const Table &global, GifImage &best) {
+// The smallest way to write the change `c` to a picture of colour table
+// `rgb`, with the global table if it holds the colours, else with a table
+// of the frame's own: as it is, or with transparency where that is smaller.
+// False if giflib fails on every way.
+bool ChangedImage(const Change &c, const std::vector<uint8_t> &rgb, const Table &global, GifImage &best) {
   size_t best_size = SIZE_MAX;
   GifImage im;
   for (const Table *table : {&global, static_cast<const Table *>(nullptr)}) {
     if (best_size != SIZE_MAX) break;  // the global table served
     for (bool transparent : {false, true}) {
-      if (!Draw(c, cur, table, transparent, im) || !Encode(im)) continue;
+      if (!Draw(c, rgb, table, transparent, im) || !Encode(im)) continue;
       const size_t size = im.encoded.size();
       if (size < best_size) {
         best_size = size;
@@ -284,8 +290,17 @@ bool PutLoopForever(GifFileType *g) {
          EGifPutExtensionBlock(g, 3, kLoop) == GIF_OK && EGifPutExtensionTrailer(g) == GIF_OK;
 }
 
+// An image encoded on another thread, or the failure to.
+struct Encoded {
+  bool ok = false;
+  GifImage im;
+};
+
 // The second pass: encodes the animation into `bytes` with the global table.
-// Returns false on a giflib failure or a read error.
+// The images are encoded side by side on other threads, each as soon as its
+// change is known, and written in order; the last one waits until the next
+// change, since frames that change nothing add their delays to it. Returns
+// false on a giflib failure or a read error.
 bool EncodeGif(Sequence &s, const Table &global, std::vector<uint8_t> &bytes) {
   const int w = s.p.width, h = s.p.height;
   int err = 0;
@@ -296,32 +311,49 @@ bool EncodeGif(Sequence &s, const Table &global, std::vector<uint8_t> &bytes) {
   ColorMapObject *map = MakeMap(global, global_bits);
   bool ok = map != nullptr && EGifPutScreenDesc(g, w, h, 8, 0, map) == GIF_OK && PutLoopForever(g);
   GifFreeMapObject(map);
+  OrderedWork<Encoded> work(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  const size_t depth = 2 * std::max<size_t>(work.Threads(), 1);
+  std::deque<int64_t> delays;  // of the images given, in order; the last one's can still grow
+  // Writes the images given but the last `keep`.
+  auto write = [&](size_t keep) {
+    while (work.Given() > keep) {
+      Encoded e = work.Take();
+      e.im.delay_cs = delays.front();
+      delays.pop_front();
+      ok = ok && e.ok && PutFrame(g, e.im);
+    }
+  };
   Picture8 prev, cur;
-  GifImage pending;
   TickClock clock;
   Rows rows;
   bool said_cut = false;
   for (bool first = true; ok && SequenceNext(s, cur, rows); first = false) {
     const int64_t cs = NextTicks(clock, s.delay, 10);
     const Rect r = first ? Rect{0, 0, w, h} : ChangedRect(prev, cur, w, rows);
+    if (!first && r.width == 0 && delays.back() + cs <= kMaxDelayCs) {
+      delays.back() += cs;
+      continue;
+    }
     if (first) {
-      // Frame 1 in full, drawn as it is (so with no pixel marked the same);
-      // its pixels are lent to the change and taken back, not copied.
+      // Frame 1 in full, drawn as it is (so with no pixel marked the same).
       Change whole;
       whole.r = r;
       UsedIndices(cur, whole.shown);
-      whole.pixels.swap(cur.pixels);
-      ok = Draw(whole, cur, &global, false, pending);
-      whole.pixels.swap(cur.pixels);
-      ok = ok && Encode(pending);
-    } else if (r.width == 0 && pending.delay_cs + cs <= kMaxDelayCs) {
-      pending.delay_cs += cs;
-      continue;
+      whole.pixels = cur.pixels;
+      work.Give([c = std::move(whole), rgb = cur.rgb, &global] {
+        Encoded e;
+        e.ok = Draw(c, rgb, &global, false, e.im) && Encode(e.im);
+        return e;
+      });
     } else {
-      const Change c = FindChange(prev, cur, w, r.width > 0 ? r : Rect{0, 0, 1, 1});
-      ok = PutFrame(g, pending) && ChangedImage(c, cur, global, pending);
+      work.Give([c = FindChange(prev, cur, w, r.width > 0 ? r : Rect{0, 0, 1, 1}), rgb = cur.rgb, &global] {
+        Encoded e;
+        e.ok = ChangedImage(c, rgb, global, e.im);
+        return e;
+      });
     }
-    pending.delay_cs = cs < kMaxDelayCs ? cs : kMaxDelayCs;
+    delays.push_back(cs < kMaxDelayCs ? cs : kMaxDelayCs);
+    if (work.Given() > depth) write(depth);
     if (cs > kMaxDelayCs && !said_cut) {
       ProgressClear();
       std::fprintf(stderr, "flictool: %s: frames show for %lld.%02lld s; GIF stores 655.35 s at most, so they are cut to that\n",
@@ -330,7 +362,8 @@ bool EncodeGif(Sequence &s, const Table &global, std::vector<uint8_t> &bytes) {
     }
     CatchUp(prev, cur, w, rows);
   }
-  ok = ok && !s.failed && PutFrame(g, pending);
+  ok = ok && !s.failed;
+  write(0);
   return EGifCloseFile(g, &err) == GIF_OK && ok;
 }
 
