@@ -29,6 +29,9 @@
 namespace {
 
 constexpr int64_t kMaxDelayCs = 65535;  // GIF delays are 16-bit centiseconds
+// The most pixels of changes waiting to be encoded or written at once (each
+// holds some 4 bytes a pixel); one larger change is still taken, alone.
+constexpr size_t kHeldPixels = size_t{1} << 24;
 
 // Entry `index` of a colour table of 256 (red, green, blue) triples.
 uint32_t ColourOf(const std::vector<uint8_t> &rgb, int index) {
@@ -313,15 +316,22 @@ bool EncodeGif(Sequence &s, const Table &global, std::vector<uint8_t> &bytes) {
   GifFreeMapObject(map);
   OrderedWork<Encoded> work(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
   const size_t depth = 2 * std::max<size_t>(work.Threads(), 1);
-  std::deque<int64_t> delays;  // of the images given, in order; the last one's can still grow
-  // Writes the images given but the last `keep`.
-  auto write = [&](size_t keep) {
-    while (work.Given() > keep) {
-      Encoded e = work.Take();
-      e.im.delay_cs = delays.front();
-      delays.pop_front();
-      ok = ok && e.ok && PutFrame(g, e.im);
-    }
+  // Per image given, in order: its delay (the last one's can still grow)
+  // and the pixels its change holds, all of them counted in `held`.
+  std::deque<std::pair<int64_t, size_t>> given;
+  size_t held = 0;
+  auto write_oldest = [&] {
+    Encoded e = work.Take();
+    e.im.delay_cs = given.front().first;
+    held -= given.front().second;
+    given.pop_front();
+    ok = ok && e.ok && PutFrame(g, e.im);
+  };
+  // Before an image of `pixels` is given, the oldest are written while more
+  // than `depth` wait or they would hold more than kHeldPixels, so that
+  // large pictures are not held many at a time.
+  auto make_room = [&](size_t pixels) {
+    while (!given.empty() && (given.size() >= depth || held + pixels > kHeldPixels)) write_oldest();
   };
   Picture8 prev, cur;
   TickClock clock;
@@ -330,30 +340,34 @@ bool EncodeGif(Sequence &s, const Table &global, std::vector<uint8_t> &bytes) {
   for (bool first = true; ok && SequenceNext(s, cur, rows); first = false) {
     const int64_t cs = NextTicks(clock, s.delay, 10);
     const Rect r = first ? Rect{0, 0, w, h} : ChangedRect(prev, cur, w, rows);
-    if (!first && r.width == 0 && delays.back() + cs <= kMaxDelayCs) {
-      delays.back() += cs;
+    if (!first && r.width == 0 && given.back().first + cs <= kMaxDelayCs) {
+      given.back().first += cs;
       continue;
     }
+    const Rect area = first ? r : r.width > 0 ? r : Rect{0, 0, 1, 1};
+    const size_t pixels = static_cast<size_t>(area.width) * area.height;
+    make_room(pixels);
     if (first) {
-      // Frame 1 in full, drawn as it is (so with no pixel marked the same).
+      // Frame 1 in full, drawn as it is (so with no pixel marked the same),
+      // here: its pixels are lent to the change and taken back, not copied.
       Change whole;
       whole.r = r;
       UsedIndices(cur, whole.shown);
-      whole.pixels = cur.pixels;
-      work.Give([c = std::move(whole), rgb = cur.rgb, &global] {
-        Encoded e;
-        e.ok = Draw(c, rgb, &global, false, e.im) && Encode(e.im);
-        return e;
-      });
+      whole.pixels.swap(cur.pixels);
+      Encoded e;
+      e.ok = Draw(whole, cur.rgb, &global, false, e.im);
+      whole.pixels.swap(cur.pixels);
+      e.ok = e.ok && Encode(e.im);
+      work.GiveDone(std::move(e));
     } else {
-      work.Give([c = FindChange(prev, cur, w, r.width > 0 ? r : Rect{0, 0, 1, 1}), rgb = cur.rgb, &global] {
+      work.Give([c = FindChange(prev, cur, w, area), rgb = cur.rgb, &global] {
         Encoded e;
         e.ok = ChangedImage(c, rgb, global, e.im);
         return e;
       });
     }
-    delays.push_back(cs < kMaxDelayCs ? cs : kMaxDelayCs);
-    if (work.Given() > depth) write(depth);
+    given.push_back({cs < kMaxDelayCs ? cs : kMaxDelayCs, pixels});
+    held += pixels;
     if (cs > kMaxDelayCs && !said_cut) {
       ProgressClear();
       std::fprintf(stderr, "flictool: %s: frames show for %lld.%02lld s; GIF stores 655.35 s at most, so they are cut to that\n",
@@ -363,7 +377,7 @@ bool EncodeGif(Sequence &s, const Table &global, std::vector<uint8_t> &bytes) {
     CatchUp(prev, cur, w, rows);
   }
   ok = ok && !s.failed;
-  write(0);
+  while (!given.empty()) write_oldest();
   return EGifCloseFile(g, &err) == GIF_OK && ok;
 }
 

@@ -56,6 +56,13 @@ class OrderedWork {
     wake_.notify_one();
   }
 
+  // A result made already, taken back in its turn.
+  void GiveDone(Result r) {
+    std::promise<Result> p;
+    results_.push_back(p.get_future());
+    p.set_value(std::move(r));
+  }
+
   // The result of the oldest job not taken back, once it is done.
   Result Take() {
     std::future<Result> f = std::move(results_.front());
