@@ -165,10 +165,10 @@ uint16_t DosMoveFilePointer(int16_t handle, uint8_t origin, uint16_t cx, uint16_
   if (origin > 2) return EINVAL;
   static const int whence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
   int32_t offset = static_cast<int32_t>((static_cast<uint32_t>(cx) << 16) | dx);
-  auto it = aheads.find(handle);
-  auto m = memFiles.find(handle);
   off_t pos;
+  auto it = handle < 0 ? aheads.end() : aheads.find(handle);
   if (handle < 0) {
+    auto m = memFiles.find(handle);
     if (m == memFiles.end()) return EBADF;
     MemFile &f = m->second;
     const int64_t base = origin == 0 ? 0 : origin == 1 ? f.pos : static_cast<int64_t>(f.size);

@@ -176,9 +176,12 @@ class RingPlay {
     }
     pos_ = p_.pos + w_.start();
     if (++steps_ > 1) return;
-    const size_t cols = Columns();
+    // Only the columns the surface has: any others read 0 after every
+    // frame, so they never differ.
+    const size_t cols = SurfaceColumns(p_);
     first_.reset(new uint8_t[cols * p_.height + 1]);
-    for (uint32_t y = 0; y < p_.height; ++y) std::memcpy(first_.get() + y * cols, Row(y), cols);
+    for (uint32_t y = 0; y < p_.height; ++y)
+      std::memcpy(first_.get() + y * cols, SurfaceRowBytes(p_, static_cast<uint16_t>(y)), cols);
     firstPal_ = SurfacePalette(p_);
   }
 
@@ -195,10 +198,10 @@ class RingPlay {
     const std::vector<uint8_t> pal = SurfacePalette(p_);
     // Row by row against frame 1's picture, so that the common case copies
     // no second picture.
-    const size_t cols = Columns();
+    const size_t cols = SurfaceColumns(p_);
     size_t pixels = 0, firstCol = 0, firstLine = 0, entries = 0;
     for (uint32_t y = 0; cols > 0 && y < p_.height; ++y) {
-      const uint8_t *now = Row(y), *was = first_.get() + y * cols;
+      const uint8_t *now = SurfaceRowBytes(p_, static_cast<uint16_t>(y)), *was = first_.get() + y * cols;
       if (std::memcmp(now, was, cols) == 0) continue;
       for (size_t x = 0; x < cols; ++x)
         if (now[x] != was[x] && pixels++ == 0) firstCol = x, firstLine = y;
@@ -214,14 +217,6 @@ class RingPlay {
   }
 
  private:
-  // The picture's columns that the surface has: any others read 0 after
-  // every frame, so they never differ. (A width near 65535 leaves none.)
-  size_t Columns() const { return std::min<size_t>(p_.stride, p_.width); }
-  // Row y of the surface, 0 at the top: rows are stored bottom-up.
-  const uint8_t *Row(uint32_t y) const {
-    return p_.block + kPixelOffset + static_cast<size_t>(p_.height - 1 - y) * p_.stride;
-  }
-
   const FileWindow &w_;
   Playback p_;
   OpenResult open_ = OpenResult::not_animation;

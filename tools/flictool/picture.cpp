@@ -19,12 +19,15 @@ std::vector<uint8_t> SurfacePalette(const Playback &p) {
   return rgb;
 }
 
+size_t SurfaceColumns(const Playback &p) { return p.stride < p.width ? p.stride : p.width; }
+
+const uint8_t *SurfaceRowBytes(const Playback &p, uint16_t y) {
+  return p.block + kPixelOffset + static_cast<size_t>(p.height - 1 - y) * p.stride;  // bottom-up
+}
+
 void SurfaceRow(const Playback &p, uint16_t y, uint8_t *out) {
-  // Rows are stored bottom-up; eight() wraps to 0 for widths near 65535, and
-  // then the surface has no columns at all.
-  size_t have = p.stride < p.width ? p.stride : p.width;
-  const uint8_t *row = p.block + kPixelOffset + static_cast<size_t>(p.height - 1 - y) * p.stride;
-  if (have > 0) std::memcpy(out, row, have);
+  const size_t have = SurfaceColumns(p);
+  if (have > 0) std::memcpy(out, SurfaceRowBytes(p, y), have);
   if (have < p.width) std::memset(out + have, 0, p.width - have);
 }
 
