@@ -39,12 +39,12 @@ TEST(RealWindowDrop, ADroppedFilePlaysAndOneThatFailsLeavesWhatPlays) {
   ASSERT_TRUE(xtest::DropFiles(x.display(), w, {kFlc + ".gone"}, &error)) << error;
   unsigned long box = x.FindWindow("^Error$", 5000);
   EXPECT_NE(box, 0u) << "no message";
-  x.Run("xdotool windowactivate --sync " + std::to_string(box) + " 2>/dev/null");
+  x.Activate(box);
   x.Keys("Return");
   EXPECT_TRUE(x.WindowGone("^Error$"));
   EXPECT_NE(x.FindWindow("^Kavrel \\[demo\\.flc\\]$", 3000), 0u);
   EXPECT_TRUE(xtest::WaitUntil(5000, showsAPicture));
-  x.Run("xdotool windowactivate --sync " + std::to_string(w) + " 2>/dev/null");
+  x.Activate(w);
   x.Keys("ctrl+w");
   EXPECT_EQ(XSession::Wait(pid, 10000), 0);
 }

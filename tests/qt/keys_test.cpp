@@ -26,10 +26,9 @@ TEST(RealWindowKeys, SpacePausesRightLeftAndHomeStepAndSpacePlaysOn) {
   ASSERT_EQ(pictures.size(), 64u) << kDemo;
   XSession x;
   ASSERT_TRUE(x.ok()) << "Xvfb or openbox did not start";
-  pid_t pid = x.Spawn({KAVREL_PROGRAM, kDemo});
-  unsigned long w = x.FindWindow("^Kavrel \\[demo\\.fli\\]$");
+  pid_t pid = -1;
+  const unsigned long w = x.Open({KAVREL_PROGRAM, kDemo}, "^Kavrel \\[demo\\.fli\\]$", &pid);
   ASSERT_NE(w, 0u);
-  x.Run("xdotool windowactivate --sync " + std::to_string(w) + " 2>/dev/null");
   auto client = [&] {
     Image img = x.Screenshot(w);
     return img.Crop(0, img.height - height, img.width, height).pixels;
@@ -75,10 +74,9 @@ TEST(RealWindowKeys, ThePlayMenuByItsMnemonicsAndCtrlQ) {
   ASSERT_EQ(pictures.size(), 64u) << kDemo;
   XSession x;
   ASSERT_TRUE(x.ok()) << "Xvfb or openbox did not start";
-  pid_t pid = x.Spawn({KAVREL_PROGRAM, kDemo});
-  unsigned long w = x.FindWindow("^Kavrel \\[demo\\.fli\\]$");
+  pid_t pid = -1;
+  const unsigned long w = x.Open({KAVREL_PROGRAM, kDemo}, "^Kavrel \\[demo\\.fli\\]$", &pid);
   ASSERT_NE(w, 0u);
-  x.Run("xdotool windowactivate --sync " + std::to_string(w) + " 2>/dev/null");
   auto client = [&] {
     Image img = x.Screenshot(w);
     return img.Crop(0, img.height - height, img.width, height).pixels;

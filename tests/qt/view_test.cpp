@@ -37,10 +37,9 @@ TEST(RealWindowView, DoubleTripleAndFullscreenShowThePictureScaled) {
   ASSERT_EQ(pictures.size(), 64u) << kDemo;
   XSession x;
   ASSERT_TRUE(x.ok()) << "Xvfb or openbox did not start";
-  pid_t pid = x.Spawn({KAVREL_PROGRAM, kDemo});
-  unsigned long win = x.FindWindow("^Kavrel \\[demo\\.fli\\]$");
+  pid_t pid = -1;
+  const unsigned long win = x.Open({KAVREL_PROGRAM, kDemo}, "^Kavrel \\[demo\\.fli\\]$", &pid);
   ASSERT_NE(win, 0u);
-  x.Run("xdotool windowactivate --sync " + std::to_string(win) + " 2>/dev/null");
   const int k = xtest::PauseWithSpace(x, win, "demo.fli", 64);
   ASSERT_NE(k, 0) << "Space did not pause";
   const std::vector<uint32_t> &pic = pictures[k - 1];
@@ -89,7 +88,7 @@ TEST(RealWindowView, DoubleTripleAndFullscreenShowThePictureScaled) {
   // Alt shows the menu bar, and Size > Fullscreen leaves.
   EXPECT_TRUE(once("alt+s f", w, h, pic)) << "Size > Fullscreen from fullscreen";
   // A double-click in the picture, and Esc.
-  x.Run("xdotool windowactivate --sync " + std::to_string(win) + " 2>/dev/null");
+  x.Activate(win);
   Image img = x.Screenshot(win);
   x.Run("xdotool mousemove --window " + std::to_string(win) + " " + std::to_string(w / 2) + " " +
         std::to_string(img.height - h / 2) + " click --repeat 2 --delay 50 1");

@@ -81,10 +81,7 @@ class RealWindow : public testing::Test {
   unsigned long Start(const std::vector<std::string> &args, const std::string &titleRegex) {
     std::vector<std::string> argv = {KAVREL_PROGRAM};
     argv.insert(argv.end(), args.begin(), args.end());
-    pid_ = x_->Spawn(argv);
-    unsigned long w = x_->FindWindow(titleRegex);
-    if (w) x_->Run("xdotool windowactivate --sync " + std::to_string(w) + " 2>/dev/null");
-    return w;
+    return x_->Open(argv, titleRegex, &pid_);
   }
   // Puts window w beside the window other (a dialog or the help viewer), so
   // that both can be seen.
@@ -166,13 +163,13 @@ TEST_F(RealWindow, AltHAOpensTheAboutBoxWhichEscOkAndCloseEnd) {
   // Esc; Return, which presses the default button OK; the window manager's Close.
   for (const char *key : {"Escape", "Return", "alt+F4"}) {
     SCOPED_TRACE(key);
-    x_->Run("xdotool windowactivate --sync " + std::to_string(w) + " 2>/dev/null");
+    x_->Activate(w);
     x_->Keys("alt+h a");
     unsigned long about = x_->FindWindow("^About Kavrel$", 5000);
     ASSERT_NE(about, 0u) << "no About box";
     // Playback stands still behind the About box (moved aside to be seen).
     SideBySide(about, w);
-    x_->Run("xdotool windowactivate --sync " + std::to_string(about) + " 2>/dev/null");
+    x_->Activate(about);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     Image before = x_->Screenshot(w);
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
@@ -194,7 +191,7 @@ TEST_F(RealWindow, FileOpenPlaysOnBehindTheDialogAndLoadsTheTypedName) {
   ASSERT_NE(dlg, 0u) << "no file-open dialog";
   // Side by side, so that the window can be seen playing behind the dialog.
   SideBySide(dlg, w);
-  x_->Run("xdotool windowactivate --sync " + std::to_string(dlg) + " 2>/dev/null");
+  x_->Activate(dlg);
   Image before = x_->Screenshot(w);
   EXPECT_TRUE(xtest::WaitUntil(5000, [&] { return x_->Screenshot(w).pixels != before.pixels; }));
   // A typed name is taken as it stands.
@@ -214,7 +211,7 @@ TEST_F(RealWindow, HelpIndexOpensTheViewerAlsoWithoutTheHelpFile) {
     pid_ = x_->Spawn({p, kSample});
     unsigned long w = x_->FindWindow(kTitle);
     ASSERT_NE(w, 0u);
-    x_->Run("xdotool windowactivate --sync " + std::to_string(w) + " 2>/dev/null");
+    x_->Activate(w);
     x_->Keys("alt+h i");
     unsigned long help = x_->FindWindow("^Kavrel Help$", 5000);
     ASSERT_NE(help, 0u) << "no help viewer";
@@ -234,7 +231,7 @@ TEST_F(RealWindow, AFileThatIsNoAnimationIsReportedInAMessageBox) {
   pid_ = x_->Spawn({KAVREL_PROGRAM, KAVREL_HELP_FILE});
   unsigned long box = x_->FindWindow("^Error$");
   ASSERT_NE(box, 0u) << "no message box";
-  x_->Run("xdotool windowactivate --sync " + std::to_string(box) + " 2>/dev/null");
+  x_->Activate(box);
   x_->Keys("Return");
   EXPECT_TRUE(x_->WindowGone("^Error$"));
   EXPECT_NE(x_->FindWindow("^Kavrel$", 5000), 0u);  // and the program goes on without a file
@@ -284,7 +281,7 @@ TEST_F(RealWindow, MinimizedItStopsUsingCpuAndRestoredPlaysOn) {
   double cpu = xtest::CpuSeconds(pid_);
   std::this_thread::sleep_for(std::chrono::seconds(3));
   EXPECT_LT(xtest::CpuSeconds(pid_) - cpu, 0.1) << "a minimized window used CPU";
-  x_->Run("xdotool windowactivate --sync " + std::to_string(w) + " 2>/dev/null");
+  x_->Activate(w);
   ASSERT_TRUE(xtest::WaitUntil(5000, [&] { return ShowsAFrame(w); }));
   Image now = x_->Screenshot(w);
   EXPECT_TRUE(xtest::WaitUntil(3000, [&] { return x_->Screenshot(w).pixels != now.pixels; }));

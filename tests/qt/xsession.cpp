@@ -139,6 +139,18 @@ unsigned long XSession::FindWindow(const std::string &titleRegex, int timeoutMs)
   return id;
 }
 
+void XSession::Activate(unsigned long window) const {
+  Run("xdotool windowactivate --sync " + std::to_string(window) + " 2>/dev/null");
+}
+
+unsigned long XSession::Open(const std::vector<std::string> &argv, const std::string &titleRegex,
+                             pid_t *pid) const {
+  *pid = Spawn(argv);
+  const unsigned long w = FindWindow(titleRegex);
+  if (w != 0) Activate(w);
+  return w;
+}
+
 bool XSession::WindowGone(const std::string &titleRegex, int timeoutMs) const {
   return WaitUntil(timeoutMs, [&] {
     return Run("xdotool search --onlyvisible --name '" + titleRegex + "' 2>/dev/null").empty();

@@ -41,6 +41,11 @@ class XSession {
   // expression, waiting up to timeoutMs; 0 when none came.
   unsigned long FindWindow(const std::string &titleRegex, int timeoutMs = 10000) const;
   bool WindowGone(const std::string &titleRegex, int timeoutMs = 5000) const;
+  // Raises and focuses the window, waiting until it has the focus.
+  void Activate(unsigned long window) const;
+  // Starts argv (its pid in *pid) and activates its window once one whose
+  // title matches titleRegex shows: the window, or 0 when none came.
+  unsigned long Open(const std::vector<std::string> &argv, const std::string &titleRegex, pid_t *pid) const;
   void Keys(const std::string &keys) const;  // xdotool key names, e.g. "alt+s s"
   Image Screenshot(unsigned long window) const;  // the window without its frame
 
