@@ -107,6 +107,29 @@ std::string WriteTemp(const std::string &name, const Bytes &bytes) {
 
 uint32_t KColour(int k) { return uint32_t(k) * 0x102030 + 0x405060; }
 
+Bytes Strips(uint16_t type, int32_t speed, bool emptyFrameFirst) {
+  const int w = kStripsW, h = kStripsH;
+  std::vector<Frame> frames;
+  frames.push_back({Palette(KColour), Block(0, 0, 4, h, 1)});
+  for (int k = 2; k <= kStripsN; k++) frames.push_back({Block(4 * (k - 1), 0, 4, h, uint8_t(k))});
+  Chunk ring = Fill(w, h, 0);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < 4; x++) ring.payload[y * w + x] = 1;
+  frames.push_back({ring});
+  Bytes b = Fli(w, h, kStripsN, frames);
+  for (int i = 0; i < 4; i++) b[16 + i] = uint8_t(uint32_t(speed) >> (8 * i));
+  if (type == 0xAF12) {
+    b[4] = 0x12, b[5] = 0xAF;
+    b[80] = 128;  // oframe1
+    if (emptyFrameFirst) {
+      const uint8_t empty[16] = {16, 0, 0, 0, 0xFA, 0xF1};
+      b.insert(b.begin() + 128, empty, empty + 16);
+      b[80] = 128 + 16;
+    }
+  }
+  return b;
+}
+
 std::string Counting(uint16_t width, uint16_t height, uint16_t frameCount, int framesStored) {
   std::vector<Frame> frames;
   for (int k = 1; k <= framesStored; k++) {

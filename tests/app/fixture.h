@@ -35,6 +35,15 @@ std::string WriteTemp(const std::string &name, const Bytes &bytes);
 std::string Counting(uint16_t width, uint16_t height, uint16_t frameCount, int framesStored);
 uint32_t KColour(int k);
 
+// A 32 x 16 animation of 6 frames and the ring frame: frame k paints strip k
+// (columns 4(k-1) to 4k-1) in colour k (KColour) over the frame before,
+// frame 1 on the cleared surface, so each picture depends on every one
+// before it; the ring frame shows frame 1 again. `speed` is the header's.
+// An FLC (type 0xAF12) has, when `emptyFrameFirst`, an empty frame before
+// its first one for oframe1 to pass over; else oframe1 is 128.
+constexpr int kStripsW = 32, kStripsH = 16, kStripsN = 6;
+Bytes Strips(uint16_t type, int32_t speed, bool emptyFrameFirst);
+
 // Runs body in a forked child. GoogleTest failures inside it are reported in
 // this process; returns the child's exit code, or 128 + signal.
 int InChild(const std::function<void()> &body);

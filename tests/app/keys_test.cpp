@@ -18,32 +18,12 @@ using probe::Script;
 
 namespace {
 
-// A 32 x 16 picture, 6 frames and the ring frame. Each frame k paints strip
-// k (columns 4(k-1) to 4k-1) in colour k on top of the frame before, frame 1
-// on the cleared surface; so each picture depends on all the ones before it.
-// The ring frame shows frame 1 again. An FLC file has an empty frame before
+// The strips animation (fixture::Strips): an FLC has an empty frame before
 // its first one (oframe1), which a return to the file's start must pass over.
-constexpr int kW = 32, kH = 16, kN = 6;
+constexpr int kW = fixture::kStripsW, kH = fixture::kStripsH, kN = fixture::kStripsN;
 constexpr uint16_t kFli = 0xAF11, kFlc = 0xAF12;
 
-fixture::Bytes Steps(uint16_t type, int32_t speed = 0) {
-  std::vector<fixture::Frame> frames;
-  frames.push_back({fixture::Palette(KColour), fixture::Block(0, 0, 4, kH, 1)});
-  for (int k = 2; k <= kN; k++) frames.push_back({fixture::Block(4 * (k - 1), 0, 4, kH, uint8_t(k))});
-  fixture::Chunk ring = fixture::Fill(kW, kH, 0);
-  for (int y = 0; y < kH; y++)
-    for (int x = 0; x < 4; x++) ring.payload[y * kW + x] = 1;
-  frames.push_back({ring});
-  fixture::Bytes b = fixture::Fli(kW, kH, kN, frames);
-  for (int i = 0; i < 4; i++) b[16 + i] = uint8_t(uint32_t(speed) >> (8 * i));
-  if (type == kFlc) {
-    b[4] = uint8_t(kFlc), b[5] = uint8_t(kFlc >> 8);
-    const uint8_t empty[16] = {16, 0, 0, 0, 0xFA, 0xF1};
-    b.insert(b.begin() + 128, empty, empty + 16);
-    b[80] = 128 + 16;  // oframe1
-  }
-  return b;
-}
+fixture::Bytes Steps(uint16_t type, int32_t speed = 0) { return fixture::Strips(type, speed, true); }
 
 std::string gName;  // the file the child plays
 

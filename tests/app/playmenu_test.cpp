@@ -20,27 +20,14 @@ using probe::Script;
 
 namespace {
 
-// A 32 x 16 picture, 6 frames and the ring frame; frame k paints strip k
-// (columns 4(k-1) to 4k-1) in colour k over the frame before, so the six
-// pictures differ and each depends on every one before it. The ring frame
-// shows frame 1.
-constexpr int kW = 32, kH = 16, kN = 6;
+// The strips animation (fixture::Strips) as an FLC, with no frame before
+// its first.
+constexpr int kW = fixture::kStripsW, kH = fixture::kStripsH, kN = fixture::kStripsN;
 
 std::vector<std::vector<uint32_t>> gDecoded;  // the decoder's pictures 1 to kN of the file
 
 std::string StepsFile(int32_t speedMs = 0) {
-  std::vector<fixture::Frame> frames;
-  frames.push_back({fixture::Palette(KColour), fixture::Block(0, 0, 4, kH, 1)});
-  for (int k = 2; k <= kN; k++) frames.push_back({fixture::Block(4 * (k - 1), 0, 4, kH, uint8_t(k))});
-  fixture::Chunk ring = fixture::Fill(kW, kH, 0);
-  for (int y = 0; y < kH; y++)
-    for (int x = 0; x < 4; x++) ring.payload[y * kW + x] = 1;
-  frames.push_back({ring});
-  fixture::Bytes b = fixture::Fli(kW, kH, kN, frames);
-  // An FLC header, whose speed is in ms; no frame before the first.
-  b[4] = 0x12, b[5] = 0xAF;
-  for (int i = 0; i < 4; i++) b[16 + i] = uint8_t(uint32_t(speedMs) >> (8 * i));
-  b[80] = 128;  // oframe1
+  const fixture::Bytes b = fixture::Strips(0xAF12, speedMs, false);
   std::string path = fixture::WriteTemp("steps.flc", b);
   int width = 0, height = 0;
   gDecoded = xtest::PlayedPictures(path, 0, &width, &height);
