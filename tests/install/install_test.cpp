@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "app/kavrel.h"
+#include "install_command.h"
 #include "tests/support/program_code.h"
 
 extern char **environ;
@@ -106,8 +107,7 @@ class Installed : public testing::Test {
   static constexpr const char *kManifest = KAVREL_BUILD_DIR "/install_manifest.txt";
   static constexpr const char *kTestManifest = KAVREL_BUILD_DIR "/install_manifest_kavrel.txt";
   static Output Install(const fs::path &prefix) {
-    return Shell(std::string("'" KAVREL_CMAKE "' --install '" KAVREL_BUILD_DIR
-                             "' --component kavrel --strip --prefix '") + prefix.string() + "'");
+    return Shell(InstallCommand(prefix));
   }
   static void TearDownTestSuite() { fs::remove_all(root_); }
   void SetUp() override { ASSERT_TRUE(installed_) << installLog_; }

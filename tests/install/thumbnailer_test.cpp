@@ -21,6 +21,7 @@
 #include <sstream>
 
 #include "flic/fli.h"
+#include "install_command.h"
 #include "samples.h"
 
 extern char **environ;
@@ -110,9 +111,7 @@ class Thumbnailer : public testing::Test {
     char tmpl[] = "/tmp/kavrel-thumbnailer.XXXXXX";
     root_ = fs::canonical(mkdtemp(tmpl));
     prefix_ = root_ / "prefix";
-    std::string command = std::string("'" KAVREL_CMAKE "' --install '" KAVREL_BUILD_DIR
-                                      "' --component kavrel --strip --prefix '") + prefix_.string() +
-                          "' >'" + (root_ / "install.log").string() + "' 2>&1";
+    std::string command = InstallCommand(prefix_) + " >'" + (root_ / "install.log").string() + "' 2>&1";
     installed_ = std::system(command.c_str()) == 0;
     // The entry's command line, split at blanks (the prefix has none).
     std::istringstream entry(ReadFile(prefix_ / "share/thumbnailers/kavrel.thumbnailer"));
