@@ -1,5 +1,9 @@
 // Start-up integrity check: the program file's loaded segments must carry
-// the checksum that the stamp tool wrote into them after linking.
+// the checksums that the stamp tool wrote into them after linking. A file
+// that cannot be read (execute-only, run by someone who may not read it) is
+// checked on what runs: the executable segments of the image in memory.
+#include <link.h>
+
 #include <cstdio>
 #include <vector>
 
@@ -25,26 +29,68 @@ static bool ReadWholeFile(const char *path, std::vector<uint8_t> *bytes) {
   return ok;
 }
 
-int16_t CheckProgramFile(HINSTANCE hInstance) {
-  char path[1024];
-  if (GetModuleFileName(hInstance, path, sizeof path) <= 0) return 0;
-  std::vector<uint8_t> file;
-  if (!ReadWholeFile(path, &file)) return 0;
-
+static int16_t CheckFile(const CRCTABLE table, const std::vector<uint8_t> &file) {
   uint8_t marker[STAMP_MARKER_SIZE];
   for (int i = 0; i < STAMP_MARKER_SIZE; i++) marker[i] = kavrelStamp[i];
   long at = FindStampField(file.data(), file.size(), marker);
-  if (at < 0) return 0;
+  uint8_t expected[STAMP_FIELD_SIZE];
+  if (at < 0 || !FileStampField(table, file.data(), file.size(), (uint64_t)at, expected)) return 0;
+  return std::memcmp(file.data() + at, expected, STAMP_FIELD_SIZE) == 0;
+}
 
+// The loaded segments of the image that holds kavrelStamp, where they are
+// mapped, its ELF header (mapped with the segment that starts the file) and
+// the file offset of its field.
+struct RunningImage {
+  std::vector<LoadedSegment> segments;
+  const uint8_t *header = nullptr;
+  uint64_t field = 0;
+  bool found = false;
+};
+
+static int FindRunningImage(struct dl_phdr_info *info, size_t, void *data) {
+  RunningImage *image = static_cast<RunningImage *>(data);
+  uintptr_t stamp = (uintptr_t)&kavrelStamp[STAMP_MARKER_SIZE];
+  image->segments.clear();
+  image->header = nullptr;
+  for (int i = 0; i < info->dlpi_phnum; i++) {
+    const ElfW(Phdr) &ph = info->dlpi_phdr[i];
+    if (ph.p_type != PT_LOAD) continue;
+    uintptr_t start = info->dlpi_addr + ph.p_vaddr;
+    image->segments.push_back({ph.p_offset, ph.p_filesz, ph.p_flags, (const uint8_t *)start});
+    if (ph.p_offset == 0 && ph.p_filesz >= sizeof(Elf64_Ehdr)) image->header = (const uint8_t *)start;
+    if (stamp >= start && stamp - start + STAMP_FIELD_SIZE <= ph.p_filesz) {
+      image->field = ph.p_offset + (stamp - start);
+      image->found = true;
+    }
+  }
+  return image->found;  // non-zero ends the walk
+}
+
+// The sum of the executable segments as mapped against the one the field
+// holds.
+static int16_t CheckImage(const CRCTABLE table) {
+  RunningImage image;
+  if (!dl_iterate_phdr(FindRunningImage, &image)) return 0;
+  uint8_t header[sizeof(Elf64_Ehdr)];
+  if (image.header) CountedElfHeader(image.header, header);
   uint8_t stored[STAMP_FIELD_SIZE], expected[STAMP_FIELD_SIZE];
-  std::memcpy(stored, file.data() + at, STAMP_FIELD_SIZE);
-  std::memset(file.data() + at, 0, STAMP_FIELD_SIZE);
+  for (int i = 0; i < STAMP_FIELD_SIZE; i++) stored[i] = kavrelStamp[STAMP_MARKER_SIZE + i];
+  uint32_t code;
+  if (!SegmentsCrc(table, image.segments, image.header ? header : nullptr, image.field, PF_X, &code))
+    return 0;
+  MakeStampField(0, code, expected);
+  return std::memcmp(stored + STAMP_FIELD_SIZE / 2, expected + STAMP_FIELD_SIZE / 2, STAMP_FIELD_SIZE / 2) == 0;
+}
+
+int16_t CheckProgramFile(HINSTANCE hInstance) {
   static CRCTABLE table;
   MakeCrcTable(table);
-  uint32_t crc;
-  if (!SegmentsCrc(table, file.data(), file.size(), &crc)) return 0;
-  MakeStampField(crc, expected);
-  return std::memcmp(stored, expected, STAMP_FIELD_SIZE) == 0;
+  char path[1024];
+  std::vector<uint8_t> file;
+  if (GetModuleFileName(hInstance, path, sizeof path) > 0 && ReadWholeFile(path, &file))
+    return CheckFile(table, file);
+  return CheckImage(table);
 }
 
 void ReportChangedProgramFile(HINSTANCE hInstance) {

@@ -1,15 +1,16 @@
-// The program file's checksum record: a 16-byte marker followed by an 8-byte
-// field that holds the CRC-32 of the file's loaded segments (computed with
-// the field zeroed; see segments.h), little-endian, and then its complement,
-// so that an unstamped, all-zero field never passes. The stamp tool writes it
-// after linking; start-up recomputes it.
+// The program file's checksum record: a 16-byte marker followed by a 16-byte
+// field that holds two CRC-32 sums (computed with the field zeroed; see
+// segments.h): of the file's loaded segments, then of its executable
+// segments alone. Each is stored little-endian and followed by its
+// complement, so that an unstamped, all-zero field never passes. The stamp
+// tool writes it after linking; start-up recomputes it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #define STAMP_MARKER_SIZE 16
-#define STAMP_FIELD_SIZE 8
+#define STAMP_FIELD_SIZE 16
 #define STAMP_MARKER \
   'K', 'a', 'v', 'r', 'e', 'l', '-', 'c', 'r', 'c', '-', 'f', 'i', 'e', 'l', 'd'
 
@@ -38,13 +39,12 @@ inline uint32_t Crc32Update(const CRCTABLE table, uint32_t crc, const uint8_t *p
   return crc;
 }
 
-// The field for a file whose checksum, with the field zeroed, is crc.
-inline void MakeStampField(uint32_t crc, uint8_t field[STAMP_FIELD_SIZE]) {
-  uint32_t inv = ~crc;
-  for (int k = 0; k < 4; k++) {
-    field[k] = (uint8_t)(crc >> (8 * k));
-    field[4 + k] = (uint8_t)(inv >> (8 * k));
-  }
+// The field for a file whose sums, with the field zeroed, are loaded (all
+// loaded segments) and code (the executable ones).
+inline void MakeStampField(uint32_t loaded, uint32_t code, uint8_t field[STAMP_FIELD_SIZE]) {
+  const uint32_t words[4] = {loaded, ~loaded, code, ~code};
+  for (int w = 0; w < 4; w++)
+    for (int k = 0; k < 4; k++) field[4 * w + k] = (uint8_t)(words[w] >> (8 * k));
 }
 
 // Offset of the field after the one occurrence of marker in the file's

@@ -28,17 +28,14 @@ int main(int argc, char **argv) {
     std::fclose(f);
     return 1;
   }
-  std::memset(file.data() + at, 0, STAMP_FIELD_SIZE);
   static CRCTABLE table;
   MakeCrcTable(table);
-  uint32_t crc;
-  if (!SegmentsCrc(table, file.data(), file.size(), &crc)) {
+  uint8_t field[STAMP_FIELD_SIZE];
+  if (!FileStampField(table, file.data(), file.size(), (uint64_t)at, field)) {
     std::fprintf(stderr, "%s: not an ELF64 program file\n", argv[1]);
     std::fclose(f);
     return 1;
   }
-  uint8_t field[STAMP_FIELD_SIZE];
-  MakeStampField(crc, field);
   bool ok = std::fseek(f, at, SEEK_SET) == 0 && std::fwrite(field, 1, sizeof field, f) == sizeof field;
   ok = (std::fclose(f) == 0) && ok;
   if (!ok) std::fprintf(stderr, "%s: cannot write the checksum\n", argv[1]);

@@ -1,29 +1,16 @@
-// Start-up: the command line into achFileName, the help path, the integrity
-// check of the program file (in-process on copies of the built kavrel,
-// stripped and changed, and the real program started as a process), and
-// --help and --version.
-#include <fcntl.h>
+// Start-up: the command line into achFileName, the help path, and --help
+// and --version. The integrity check has integrity_test.cpp.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <thread>
 
 #include "fixture.h"
 #include "host/module.h"
 #include "probe.h"
-#include "tests/support/program_code.h"
-
-extern char **environ;
-extern const volatile uint8_t kavrelStamp[24];
 
 using fixture::InChild;
 using probe::Live;
@@ -123,139 +110,6 @@ TEST(HelpPath, ComesFromTheRunningProgramFileWhateverNameStartedIt) {
       EXPECT_EQ(r.helpRequests[0].path, help);
       EXPECT_EQ(r.debugOutput, (std::vector<std::string>{file, "Help file: " + help}));
     }));
-  }
-}
-
-// --- the integrity check
-
-fixture::Bytes ReadBytes(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return fixture::Bytes((std::istreambuf_iterator<char>(in)), {});
-}
-
-size_t Find(const fixture::Bytes &b, const std::string &what) {
-  auto it = std::search(b.begin(), b.end(), what.begin(), what.end());
-  return it == b.end() ? std::string::npos : size_t(it - b.begin());
-}
-
-// The built program, stripped by `strip` with these options, into name.
-std::string Stripped(const std::string &name, const std::string &options) {
-  std::string out = fixture::WriteTemp(name, {});
-  std::string command = "strip " + options + " -o '" + out + "' '" KAVREL_EXE "'";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  return out;
-}
-
-struct Copy {
-  std::string path;
-  bool intact;  // passes its check
-};
-
-// Copies of the built program: as built and stripped (they pass), and with
-// one byte changed: outside what is loaded (passes), in an instruction, in
-// the stored checksum (fail).
-std::vector<Copy> ProgramCopies() {
-  fixture::Bytes built = ReadBytes(KAVREL_EXE);
-  std::string marker;
-  for (int i = 0; i < 16; i++) marker += char(kavrelStamp[i]);
-  size_t note = Find(built, "GCC: (");
-  if (note == std::string::npos) note = Find(built, "clang version");
-  // An instruction that runs only once the check has passed.
-  size_t field = Find(built, marker), code = program_code::FunctionOffset(KAVREL_EXE, "BuildHelpPath(");
-  EXPECT_NE(note, std::string::npos);
-  EXPECT_NE(field, std::string::npos);
-  EXPECT_NE(code, std::string::npos);
-  std::vector<Copy> copies;
-  copies.push_back({fixture::WriteTemp("kavrel_as_built", built), true});
-  copies.push_back({Stripped("kavrel_stripped", ""), true});
-  // As Debian's packaging strips a program.
-  copies.push_back({Stripped("kavrel_packaged", "--remove-section=.comment --remove-section=.note "
-                                                 "--strip-unneeded"), true});
-  fixture::Bytes b = built;
-  b[note + 2] ^= 0x01;
-  copies.push_back({fixture::WriteTemp("kavrel_note_changed", b), true});
-  b = built;
-  b[code] ^= 0x01;
-  copies.push_back({fixture::WriteTemp("kavrel_instruction_changed", b), false});
-  b = built;
-  b[field + 16 + 3] ^= 0x80;
-  copies.push_back({fixture::WriteTemp("kavrel_sum_changed", b), false});
-  for (auto &c : copies) chmod(c.path.c_str(), 0755);
-  return copies;
-}
-
-std::string ChangedLine(const std::string &path) {
-  return "kavrel: the program file " + path + " has changed since it was built; reinstall it\n";
-}
-
-TEST(Integrity, AModifiedProgramFileSaysSoAndReturnsOneBeforeTheMessageLoop) {
-  for (const auto &[path, intact] : ProgramCopies()) {
-    SCOPED_TRACE(path);
-    std::string errors = fixture::WriteTemp("integrity_errors", {});
-    EXPECT_EQ(0, InChild([&] {
-      unsigned before = host::GlobalBlocksInUse();
-      Script s;
-      s.StopAfterTicks(3);
-      host::headless::Options options;
-      options.modulePath = path;
-      std::fflush(stderr);
-      int fd = open(errors.c_str(), O_WRONLY | O_TRUNC);
-      ASSERT_GE(fd, 0);
-      dup2(fd, 2);
-      probe::Run r = host::headless::RunWinMain({"kavrel", probe::Sample("2422.flc")}, &resources,
-                                                WinMain, s, options);
-      std::fflush(stderr);
-      EXPECT_EQ(r.exitCode, intact ? 0 : 1);
-      EXPECT_EQ(r.Count(WM_CREATE), 1u);
-      EXPECT_EQ(r.ticks, intact ? 3u : 0u);
-      // the window goes either way, and with it all the player held
-      EXPECT_EQ(r.Count(WM_DESTROY), 1u);
-      EXPECT_EQ(host::GlobalBlocksInUse(), before);
-      EXPECT_EQ(fh, nullptr);
-    }));
-    std::string said(reinterpret_cast<const char *>(ReadBytes(errors).data()), ReadBytes(errors).size());
-    EXPECT_EQ(said, intact ? "" : ChangedLine(path));
-  }
-}
-
-// The real program plays a small file for a billion ticks: an intact program
-// is still in its message loop a second later, a modified one has returned 1
-// and said why.
-TEST(Integrity, TheRealProgramStopsAtStartUpWhenItsFileIsModified) {
-  std::string file = fixture::WriteTemp(
-      "long_play.fli", fixture::Fli(8, 2, 1, {{fixture::Fill(8, 2, 1)}, {fixture::Fill(8, 2, 2)}}));
-  for (const auto &[path, intact] : ProgramCopies()) {
-    SCOPED_TRACE(path);
-    std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "KAVREL_HEADLESS_TICKS=1000000000"};
-    for (char **e = environ; *e; e++) env.push_back(*e);
-    std::vector<char *> envp, argv = {const_cast<char *>(path.c_str()), file.data(), nullptr};
-    for (auto &e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string errors = fixture::WriteTemp("real_integrity_errors", {});
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_TRUNC, 0);
-    pid_t pid;
-    ASSERT_EQ(posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-
-    int status = 0;
-    pid_t done = 0;
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(intact ? 1 : 30);
-    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (done == 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-    fixture::Bytes said = ReadBytes(errors);
-    if (intact) {
-      EXPECT_EQ(done, 0) << "the intact program ended at start-up";
-    } else {
-      EXPECT_EQ(done, pid) << "the modified program did not stop";
-      EXPECT_TRUE(done == pid && WIFEXITED(status) && WEXITSTATUS(status) == 1);
-      EXPECT_NE(std::string(said.begin(), said.end()).find(ChangedLine(path)), std::string::npos);
-    }
   }
 }
 

@@ -1,0 +1,247 @@
+// The start-up integrity check of the program file: copies of the built
+// kavrel, stripped and changed, checked in-process and started as the real
+// program, also from a file that may only be executed (checked on its code
+// in memory).
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "fixture.h"
+#include "host/module.h"
+#include "probe.h"
+#include "tests/support/program_code.h"
+
+extern char **environ;
+extern const volatile uint8_t kavrelStamp[32];
+
+using fixture::InChild;
+using probe::Script;
+
+namespace {
+
+fixture::Bytes ReadBytes(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return fixture::Bytes((std::istreambuf_iterator<char>(in)), {});
+}
+
+size_t Find(const fixture::Bytes &b, const std::string &what) {
+  auto it = std::search(b.begin(), b.end(), what.begin(), what.end());
+  return it == b.end() ? std::string::npos : size_t(it - b.begin());
+}
+
+// The built program, stripped by `strip` with these options, into name.
+std::string Stripped(const std::string &name, const std::string &options) {
+  std::string out = fixture::WriteTemp(name, {});
+  std::string command = "strip " + options + " -o '" + out + "' '" KAVREL_EXE "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return out;
+}
+
+struct Copy {
+  std::string path;
+  bool intact;      // passes its check on the file
+  bool codeIntact;  // passes it on the code in memory, when the file cannot be read
+};
+
+// Copies of the built program: as built and stripped (they pass), and with
+// one byte changed: outside what is loaded (passes), in an instruction, in
+// either stored sum (fail). The code in memory carries only the sum of the
+// code.
+std::vector<Copy> ProgramCopies() {
+  fixture::Bytes built = ReadBytes(KAVREL_EXE);
+  std::string marker;
+  for (int i = 0; i < 16; i++) marker += char(kavrelStamp[i]);
+  size_t note = Find(built, "GCC: (");
+  if (note == std::string::npos) note = Find(built, "clang version");
+  // An instruction that runs only once the check has passed.
+  size_t field = Find(built, marker), code = program_code::FunctionOffset(KAVREL_EXE, "BuildHelpPath(");
+  EXPECT_NE(note, std::string::npos);
+  EXPECT_NE(field, std::string::npos);
+  EXPECT_NE(code, std::string::npos);
+  std::vector<Copy> copies;
+  copies.push_back({fixture::WriteTemp("kavrel_as_built", built), true, true});
+  copies.push_back({Stripped("kavrel_stripped", ""), true, true});
+  // As Debian's packaging strips a program.
+  copies.push_back({Stripped("kavrel_packaged", "--remove-section=.comment --remove-section=.note "
+                                                 "--strip-unneeded"), true, true});
+  const struct {
+    const char *name;
+    size_t at;
+    uint8_t bits;
+    bool intact, codeIntact;
+  } changes[] = {
+      {"kavrel_note_changed", note + 2, 0x01, true, true},
+      {"kavrel_instruction_changed", code, 0x01, false, false},
+      {"kavrel_sum_changed", field + 16 + 3, 0x80, false, true},
+      {"kavrel_code_sum_changed", field + 16 + 8 + 1, 0x04, false, false},
+  };
+  for (const auto &c : changes) {
+    fixture::Bytes b = built;
+    b[c.at] ^= c.bits;
+    copies.push_back({fixture::WriteTemp(c.name, b), c.intact, c.codeIntact});
+  }
+  for (auto &c : copies) chmod(c.path.c_str(), 0755);
+  return copies;
+}
+
+std::string ChangedLine(const std::string &path) {
+  return "kavrel: the program file " + path + " has changed since it was built; reinstall it\n";
+}
+
+TEST(Integrity, IntactAndStrippedCopiesPassChangedOnesFail) {
+  for (const Copy &c : ProgramCopies()) {
+    host::SetModuleFileName(c.path);
+    EXPECT_EQ(CheckProgramFile(1), c.intact) << c.path;
+  }
+  // A program file that cannot be read: the code of this test program,
+  // stamped like kavrel, as it lies in memory.
+  host::SetModuleFileName(fixture::WriteTemp("x", {}) + ".missing");
+  EXPECT_EQ(CheckProgramFile(1), 1);
+  host::SetModuleFileName("");
+}
+
+TEST(Integrity, AModifiedProgramFileSaysSoAndReturnsOneBeforeTheMessageLoop) {
+  for (const auto &[path, intact, codeIntact] : ProgramCopies()) {
+    SCOPED_TRACE(path);
+    std::string errors = fixture::WriteTemp("integrity_errors", {});
+    EXPECT_EQ(0, InChild([&] {
+      unsigned before = host::GlobalBlocksInUse();
+      Script s;
+      s.StopAfterTicks(3);
+      host::headless::Options options;
+      options.modulePath = path;
+      std::fflush(stderr);
+      int fd = open(errors.c_str(), O_WRONLY | O_TRUNC);
+      ASSERT_GE(fd, 0);
+      dup2(fd, 2);
+      probe::Run r = host::headless::RunWinMain({"kavrel", probe::Sample("2422.flc")}, &resources,
+                                                WinMain, s, options);
+      std::fflush(stderr);
+      EXPECT_EQ(r.exitCode, intact ? 0 : 1);
+      EXPECT_EQ(r.Count(WM_CREATE), 1u);
+      EXPECT_EQ(r.ticks, intact ? 3u : 0u);
+      // the window goes either way, and with it all the player held
+      EXPECT_EQ(r.Count(WM_DESTROY), 1u);
+      EXPECT_EQ(host::GlobalBlocksInUse(), before);
+      EXPECT_EQ(fh, nullptr);
+    }));
+    std::string said(reinterpret_cast<const char *>(ReadBytes(errors).data()), ReadBytes(errors).size());
+    EXPECT_EQ(said, intact ? "" : ChangedLine(path));
+  }
+}
+
+// How a started program went: still running when the wait ended (then it is
+// killed), or its wait status.
+struct Ending {
+  bool running = false;
+  int status = 0;
+  std::string errors;  // its standard error
+};
+
+// Starts program with args and the environment as the real program runs in
+// the tests (offscreen, a tick limit it never reaches), as user uid when
+// that is not -1, and waits up to `patience` for it to end.
+Ending Start(const std::string &program, const std::vector<std::string> &args,
+             std::chrono::milliseconds patience, int uid = -1) {
+  std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "KAVREL_HEADLESS_TICKS=1000000000"};
+  for (char **e = environ; *e; e++) env.push_back(*e);
+  std::vector<char *> envp, argv = {const_cast<char *>(program.c_str())};
+  for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+  argv.push_back(nullptr);
+  for (auto &e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string errors = fixture::WriteTemp("program_errors", {});
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int fd = open(errors.c_str(), O_WRONLY | O_TRUNC);
+    if (fd < 0 || dup2(fd, 2) < 0) _exit(126);
+    if (uid != -1 && (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)) _exit(126);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  Ending ending;
+  pid_t done = 0;
+  auto until = std::chrono::steady_clock::now() + patience;
+  while ((done = waitpid(pid, &ending.status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (done == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    ending.running = true;
+  }
+  fixture::Bytes said = ReadBytes(errors);
+  ending.errors.assign(said.begin(), said.end());
+  return ending;
+}
+
+std::string Described(const Ending &e) {
+  if (e.running) return "still running";
+  if (WIFSIGNALED(e.status)) return "killed by signal " + std::to_string(WTERMSIG(e.status));
+  return "exit status " + std::to_string(WEXITSTATUS(e.status)) + ", said: " + e.errors;
+}
+
+// Whether user uid (-1: this process's) may open path for reading.
+bool ReadableAs(const std::string &path, int uid) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (uid != -1 && (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)) _exit(2);
+    _exit(open(path.c_str(), O_RDONLY) >= 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return !(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+}
+
+// Makes path a program that the user returned may run but not read: mode
+// 0711 and the user nobody when the tests run as root (its folder open to
+// pass through), else mode 0111 and this user.
+int ExecuteOnly(const std::string &path) {
+  if (geteuid() != 0) {
+    chmod(path.c_str(), 0111);
+    return -1;
+  }
+  chmod(path.substr(0, path.rfind('/')).c_str(), 0711);
+  chmod(path.c_str(), 0711);
+  return 65534;
+}
+
+// The real program plays a small file for a billion ticks: an intact program
+// is still in its message loop a second later, a modified one has returned 1
+// and said why. A program file that only may be executed is checked too, on
+// its code in memory.
+TEST(Integrity, TheRealProgramStopsAtStartUpWhenItsFileIsModified) {
+  std::string file = fixture::WriteTemp(
+      "long_play.fli", fixture::Fli(8, 2, 1, {{fixture::Fill(8, 2, 1)}, {fixture::Fill(8, 2, 2)}}));
+  chmod(file.c_str(), 0644);
+  for (bool executeOnly : {false, true}) {
+    for (const Copy &c : ProgramCopies()) {
+      SCOPED_TRACE(c.path + (executeOnly ? ", execute-only" : ""));
+      int uid = executeOnly ? ExecuteOnly(c.path) : -1;
+      if (executeOnly) {
+        ASSERT_FALSE(ReadableAs(c.path, uid)) << "the execute-only copy can be read";
+      }
+      bool intact = executeOnly ? c.codeIntact : c.intact;
+      Ending e = Start(c.path, {file}, std::chrono::seconds(intact ? 1 : 30), uid);
+      if (intact) {
+        EXPECT_TRUE(e.running) << "the intact program ended at start-up: " << Described(e);
+      } else {
+        EXPECT_TRUE(!e.running && WIFEXITED(e.status) && WEXITSTATUS(e.status) == 1) << Described(e);
+        EXPECT_NE(e.errors.find(ChangedLine(c.path)), std::string::npos) << e.errors;
+      }
+    }
+  }
+}
+
+}  // namespace
