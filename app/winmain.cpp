@@ -1,5 +1,6 @@
 // Start-up: the command line into achFileName, the window class and the main
-// window, the integrity check, the help path and the message loop.
+// window, the help path and the message loop. The integrity check runs
+// before, in main().
 #include <cstring>
 
 #include "app/kavrel.h"
@@ -8,10 +9,6 @@ HINSTANCE hInst = 0;
 char PathToHelp[HELP_PATH_SIZE] = "";
 
 static const char szHelpFile[] = "/kavrel.hlp";
-
-// The main window, kept only so that start-up can give it up again when the
-// integrity check fails; every procedure gets it as its hWnd.
-static HWND hWndMain = 0;
 
 // The command line is the file name, unchanged. One that does not fit is
 // refused: its first 127 characters are kept for the open-failure message,
@@ -60,7 +57,6 @@ BOOL InitInstance(HINSTANCE hInstance, int16_t nCmdShow) {
   HWND hWnd = CreateWindow("dibitWClass", "Kavrel", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                            CW_USEDEFAULT, 328, 246, 0, 0, hInstance, NULL);
   if (hWnd == 0) return 0;
-  hWndMain = hWnd;
   ShowWindow(hWnd, nCmdShow);
   UpdateWindow(hWnd);
   return 1;
@@ -72,17 +68,9 @@ int16_t WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, i
   LoadRecentFiles();
   if (hPrevInstance == 0 && !InitApplication(hInstance)) return 0;
   if (!InitInstance(hInstance, nCmdShow)) return 0;
-  // A modified program file ends here, saying so, with a failure's exit
-  // code. Its window may already play the command-line file: destroying it
-  // releases that as a close would.
-  if (!CheckProgramFile(hInstance)) {
-    DestroyWindow(hWndMain);
-    ReportChangedProgramFile(hInstance);
-    return 1;
-  }
   BuildHelpPath(hInstance);
-  // For whoever runs the program with its debug output on: it passed its
-  // check, and this is where it looks for help.
+  // For whoever runs the program with its debug output on: this is where it
+  // looks for help.
   char line[HELP_PATH_SIZE + 16];
   wsprintf(line, "Help file: %s", PathToHelp);
   OutputDebugString(line);

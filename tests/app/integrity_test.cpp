@@ -1,7 +1,8 @@
 // The start-up integrity check of the program file: copies of the built
 // kavrel, stripped and changed, checked in-process and started as the real
 // program, also from a file that may only be executed (checked on its code
-// in memory).
+// in memory), and a row of single changed bits across its code, each of
+// which must be reported rather than crash the program.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -24,9 +25,6 @@
 
 extern char **environ;
 extern const volatile uint8_t kavrelStamp[32];
-
-using fixture::InChild;
-using probe::Script;
 
 namespace {
 
@@ -109,36 +107,6 @@ TEST(Integrity, IntactAndStrippedCopiesPassChangedOnesFail) {
   host::SetModuleFileName(fixture::WriteTemp("x", {}) + ".missing");
   EXPECT_EQ(CheckProgramFile(1), 1);
   host::SetModuleFileName("");
-}
-
-TEST(Integrity, AModifiedProgramFileSaysSoAndReturnsOneBeforeTheMessageLoop) {
-  for (const auto &[path, intact, codeIntact] : ProgramCopies()) {
-    SCOPED_TRACE(path);
-    std::string errors = fixture::WriteTemp("integrity_errors", {});
-    EXPECT_EQ(0, InChild([&] {
-      unsigned before = host::GlobalBlocksInUse();
-      Script s;
-      s.StopAfterTicks(3);
-      host::headless::Options options;
-      options.modulePath = path;
-      std::fflush(stderr);
-      int fd = open(errors.c_str(), O_WRONLY | O_TRUNC);
-      ASSERT_GE(fd, 0);
-      dup2(fd, 2);
-      probe::Run r = host::headless::RunWinMain({"kavrel", probe::Sample("2422.flc")}, &resources,
-                                                WinMain, s, options);
-      std::fflush(stderr);
-      EXPECT_EQ(r.exitCode, intact ? 0 : 1);
-      EXPECT_EQ(r.Count(WM_CREATE), 1u);
-      EXPECT_EQ(r.ticks, intact ? 3u : 0u);
-      // the window goes either way, and with it all the player held
-      EXPECT_EQ(r.Count(WM_DESTROY), 1u);
-      EXPECT_EQ(host::GlobalBlocksInUse(), before);
-      EXPECT_EQ(fh, nullptr);
-    }));
-    std::string said(reinterpret_cast<const char *>(ReadBytes(errors).data()), ReadBytes(errors).size());
-    EXPECT_EQ(said, intact ? "" : ChangedLine(path));
-  }
 }
 
 // How a started program went: still running when the wait ended (then it is
@@ -241,6 +209,58 @@ TEST(Integrity, TheRealProgramStopsAtStartUpWhenItsFileIsModified) {
         EXPECT_NE(e.errors.find(ChangedLine(c.path)), std::string::npos) << e.errors;
       }
     }
+  }
+}
+
+// One changed bit at each of 20 places spread over the code segment: every
+// copy says so and exits 1, whatever code the change would break later
+// (the backend, the window, the decoder). A place in what runs before the
+// check has its answer moves on past it, as a change there can crash before
+// the check speaks: the linker's stubs, the constructors that run before
+// main (the C++ statics', the CPU feature probe's), main and the check
+// itself.
+TEST(Integrity, EachChangedBitOfCodeIsReportedBeforeItCanCrash) {
+  const std::string built(KAVREL_EXE);
+  std::string bytes = program_code::ReadFile(built);
+  program_code::Range segment = program_code::CodeSegment(bytes);
+  ASSERT_NE(segment.offset, std::string::npos);
+  std::vector<program_code::Range> early = program_code::FunctionRanges(
+      built, {"_start", "_init", "frame_dummy", "register_tm_clones", "_GLOBAL__sub_I_", "asan.",
+              "__cpu_indicator_init", "get_available_features", "has_cpu_feature", "set_cpu_feature", "main",
+              "AnswerInfoRequest(", "CheckProgramFile(", "ReadWholeFile(", "CheckFile(", "CheckImage(",
+              "FindRunningImage(", "ReportChangedProgramFile(", "GetModuleFileName(", "RunningProgramFile(",
+              "MakeCrcTable(", "Crc32Update(", "SegmentsCrc(", "FileSegments(", "FileStampField(",
+              "FindStampField(", "std::vector<LoadedSegment", "std::vector<unsigned char", "std::vector<char"});
+  for (const char *stubs : {".init", ".plt", ".plt.got", ".plt.sec"})
+    early.push_back(program_code::Section(bytes, stubs));
+  ASSERT_GE(early.size(), 4u);
+
+  std::string file = fixture::WriteTemp(
+      "flipped_play.fli", fixture::Fli(8, 2, 1, {{fixture::Fill(8, 2, 1)}, {fixture::Fill(8, 2, 2)}}));
+  const int kPlaces = 20;
+  for (int i = 0; i < kPlaces; i++) {
+    size_t at = segment.offset + (2 * i + 1) * segment.size / (2 * kPlaces);
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (const program_code::Range &r : early) {
+        if (!r.Holds(at)) continue;
+        at = r.offset + r.size;
+        moved = true;
+      }
+    }
+    ASSERT_TRUE(segment.Holds(at));
+    std::string changed = bytes;
+    changed[at] ^= char(1 << (i % 8));
+    std::string path = fixture::WriteTemp("kavrel_flipped", {});
+    std::remove(path.c_str());  // a fresh file, never the one that last ran
+    std::ofstream(path, std::ios::binary) << changed;
+    chmod(path.c_str(), 0755);
+    char where[64];
+    std::snprintf(where, sizeof where, "bit %d of byte 0x%zx", i % 8, at);
+    SCOPED_TRACE(where);
+    Ending e = Start(path, {file}, std::chrono::seconds(30));
+    EXPECT_TRUE(!e.running && WIFEXITED(e.status) && WEXITSTATUS(e.status) == 1) << Described(e);
+    EXPECT_NE(e.errors.find(ChangedLine(path)), std::string::npos) << e.errors;
   }
 }
 

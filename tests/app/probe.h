@@ -13,8 +13,7 @@ using host::headless::Live;
 using host::headless::Run;
 using host::headless::Script;
 
-// This test program's own file: it is stamped like kavrel, so WinMain's
-// integrity check, which reads the running program file, passes.
+// This test program's own file, stamped like kavrel.
 std::string Self();
 // The sample NAME beside the project. Without the samples, a.fli and
 // 2422.flc are stand-ins made here (see probe.cpp); the rest stay missing.
