@@ -17,6 +17,7 @@
 #include "colours.h"
 #include "pngread.h"
 #include "quantize.h"
+#include "repeats.h"
 #include "textcodes.h"
 
 namespace {
@@ -50,15 +51,21 @@ struct Reader : FrameSource {
   bool quantized = false;
   uint32_t count = 0, next = 1;
   IndexedFrame first, last;  // frame 1, read ahead for the size; the frame handed over last
+  std::vector<uint32_t> source;  // the frame whose PNG shows each frame (repeats.h)
+  uint32_t lastSource = 0;        // that of the frame handed over last
 
   bool Next(IndexedFrame &out) override {
     if (failed || next > count) return false;
+    const uint32_t from = RepeatSource(source, next);
     if (next == 1) {
       out = std::move(first);
-    } else if (!Picture(FrameName(next), &last, out)) {
+    } else if (from != next && from == lastSource) {
+      out = last;
+    } else if (!Picture(FrameName(from), &last, out)) {
       failed = true;
       return false;
     }
+    lastSource = from;
     ++next;
     last = out;
     return true;
@@ -106,6 +113,7 @@ struct Reader : FrameSource {
     while (dirent *e = ::readdir(d))
       if (uint32_t n = FrameNumber(e->d_name)) numbers.insert(n);
     ::closedir(d);
+    if (!AddRepeats(source, dir, numbers)) return false;
     if (numbers.empty()) return Bad(Path(FrameName(1)), "missing: the folder holds no frames");
     count = *numbers.rbegin();
     for (uint32_t n = 1; n <= count; ++n)
@@ -282,8 +290,6 @@ std::unique_ptr<FrameSource> ReadFolder(const std::string &dir, const PackOption
   src.flc = !opt.fli;
   auto reader = std::make_unique<Reader>(dir, opt, src);
   Reader &r = *reader;
-  if (!r.Frames()) return nullptr;
-  const uint32_t count = r.count;
   Json j = Json::object();
   const std::string jsonPath = r.Path(kJsonName);
   std::ifstream in(jsonPath, std::ios::binary);
@@ -291,6 +297,8 @@ std::unique_ptr<FrameSource> ReadFolder(const std::string &dir, const PackOption
     j = Json::parse(in, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return Fail(jsonPath, "not a JSON object");
   }
+  if (!ReadRepeats(j, jsonPath, r.source) || !r.Frames()) return nullptr;
+  const uint32_t count = r.count;
   Fields f{j, jsonPath};
   int64_t frames = INT64_MIN;
   if (!f.Int("frames", 0, 65535, frames)) return nullptr;
