@@ -17,7 +17,7 @@ for f in "${files[@]}"; do
   name=$(basename "$f")
   ext=.${name##*.}
   "$tool" unpack "$f" "$work/$name" 2>/dev/null
-  frames=$(ls "$work/$name" | grep -c '^frame-')
+  frames=$(grep -c '"delay":' "$work/$name/flic.json")  # frame_list entries: repeats have no PNG
   grep -q '"ring_frame": true' "$work/$name/flic.json" && frames=$((frames + 1))
   best=
   for _ in 1 2 3 4 5; do

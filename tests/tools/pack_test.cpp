@@ -17,21 +17,6 @@ namespace {
 
 using namespace packtest;
 
-// The picture and palette columns of `flictool sums`.
-std::string PicturesAndPalettes(const std::string &file) {
-  ProcessResult r = RunProcess({FLICTOOL, "sums", file});
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  std::istringstream in(r.out);
-  std::string line, out;
-  while (std::getline(in, line)) {
-    std::istringstream f(line);
-    std::string n, pic, pal;
-    f >> n >> pic >> pal;
-    out += n + " " + pic + " " + pal + "\n";
-  }
-  return out;
-}
-
 // Every file of a folder, by name.
 std::map<std::string, std::string> Contents(const std::string &dir) {
   std::map<std::string, std::string> m;
@@ -149,6 +134,7 @@ std::vector<Fixture> Fixtures() {
     f.frames.back() = flicw::Frame({flicw::Black()});
     out.push_back({"ring_frame_of_its_own", f.Build()});
   }
+  out.push_back({"repeated_frames", RepeatedFrames()});  // unpack writes five PNGs of nine
   return out;
 }
 
@@ -355,7 +341,10 @@ TEST(Unpack, RefusesAFolderWithFramesAndTellsOfDamage) {
   r = Tool({"unpack", damaged.path(), out / "d"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("damaged at frame"), std::string::npos) << r.err;
-  EXPECT_TRUE(fs::exists(out / "d/frame-0009.png"));
+  // Frames past the cut are empty: frame 9 repeats the last picture the file has.
+  const std::string json = ReadAll(out / "d/flic.json");
+  EXPECT_FALSE(fs::exists(out / "d/frame-0009.png"));
+  EXPECT_NE(json.find("\"same_as\"", json.rfind("\"delay\"")), std::string::npos) << json;
   const std::string packed = out / "d.flc";
   ASSERT_EQ(Tool({"pack", out / "d", packed}).exit_code, 0);
   EXPECT_EQ(PicturesAndPalettes(packed), PicturesAndPalettes(damaged.path()));

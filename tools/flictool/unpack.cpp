@@ -1,6 +1,8 @@
 // flictool unpack FILE DIR: every frame as an indexed PNG, and flic.json with
 // what else a game may rely on: the header's fields, the FLC prefix area, each
-// frame's delay, palette change and the chunks the decoder skips.
+// frame's delay, palette change and the chunks the decoder skips. A frame
+// that shows the picture and colours of the frame before gets no PNG: its
+// entry names the PNG that shows it ("same_as").
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,10 +106,45 @@ bool SameFrame(const Playback &p, const std::vector<uint8_t> &pixels, const std:
   return SurfacePalette(p) == rgb;
 }
 
-std::vector<uint8_t> Pixels(const Playback &p) {
-  std::vector<uint8_t> px(size_t(p.width) * p.height);
-  for (uint16_t y = 0; y < p.height; ++y) SurfaceRow(p, y, &px[size_t(y) * p.width]);
-  return px;
+// The pixels a run looks at, at most: the whole picture of each frame that
+// writes a pixel (compared with the frame before) or gets a PNG; a frame
+// that changes nothing costs nothing. 65535 frames of 320 x 200 fit.
+constexpr uint64_t kMaxPixels = uint64_t(1) << 32;
+
+// Brings `shown`, the picture of the frame before, up to the surface after a
+// frame; false when no index changed. Only the rows the frame can have
+// written are compared: every pixel write widens Ymin and Ymax by its row.
+// Above 32767 rows the decoder's 16-bit rows say nothing certain: all rows.
+bool CatchUp(const Playback &p, bool first, std::vector<uint8_t> &shown) {
+  int top = 0, bottom = p.height - 1;
+  if (first) shown.assign(size_t(p.width) * p.height, 0);
+  else if (!PlaybackWrotePixels(p)) return false;
+  else if (p.height <= 32767) top = Ymin < 0 ? 0 : Ymin, bottom = Ymax >= p.height ? p.height - 1 : Ymax;
+  bool changed = first;
+  for (int y = top; y <= bottom; ++y) {
+    const uint8_t *row = SurfaceRowBytes(p, uint16_t(y));  // Unpack saw to it that stride >= width
+    uint8_t *to = &shown[size_t(y) * p.width];
+    if (std::memcmp(row, to, p.width) == 0) continue;
+    std::memcpy(to, row, p.width);
+    changed = true;
+  }
+  return changed;
+}
+
+// Counts a picture's pixels against kMaxPixels; false after one line when
+// they would pass it.
+bool Afford(const Playback &p, const char *name, const char *what, uint64_t &looked) {
+  looked += uint64_t(p.width) * p.height;
+  if (looked <= kMaxPixels) return true;
+  std::fprintf(stderr,
+               "flictool: %s: %s changes the picture too: more than unpack takes (2^32 pixels in all, %u x %u for "
+               "each frame that writes pixels or colours); nothing kept\n", name, what, p.width, p.height);
+  return false;
+}
+
+// Removes the PNGs this run wrote, after it gave up.
+void RemovePngs(int folder, const std::vector<uint32_t> &written) {
+  for (uint32_t n : written) ::unlinkat(folder, FrameName(n).c_str(), 0);
 }
 
 // A new file in the folder; never written through a name that exists (a
@@ -141,23 +178,40 @@ int Unpack(const char *name, const std::string &dir, int folder, Playback &p) {
   }
   const uint32_t frames = h.frame_count > 0 ? h.frame_count : 1;
   Json list = Json::array();
-  std::vector<uint8_t> rgb(768, 0), firstPixels, firstRgb;
+  std::vector<uint8_t> rgb(768, 0), shown, firstPixels, firstRgb;
+  std::vector<uint32_t> written;  // the frames with a PNG of their own
+  uint64_t looked = 0;
   int16_t palette = 0;
   for (uint32_t n = 1; n <= frames; ++n) {
     if (PlaybackStep(p) < 0) {
       PlaybackReadError(p, name, errno);
       return 1;
     }
-    if (!Png(p, FrameFileCreate(folder, n), dir + "/" + FrameName(n))) return 1;
+    // A frame that writes pixels costs its picture before they are compared,
+    // one that changes colours only when it gets its PNG.
+    const std::string frame = "frame " + std::to_string(n);
+    const bool writes = n == 1 || PlaybackWrotePixels(p);
+    bool afford = !writes || Afford(p, name, frame.c_str(), looked);
     std::vector<uint8_t> now = SurfacePalette(p);
+    const bool repeat = afford && !CatchUp(p, n == 1, shown) && now == rgb;
+    if (afford && !repeat && !writes) afford = Afford(p, name, frame.c_str(), looked);
+    if (!afford) {
+      RemovePngs(folder, written);
+      return 1;
+    }
+    if (!repeat) {
+      if (!Png(p, FrameFileCreate(folder, n), dir + "/" + FrameName(n))) return 1;
+      written.push_back(n);
+    }
     Json f;
     f["delay"] = Le16(p.file->frame_header.pad);
     f["palette_changed"] = now != rgb;
+    if (repeat) f["same_as"] = written.back();
     Json skipped = SkippedChunks(*p.file, palette);
     if (!skipped.empty()) f["skipped"] = skipped;
     list.push_back(f);
     rgb = now;
-    if (n == 1) firstPixels = Pixels(p), firstRgb = now;
+    if (n == 1) firstPixels = shown, firstRgb = now;
   }
   // A ring frame is there when the file goes on after the last frame.
   struct stat st;
@@ -170,8 +224,11 @@ int Unpack(const char *name, const std::string &dir, int folder, Playback &p) {
       PlaybackReadError(p, name, errno);
       return 1;
     }
-    if (!SameFrame(p, firstPixels, firstRgb) && !Png(p, Create(folder, kRingName), dir + "/" + kRingName))
+    if (!SameFrame(p, firstPixels, firstRgb) &&
+        (!Afford(p, name, "the ring frame", looked) || !Png(p, Create(folder, kRingName), dir + "/" + kRingName))) {
+      if (looked > kMaxPixels) RemovePngs(folder, written);
       return 1;
+    }
   }
   j["frame_list"] = list;
   const std::string json = dir + "/" + kJsonName, text = j.dump(2) + "\n";
