@@ -3,18 +3,21 @@
 #include "folder.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <set>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "colours.h"
+#include "flic/fli.h"
 #include "pngread.h"
 #include "quantize.h"
 #include "repeats.h"
@@ -32,6 +35,63 @@ bool Bad(const std::string &file, const std::string &why) {
 std::nullptr_t Fail(const std::string &file, const std::string &why) {
   Bad(file, why);
   return nullptr;
+}
+
+// The most of flic.json that is read: twice the 4.3 MB unpack writes for
+// 65535 frames, room for the prefix and skipped chunks. A flat file this
+// large of nothing but empty lists or objects parses into about 300 MB.
+constexpr size_t kJsonMaxMiB = 8;
+// The deepest nesting read; unpack's goes 5 deep (a skipped chunk, in its
+// list, in a frame's entry, in frame_list, in the file's object).
+constexpr int kJsonMaxDepth = 64;
+
+// How deep the lists and objects of a JSON text nest, brackets in strings
+// passed over; counting stops past `limit`.
+int Depth(const std::string &text, int limit) {
+  int depth = 0, most = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size() && most <= limit; ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      most = std::max(most, ++depth);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return most;
+}
+
+// Reads flic.json into `j`, which stays as it is when there is no such file.
+// False after one line.
+bool ReadJson(const std::string &path, Json &j) {
+  std::string why;
+  const int fd = OpenInputFile(path, why);
+  if (fd < 0) return errno == ENOENT || Bad(path, why);
+  std::string text;
+  char buf[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) why = std::strerror(errno);
+    if (n <= 0) break;
+    text.append(buf, size_t(n));
+    if (text.size() > kJsonMaxMiB << 20) {
+      why = "larger than pack reads (" + std::to_string(kJsonMaxMiB) + " MiB)";
+      break;
+    }
+  }
+  ::close(fd);
+  if (!why.empty()) return Bad(path, why);
+  if (Depth(text, kJsonMaxDepth) > kJsonMaxDepth)
+    return Bad(path, "lists and objects nested more than " + std::to_string(kJsonMaxDepth) + " deep");
+  j = Json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return Bad(path, "not a JSON object");
+  return true;
 }
 
 // The frame number of a name FrameName gives, or 0.
@@ -77,17 +137,19 @@ struct Reader : FrameSource {
   bool Picture(const std::string &leaf, const IndexedFrame *prev, IndexedFrame &out) {
     const std::string path = Path(leaf);
     PngPicture png;
-    std::string err = ReadPng(path, png);
+    // Every picture after frame 1 must have its sides, compared on the PNG
+    // header before any pixel is read.
+    auto sameSides = [this](uint32_t w, uint32_t h) -> std::string {
+      if (src.width == 0 || (w == src.width && h == src.height)) return {};
+      return (w != src.width ? "width " + std::to_string(w) : "height " + std::to_string(h)) + ", not " +
+             std::to_string(w != src.width ? src.width : src.height) + " as in " + FrameName(1);
+    };
+    std::string err = ReadPng(path, png, sameSides);
     if (!err.empty()) return Bad(path, err);
     if (png.width == 0 || png.height == 0) return Bad(path, "width or height 0");
     if (src.width == 0) {
       src.width = uint16_t(png.width);
       src.height = uint16_t(png.height);
-    } else if (png.width != src.width || png.height != src.height) {
-      return Bad(path, (png.width != src.width ? "width " + std::to_string(png.width)
-                                                : "height " + std::to_string(png.height)) +
-                           ", not " + std::to_string(png.width != src.width ? src.width : src.height) +
-                           " as in " + FrameName(1));
     }
     if (png.indexed) {
       out.pixels.swap(png.pixels);
@@ -219,6 +281,14 @@ bool HeaderFields(const Fields &f, const PackOptions &opt, FlicSource &src) {
   return true;
 }
 
+// Whether the decoder draws a chunk of this type: such a chunk written back
+// as it was would change the frames the PNGs give.
+bool Decoded(int64_t type) {
+  for (int t : {FLI_COLOR_256, FLC_DELTA, FLI_COLOR_64, FLI_DELTA, FLI_BLACK, FLI_BYTE_RUN, FLI_COPY})
+    if (type == t) return true;
+  return false;
+}
+
 // frame_list: each frame's delay and the chunks to keep.
 bool FrameFields(const Fields &f, uint32_t count, FlicSource &src) {
   if (!f.Has("frame_list")) return true;
@@ -248,6 +318,9 @@ bool FrameFields(const Fields &f, uint32_t count, FlicSource &src) {
       int64_t pos = 0, type = INT64_MIN;
       if (!cf.Int("at", 0, 32767, pos) || !cf.Int("type", INT16_MIN, INT16_MAX, type)) return false;
       if (type == INT64_MIN) return Bad(f.file, "field \"" + where + ".type\" is missing");
+      if (Decoded(type))
+        return Bad(f.file, "frame " + std::to_string(k + 1) + ": field \"" + where + "\" holds a chunk of type " +
+                               std::to_string(type) + ", which the player decodes; only chunks it skips are kept");
       std::optional<std::vector<uint8_t>> b;
       if (c.contains("data") && c["data"].is_string()) b = BytesOfBase64(c["data"].get<std::string>());
       if (!b) return Bad(f.file, "field \"" + where + ".data\" must be base64");
@@ -292,11 +365,7 @@ std::unique_ptr<FrameSource> ReadFolder(const std::string &dir, const PackOption
   Reader &r = *reader;
   Json j = Json::object();
   const std::string jsonPath = r.Path(kJsonName);
-  std::ifstream in(jsonPath, std::ios::binary);
-  if (in) {
-    j = Json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return Fail(jsonPath, "not a JSON object");
-  }
+  if (!ReadJson(jsonPath, j)) return nullptr;
   if (!ReadRepeats(j, jsonPath, r.source) || !r.Frames()) return nullptr;
   const uint32_t count = r.count;
   Fields f{j, jsonPath};
@@ -320,8 +389,8 @@ std::unique_ptr<FrameSource> ReadFolder(const std::string &dir, const PackOption
       return Fail(jsonPath, std::string("field \"") + side + "\" is " + std::to_string(v) + " but " + FrameName(1) +
                                " is " + std::to_string(side[0] == 'w' ? src.width : src.height));
   }
-  std::ifstream ring(r.Path(kRingName));
-  if (ring) {
+  struct stat ring;
+  if (::stat(r.Path(kRingName).c_str(), &ring) == 0 || errno != ENOENT) {
     src.ringOwn = true;
     if (!r.Picture(kRingName, &r.first, src.ringFrame)) return nullptr;
   }

@@ -1,6 +1,9 @@
 #include "pngread.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -82,17 +85,53 @@ bool ReadRows(PngReader &r, PngPicture &out, std::vector<png_bytep> &rows) {
 
 }  // namespace
 
-std::string ReadPng(const std::string &path, PngPicture &out) {
+int OpenInputFile(const std::string &path, std::string &why) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return -1;
+  }
+  struct stat st;
+  int err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? 0 : ENODEV;
+  if (err != 0) {
+    why = err == EISDIR ? "a folder, not a file" : err == ENODEV ? "not a regular file" : std::strerror(err);
+    ::close(fd);
+    errno = err;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+std::string ReadPng(const std::string &path, PngPicture &out, const PngSidesCheck &check) {
   out = PngPicture{};
   PngReader r;
-  r.f = std::fopen(path.c_str(), "rb");
-  if (r.f == nullptr) return std::strerror(errno);
-  unsigned char sig[8] = {};
-  bool png = std::fread(sig, 1, 8, r.f) == 8 && png_sig_cmp(sig, 0, 8) == 0;
+  std::string why;
+  const int fd = OpenInputFile(path, why);
+  if (fd < 0) return why;
+  r.f = ::fdopen(fd, "rb");
+  if (r.f == nullptr) {
+    why = std::strerror(errno);
+    ::close(fd);
+    return why;
+  }
+  // The signature, then IHDR, the first chunk: its length, type, width and
+  // height, for `check` before libpng reads on.
+  unsigned char head[24] = {};
+  const size_t got = std::fread(head, 1, sizeof head, r.f);
+  bool png = got >= 8 && png_sig_cmp(head, 0, 8) == 0;
   std::rewind(r.f);
   if (!png) {
     std::fclose(r.f);
     return "not a PNG picture";
+  }
+  if (check && got == sizeof head && std::memcmp(head + 12, "IHDR", 4) == 0) {
+    auto be32 = [](const unsigned char *p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; };
+    std::string wrong = check(be32(head + 16), be32(head + 20));
+    if (!wrong.empty()) {
+      std::fclose(r.f);
+      return wrong;
+    }
   }
   r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, OnError, OnWarning);
   if (r.png != nullptr) r.info = png_create_info_struct(r.png);

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,15 @@ struct PngPicture {
 inline constexpr uint32_t kMaxWidth = 32760;
 inline constexpr uint32_t kMaxHeight = 32767;
 
+// A check of the sides in a picture's header: an empty string, or what is
+// wrong with them.
+using PngSidesCheck = std::function<std::string(uint32_t width, uint32_t height)>;
+
 // An empty string, or what is wrong ("not a PNG picture: ...", a side too
-// large). Sides past the largest are refused before any row is read.
-std::string ReadPng(const std::string &path, PngPicture &out);
+// large, what `check` says). The sides are checked before any row is read.
+std::string ReadPng(const std::string &path, PngPicture &out, const PngSidesCheck &check = {});
+
+// Opens a file pack reads, without waiting: a FIFO nobody writes, a device or
+// a folder is refused at once. The descriptor, or -1 with errno set (ENOENT
+// when there is no such file) and `why` saying what is wrong.
+int OpenInputFile(const std::string &path, std::string &why);
