@@ -1,8 +1,10 @@
 // flictool pack [--fli] [--speed MS] [--quantize] SOURCE OUT: an FLC or FLI
 // from an unpacked folder (or plain PNG frames), or from an animated GIF.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +44,31 @@ bool IsFolderSource(const std::string &folder, const std::string &out) {
   return false;
 }
 
+std::string Parent(const std::string &p) {
+  const size_t slash = p.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
+}
+
+// Whether OUT's file is, or would be made, in the folder itself, by any path
+// to it: the symlinks OUT ends in are followed as the output follows them,
+// and the folders compared by device and inode. Writing there changes what
+// the next pack of the folder reads (a new frame, ring.png, flic.json).
+bool InsideFolder(const std::string &folder, std::string out) {
+  if (out == "-") return false;  // standard output
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(out.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    char to[PATH_MAX];
+    const ssize_t n = ::readlink(out.c_str(), to, sizeof to - 1);
+    if (n < 0) break;
+    to[n] = '\0';
+    out = to[0] == '/' ? std::string(to) : Parent(out) + "/" + to;
+  }
+  struct stat d, o;
+  return ::stat(folder.c_str(), &d) == 0 && ::stat(Parent(out).c_str(), &o) == 0 && d.st_dev == o.st_dev &&
+         d.st_ino == o.st_ino;
+}
+
 }  // namespace
 
 int CmdPack(int argc, char **argv) {
@@ -73,6 +100,11 @@ int CmdPack(int argc, char **argv) {
   }
   if (S_ISDIR(st.st_mode) && IsFolderSource(source, out)) {
     std::fprintf(stderr, "flictool: %s: the output is the input file; nothing written\n", out.c_str());
+    return 2;
+  }
+  if (S_ISDIR(st.st_mode) && InsideFolder(source, out)) {
+    std::fprintf(stderr, "flictool: %s: inside the folder %s that pack reads; nothing written\n", out.c_str(),
+                 source.c_str());
     return 2;
   }
   FlicSource src;
