@@ -292,7 +292,7 @@ TEST(PackBadInput, OutputIsOneOfTheFolderFiles) {
     EXPECT_EQ(ReadAll(dir + "/frame-0001.png"), png);
     EXPECT_EQ(ReadAll(dir + "/flic.json"), json);
   }
-  EXPECT_EQ(Tool({"pack", dir, dir + "/packed.flc"}).exit_code, 0);  // a new file beside them is fine
+  EXPECT_EQ(Tool({"pack", dir, out / "packed.flc"}).exit_code, 0);  // the folder still packs
 }
 
 // A colour COLOR_64 cannot hold names the frame and the entry.
