@@ -12,11 +12,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -282,9 +284,53 @@ TEST_F(Thumbnailer, EveryFileEndsFastAndSmallWithAThumbnailOrNone) {
   if (!samples::Missing().empty()) GTEST_SKIP() << samples::Missing() << "; the fixtures passed";
 }
 
-// Traced: the only files it opens itself are INPUT and OUTPUT (besides what
-// the dynamic loader and, in a sanitizer build, its runtime read), and it
-// makes no socket.
+// OUTPUT naming INPUT, by the same name, a symlink or a hard link, is refused
+// in one line with status 1 before anything is written: the animation stays
+// as it was, with its links. An OUTPUT that is another file is replaced.
+TEST_F(Thumbnailer, NeverWritesOverItsInput) {
+  const fs::path dir = root_ / "self", in = dir / "v.fli";
+  const std::string original = ReadFile(KAVREL_BUILD_DIR "/demo.fli");
+  const struct {
+    fs::path out;
+    bool refused;
+  } cases[] = {
+      {in, true}, {dir / "sym.fli", true}, {dir / "link.fli", true}, {dir / "." / "v.fli", true},
+      {dir / "other.png", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.out.string());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(in, std::ios::binary) << original;
+    fs::create_hard_link(in, dir / "link.fli");
+    fs::create_symlink("v.fli", dir / "sym.fli");
+    std::ofstream(dir / "other.png") << "an older thumbnail\n";
+    Ran r = Thumbnail(64, in.string(), c.out);
+    const std::string log = ReadFile(root_ / "run.log");
+    EXPECT_TRUE(ReadFile(in) == original) << "the input changed";
+    EXPECT_EQ(fs::hard_link_count(in), 2u);
+    EXPECT_TRUE(fs::is_symlink(dir / "sym.fli"));
+    Rgb thumb;
+    if (c.refused) {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+      EXPECT_NE(log.find(c.out.string()), std::string::npos) << log;
+    } else {
+      EXPECT_EQ(r.status, 0) << log;
+      EXPECT_TRUE(ReadPng(c.out, &thumb));
+      EXPECT_EQ(thumb.width, 64);
+    }
+    // Nothing was left beside them.
+    std::set<std::string> names;
+    for (const auto &e : fs::directory_iterator(dir)) names.insert(e.path().filename());
+    EXPECT_EQ(names, (std::set<std::string>{"v.fli", "link.fli", "sym.fli", "other.png"}));
+  }
+}
+
+// Traced: the only files it opens itself are INPUT, OUTPUT and OUTPUT's
+// folder, where the new file is made before it takes OUTPUT's name (besides
+// what the dynamic loader and, in a sanitizer build, its runtime read), and
+// it makes no socket.
 TEST_F(Thumbnailer, OpensNothingButInputAndOutput) {
   if (std::system("strace -f -o /dev/null true >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "strace is missing or may not trace here (scripts/setup.sh --test installs it)";
@@ -297,27 +343,37 @@ TEST_F(Thumbnailer, OpensNothingButInputAndOutput) {
   ASSERT_EQ(r.status, 0) << ReadFile(root_ / "run.log");
   ASSERT_TRUE(fs::exists(out));
   std::istringstream lines(ReadFile(trace));
-  int seen = 0;
+  std::map<std::string, fs::path> opened;  // descriptor -> what it names, for openat
+  std::set<fs::path> seen;
   for (std::string line; std::getline(lines, line);) {
     EXPECT_EQ(line.find("socket("), std::string::npos) << line;
-    // "PID open("PATH", ...) = FD" or openat(AT_FDCWD, "PATH", ...), opened.
+    // "PID open("PATH", ...) = FD" or openat(DIR, "PATH", ...), opened.
     size_t call = line.find("open");
     size_t quote = line.find('"', call), close = line.find('"', quote + 1), result = line.rfind(" = ");
     if (call == std::string::npos || quote == std::string::npos || close == std::string::npos ||
         result == std::string::npos || !std::isdigit(static_cast<unsigned char>(line[result + 3])))
       continue;
-    std::string path = line.substr(quote + 1, close - quote - 1);
+    fs::path path = line.substr(quote + 1, close - quote - 1);
+    if (line.compare(call, 7, "openat(") == 0 && path.is_relative()) {
+      std::string dir = line.substr(call + 7, line.find(',', call) - call - 7);
+      if (dir != "AT_FDCWD") path = opened[dir] / path;
+    }
+    path = path.lexically_normal();
+    if (path.has_parent_path() && !path.has_filename()) path = path.parent_path();  // "dir/." names dir
+    opened[line.substr(result + 3)] = path;
     // The dynamic loader's: its cache and the shared libraries.
-    std::string name = fs::path(path).filename();
-    if (path.rfind("/etc/ld.so.", 0) == 0 || (name.rfind("lib", 0) == 0 && name.find(".so") != std::string::npos))
+    std::string name = path.filename();
+    if (path.string().rfind("/etc/ld.so.", 0) == 0 || (name.rfind("lib", 0) == 0 && name.find(".so") != std::string::npos))
       continue;
 #ifdef KAVREL_SANITIZED
-    if (path.rfind("/proc/", 0) == 0 || path.rfind("/sys/", 0) == 0) continue;
+    if (path.string().rfind("/proc/", 0) == 0 || path.string().rfind("/sys/", 0) == 0) continue;
 #endif
-    EXPECT_TRUE(path == in || path == out.string()) << line;
-    seen += path == in || path == out.string();
+    // The new file under a temporary name where it cannot be made unnamed.
+    bool temporary = path.parent_path() == root_ && name.rfind(out.filename().string() + ".part-", 0) == 0;
+    EXPECT_TRUE(path == in || path == out || path == root_ || temporary) << line;
+    seen.insert(path);
   }
-  EXPECT_EQ(seen, 2);
+  EXPECT_TRUE(seen.count(in) && seen.count(root_)) << "INPUT and OUTPUT's folder opened";
 }
 
 }  // namespace

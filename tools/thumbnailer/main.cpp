@@ -1,11 +1,11 @@
 // kavrel-thumbnailer -s SIZE INPUT OUTPUT: the thumbnail of an FLI or FLC
 // animation for file managers (the freedesktop thumbnailer convention): a
 // PNG of its first frame, scaled to fit SIZE x SIZE. It opens INPUT (a
-// regular file only, never waited on) and OUTPUT and nothing else; where it
-// cannot make a thumbnail it says why, exits 1 and leaves no OUTPUT.
-#include <fcntl.h>
+// regular file only, never waited on), OUTPUT and OUTPUT's folder and nothing
+// else. OUTPUT is written as flictool writes its outputs: whole or not at
+// all, and never over INPUT, by any name. Where it cannot make a thumbnail it
+// says why in one line, exits 1 and leaves OUTPUT as it was.
 #include <png.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "output.h"
 #include "thumbnail.h"
 
 namespace {
@@ -37,29 +38,6 @@ bool EncodePng(const thumbnail::Image &image, std::vector<uint8_t> *png) {
   return png_image_write_to_memory(&info, png->data(), &bytes, 0, image.rgb.data(), 0, nullptr) != 0;
 }
 
-// Writes the whole of bytes to path; on any failure nothing stays behind.
-bool WriteFile(const char *path, const std::vector<uint8_t> &bytes, std::string *why) {
-  int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    *why = std::strerror(errno);
-    return false;
-  }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += size_t(n);
-  }
-  int saved = errno;
-  bool ok = done == bytes.size() && ::close(fd) == 0;
-  if (!ok) {
-    *why = std::strerror(done == bytes.size() ? errno : saved);
-    ::unlink(path);
-  }
-  return ok;
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -70,10 +48,14 @@ int main(int argc, char **argv) {
   if (errno != 0 || end == argv[2] || *end != '\0' || size < 1 || size > kMaxSize) return Usage();
   const char *input = argv[3], *output = argv[4];
 
+  // Refused before anything is read when OUTPUT is INPUT.
+  OutputFile out;
+  if (!OutputOpen(out, output, input)) return 1;
   thumbnail::Frame frame;
   std::string why;
   if (!thumbnail::FirstFrame(input, &frame, &why)) {
     std::fprintf(stderr, "kavrel-thumbnailer: %s: %s\n", input, why.c_str());
+    OutputDiscard(out);
     return 1;
   }
   int w, h;
@@ -81,11 +63,8 @@ int main(int argc, char **argv) {
   std::vector<uint8_t> png;
   if (!EncodePng(thumbnail::Scale(frame, w, h), &png)) {
     std::fprintf(stderr, "kavrel-thumbnailer: %s: can't encode the thumbnail\n", input);
+    OutputDiscard(out);
     return 1;
   }
-  if (!WriteFile(output, png, &why)) {
-    std::fprintf(stderr, "kavrel-thumbnailer: %s: %s\n", output, why.c_str());
-    return 1;
-  }
-  return 0;
+  return OutputCommit(out, png.data(), png.size()) ? 0 : 1;
 }
