@@ -1,9 +1,17 @@
 // The Qt backend's widgets on Qt's offscreen platform: windows, menus,
 // client pixels, the template dialog, the file-open dialog, the help viewer,
 // and the wait for events.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -401,6 +409,88 @@ TEST(QtSettings, KeptInTheConfigFolderAndReadBackAfresh) {
   EXPECT_FALSE(backend->ReadSetting("Size/Mode", &value));
   ASSERT_TRUE(backend->ReadSetting("Play/Pace", &value));
   EXPECT_EQ(value, "file");
+}
+
+// A settings file that is no file of settings is left alone: a FIFO (which
+// opening would wait on for ever) and a file over 1 MiB read as unset and are
+// not written over, said in one line; a file of 1 MiB is still read. Should
+// the FIFO be opened anyway, a helper opens its other end after 2 s so that
+// the test fails instead of hanging.
+TEST(QtSettings, AFifoOrAHugeFileIsIgnoredInOneLineAndKept) {
+  const QString dir = qEnvironmentVariable("XDG_CONFIG_HOME") + "/kavrel";
+  const QByteArray path = QFile::encodeName(dir + "/kavrel.conf");
+  ASSERT_TRUE(QDir().mkpath(dir));
+  // Valid settings padded by a comment line to `size` bytes.
+  auto padded = [](size_t size) {
+    std::string text = "[Play]\nPace=file\n;";
+    text.resize(size - 1, 'x');
+    return text + "\n";
+  };
+  const struct {
+    const char *what;
+    size_t size;  // 0: a FIFO
+    bool ignored;
+  } cases[] = {{"a FIFO", 0, true}, {"1 MiB and a byte", (1 << 20) + 1, true}, {"1 MiB", 1 << 20, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(QFile::decodeName(path));
+    std::string text;
+    if (c.size == 0) {
+      ASSERT_EQ(mkfifo(path.constData(), 0600), 0);
+    } else {
+      text = padded(c.size);
+      QFile f(QFile::decodeName(path));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(text.data(), qint64(text.size()));
+    }
+    std::atomic<bool> done{false};
+    std::thread release([&] {
+      auto start = std::chrono::steady_clock::now();
+      while (!done) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (c.size == 0 && std::chrono::steady_clock::now() - start > std::chrono::seconds(2)) {
+          int fd = open(path.constData(), O_RDWR | O_NONBLOCK);
+          if (fd >= 0) close(fd);
+        }
+      }
+    });
+    auto start = std::chrono::steady_clock::now();
+    testing::internal::CaptureStderr();
+    std::string value;
+    bool read = backend->ReadSetting("Play/Pace", &value);
+    backend->WriteSetting("Play/Pace", "classic");
+    backend->RemoveSetting("Size/Mode");
+    std::string said = testing::internal::GetCapturedStderr();
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    done = true;
+    release.join();
+    EXPECT_LT(seconds, 1.5);
+    struct stat st;
+    ASSERT_EQ(stat(path.constData(), &st), 0);
+    if (c.ignored) {
+      EXPECT_FALSE(read);
+      EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+      EXPECT_NE(said.find(path.toStdString()), std::string::npos) << said;
+      if (c.size == 0) {
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+      } else {
+        QFile f(QFile::decodeName(path));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll().toStdString() == text) << "the file was written over";
+      }
+    } else {
+      ASSERT_TRUE(read);
+      EXPECT_EQ(value, "file");
+      EXPECT_EQ(said, "");
+      ASSERT_TRUE(backend->ReadSetting("Play/Pace", &value));
+      EXPECT_EQ(value, "classic");
+    }
+  }
+  // Gone, the settings are kept again.
+  QFile::remove(QFile::decodeName(path));
+  std::string value;
+  backend->WriteSetting("Play/Pace", "file");
+  EXPECT_TRUE(backend->ReadSetting("Play/Pace", &value));
 }
 
 }  // namespace
