@@ -363,7 +363,8 @@ TEST_F(Thumbnailer, OpensNothingButInputAndOutput) {
     opened[line.substr(result + 3)] = path;
     // The dynamic loader's: its cache and the shared libraries.
     std::string name = path.filename();
-    if (path.string().rfind("/etc/ld.so.", 0) == 0 || (name.rfind("lib", 0) == 0 && name.find(".so") != std::string::npos))
+    if (path.string().rfind("/etc/ld.so.", 0) == 0 ||
+        (name.rfind("lib", 0) == 0 && name.find(".so") != std::string::npos))
       continue;
 #ifdef KAVREL_SANITIZED
     if (path.string().rfind("/proc/", 0) == 0 || path.string().rfind("/sys/", 0) == 0) continue;
