@@ -6,10 +6,15 @@
 // what was under it.
 #include "gifread.h"
 
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -22,6 +27,12 @@ namespace {
 bool Bad(const std::string &file, const std::string &why) {
   std::fprintf(stderr, "flictool: %s: %s\n", file.c_str(), why.c_str());
   return false;
+}
+
+// giflib's words for a failure; some of its failures leave no code.
+std::string GifWhy(int err) {
+  const char *s = GifErrorString(err);
+  return s != nullptr ? s : "cut or damaged";
 }
 
 struct Canvas {
@@ -70,37 +81,49 @@ void Clear(Canvas &c, const GifImageDesc &d) {
       for (int k = 0; k < 3; ++k) c.rgb[3 * (size_t(y) * c.w + x) + k] = 0;
 }
 
+enum class Record { Image, End, Bad };
+
 // Reads the next image record onward, keeping the graphics control that
-// precedes it; false at the end of the file (or where it is cut) or on a
-// damaged extension (then *bad is set). With `pixels` false the image's data
-// is passed over undecoded.
-bool NextImage(GifFileType *gif, GraphicsControlBlock &gcb, bool pixels, std::vector<uint8_t> &px, bool *bad) {
+// precedes it: End at the trailer, Bad with *why where the file is cut or
+// damaged or the image's size is refused. N images came before it. With
+// `pixels` false the image's data is passed over undecoded.
+Record NextImage(GifFileType *gif, uint32_t n, GraphicsControlBlock &gcb, bool pixels, std::vector<uint8_t> &px,
+                 std::string *why) {
+  const std::string frame = "frame " + std::to_string(n + 1);
+  auto fail = [&](const std::string &what) {
+    *why = what + " (" + GifWhy(gif->Error) + ")";
+    return Record::Bad;
+  };
   gcb = {DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
-  GifRecordType type;
-  do {
-    if (DGifGetRecordType(gif, &type) != GIF_OK) return false;
+  for (;;) {
+    GifRecordType type;
+    if (DGifGetRecordType(gif, &type) != GIF_OK)
+      return fail(n == 0 ? "cut or damaged before frame 1" : "cut or damaged after frame " + std::to_string(n));
+    if (type == TERMINATE_RECORD_TYPE) return Record::End;
     if (type == EXTENSION_RECORD_TYPE) {
       int code = 0;
       GifByteType *ext = nullptr;
-      if (DGifGetExtension(gif, &code, &ext) != GIF_OK) return false;
+      if (DGifGetExtension(gif, &code, &ext) != GIF_OK) return fail("a damaged extension block before " + frame);
       if (code == GRAPHICS_EXT_FUNC_CODE && ext != nullptr && ext[0] >= 4) DGifExtensionToGCB(ext[0], ext + 1, &gcb);
       while (ext != nullptr)
-        if (DGifGetExtensionNext(gif, &ext) != GIF_OK) return !(*bad = true);
+        if (DGifGetExtensionNext(gif, &ext) != GIF_OK) return fail("a damaged extension block before " + frame);
     } else if (type == IMAGE_DESC_RECORD_TYPE) {
-      if (DGifGetImageDesc(gif) != GIF_OK) return false;
-      if (pixels) {
-        if (uint64_t(gif->Image.Width) * gif->Image.Height > (64u << 20)) return !(*bad = true);
-        return ReadImage(gif, px);
+      if (DGifGetImageDesc(gif) != GIF_OK) return fail(frame + " is damaged");
+      const int w = gif->Image.Width, h = gif->Image.Height;
+      if (w <= 0 || h <= 0 || uint64_t(w) * h > (64u << 20)) {
+        *why = frame + " is an image of " + std::to_string(w) + " x " + std::to_string(h) +
+               (w <= 0 || h <= 0 ? ", which holds no pixels" : ", more than 64 MiB pixels");
+        return Record::Bad;
       }
+      if (pixels) return ReadImage(gif, px) ? Record::Image : fail(frame + " is damaged");
       int size = 0;
       GifByteType *block = nullptr;
-      if (DGifGetCode(gif, &size, &block) != GIF_OK) return false;
+      if (DGifGetCode(gif, &size, &block) != GIF_OK) return fail(frame + " is damaged");
       while (block != nullptr)
-        if (DGifGetCodeNext(gif, &block) != GIF_OK) return false;
-      return true;
+        if (DGifGetCodeNext(gif, &block) != GIF_OK) return fail(frame + " is damaged");
+      return Record::Image;
     }
-  } while (type != TERMINATE_RECORD_TYPE);
-  return false;
+  }
 }
 
 // Delays under 2/100 s play as 1/10 s in browsers.
@@ -109,8 +132,9 @@ int DelayMs(const GraphicsControlBlock &gcb) { return gcb.DelayTime < 2 ? 100 : 
 // The composed frames, one at a time, as exact indexed frames.
 class GifFrames : public FrameSource {
  public:
-  GifFrames(const std::string &path, const PackOptions &opt, GifFileType *gif, int w, int h)
-      : path_(path), opt_(opt), gif_(gif) {
+  // COUNT frames, as the first pass found them.
+  GifFrames(const std::string &path, const PackOptions &opt, GifFileType *gif, int w, int h, uint32_t count)
+      : path_(path), opt_(opt), gif_(gif), count_(count) {
     c_.w = w, c_.h = h;
     c_.rgb.assign(size_t(w) * h * 3, 0);
   }
@@ -119,14 +143,16 @@ class GifFrames : public FrameSource {
     DGifCloseFile(gif_, &err);
   }
   bool Next(IndexedFrame &out) override {
+    if (failed || n_ == count_) return false;
+    // The first pass passed over the pixels; decoding them is where damaged
+    // LZW data shows. A frame short of the count stops pack: no animation
+    // with fewer frames than the GIF.
     GraphicsControlBlock gcb;
-    bool bad = false;
-    if (failed || !NextImage(gif_, gcb, true, px_, &bad)) {
-      if (bad) {
-        failed = true;
-        Bad(path_, "frame " + std::to_string(n_ + 1) + " is damaged or larger than 64 MiB pixels");
-      }
-      return false;
+    std::string why;
+    const Record r = NextImage(gif_, n_, gcb, true, px_, &why);
+    if (r != Record::Image) {
+      failed = true;
+      return Bad(path_, r == Record::Bad ? why : "the file ends before frame " + std::to_string(n_ + 1));
     }
     ++n_;
     const GifImageDesc d = gif_->Image;
@@ -160,6 +186,7 @@ class GifFrames : public FrameSource {
   const std::string path_;
   const PackOptions &opt_;
   GifFileType *gif_;
+  const uint32_t count_;
   Canvas c_;
   std::vector<uint8_t> px_;
   IndexedFrame prev_;
@@ -167,32 +194,51 @@ class GifFrames : public FrameSource {
   bool told_ = false;
 };
 
+// Opens PATH for giflib, refused at once unless it is a regular file: a
+// FIFO would wait in open() for a writer.
 GifFileType *Open(const std::string &path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Bad(path, std::strerror(errno)), nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Bad(path, "not a regular file"), nullptr;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   int err = 0;
-  GifFileType *gif = DGifOpenFileName(path.c_str(), &err);
-  if (gif == nullptr) Bad(path, std::string("not a GIF picture (") + GifErrorString(err) + ")");
+  GifFileType *gif = DGifOpenFileHandle(fd, &err);  // closes fd when it fails
+  if (gif == nullptr) Bad(path, "not a GIF picture (" + GifWhy(err) + ")");
   return gif;
 }
 
 }  // namespace
 
 std::unique_ptr<FrameSource> ReadGif(const std::string &path, const PackOptions &opt, FlicSource &src) {
-  // A first pass over the records for the frame count and the delays.
   GifFileType *gif = Open(path);
   if (gif == nullptr) return nullptr;
   const int w = gif->SWidth, h = gif->SHeight;
+  int err = 0;
+  // The canvas is held whole, in RGB, while packing: refused before a pass.
+  std::string canvas;
+  if (w <= 0 || h <= 0 || w > int(kMaxWidth) || h > int(kMaxHeight))
+    canvas = " is not what an animation holds (width 1 to " + std::to_string(kMaxWidth) + ", height 1 to " +
+             std::to_string(kMaxHeight) + ")";
+  else if (uint64_t((w + 7) & ~7) * h > (uint64_t(64) << 20))  // the player's surface, rows rounded up to 8
+    canvas = " is more than the player's 64 MiB frame surface holds";
+  if (!canvas.empty()) {
+    DGifCloseFile(gif, &err);
+    return Bad(path, "a canvas of " + std::to_string(w) + " x " + std::to_string(h) + canvas), nullptr;
+  }
+  // A first pass over the records for the frame count and the delays.
   std::vector<int> delays;
   GraphicsControlBlock gcb;
   std::vector<uint8_t> none;
-  bool bad = false;
-  while (delays.size() <= 65535 && NextImage(gif, gcb, false, none, &bad)) delays.push_back(DelayMs(gcb));
-  int err = 0;
+  std::string why;
+  Record r = Record::Image;
+  while (delays.size() <= 65535 && (r = NextImage(gif, uint32_t(delays.size()), gcb, false, none, &why)) == Record::Image)
+    delays.push_back(DelayMs(gcb));
   DGifCloseFile(gif, &err);
-  if (w <= 0 || h <= 0 || w > int(kMaxWidth) || h > int(kMaxHeight))
-    return Bad(path, "a canvas of " + std::to_string(w) + " x " + std::to_string(h) +
-                         " is not what an animation holds (width 1 to " + std::to_string(kMaxWidth) +
-                         ", height 1 to " + std::to_string(kMaxHeight) + ")"), nullptr;
-  if (bad) return Bad(path, "a damaged extension block"), nullptr;
+  if (r == Record::Bad) return Bad(path, why), nullptr;
   if (delays.empty()) return Bad(path, "not an animated GIF: no frame could be read"), nullptr;
   if (delays.size() > 65535) return Bad(path, "more frames than an animation holds (65535)"), nullptr;
   // Bounded work: at most 2^32 pixels in all, 65535 frames of 320 x 200.
@@ -220,5 +266,5 @@ std::unique_ptr<FrameSource> ReadGif(const std::string &path, const PackOptions 
     if (opt.speedMs < 0 && delays[k] != common) src.extras[k].delay = uint16_t(std::min(unit(delays[k]), 65535));
   gif = Open(path);
   if (gif == nullptr) return nullptr;
-  return std::make_unique<GifFrames>(path, opt, gif, w, h);
+  return std::make_unique<GifFrames>(path, opt, gif, w, h, uint32_t(delays.size()));
 }
