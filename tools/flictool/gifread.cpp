@@ -75,10 +75,32 @@ void Draw(Canvas &c, const GifImageDesc &d, const ColorMapObject *map, const std
   }
 }
 
+// F(at, bytes) for each row of the image's rectangle within the canvas: the
+// offset of its first byte in c.rgb and its length.
+template <class F>
+void EachRow(const Canvas &c, const GifImageDesc &d, F f) {
+  const int x0 = std::max(d.Left, 0), x1 = std::min(d.Left + d.Width, c.w);
+  if (x0 >= x1) return;
+  for (int y = std::max(d.Top, 0); y < d.Top + d.Height && y < c.h; ++y) f(3 * (size_t(y) * c.w + x0), 3 * size_t(x1 - x0));
+}
+
 void Clear(Canvas &c, const GifImageDesc &d) {
-  for (int y = d.Top > 0 ? d.Top : 0; y < d.Top + d.Height && y < c.h; ++y)
-    for (int x = d.Left > 0 ? d.Left : 0; x < d.Left + d.Width && x < c.w; ++x)
-      for (int k = 0; k < 3; ++k) c.rgb[3 * (size_t(y) * c.w + x) + k] = 0;
+  EachRow(c, d, [&](size_t at, size_t len) { std::fill_n(&c.rgb[at], len, 0); });
+}
+
+// What lies under the image, for disposal 3 to put back.
+std::vector<uint8_t> Save(const Canvas &c, const GifImageDesc &d) {
+  std::vector<uint8_t> under;
+  EachRow(c, d, [&](size_t at, size_t len) { under.insert(under.end(), &c.rgb[at], &c.rgb[at] + len); });
+  return under;
+}
+
+void Restore(Canvas &c, const GifImageDesc &d, const std::vector<uint8_t> &under) {
+  size_t from = 0;
+  EachRow(c, d, [&](size_t at, size_t len) {
+    std::copy_n(&under[from], len, &c.rgb[at]);
+    from += len;
+  });
 }
 
 enum class Record { Image, End, Bad };
@@ -157,11 +179,11 @@ class GifFrames : public FrameSource {
     ++n_;
     const GifImageDesc d = gif_->Image;
     const ColorMapObject *map = d.ColorMap ? d.ColorMap : gif_->SColorMap;
-    std::vector<uint8_t> before;
-    if (gcb.DisposalMode == DISPOSE_PREVIOUS) before = c_.rgb;
+    std::vector<uint8_t> under;
+    if (gcb.DisposalMode == DISPOSE_PREVIOUS) under = Save(c_, d);
     Draw(c_, d, map, px_, gcb.TransparentColor);
     const size_t n = size_t(c_.w) * c_.h;
-    if (IndexColours(c_.rgb.data(), n, n_ > 1 ? &prev_ : nullptr, out) > 256) {
+    if (IndexColours(c_.rgb.data(), n, n_ > 1 ? &palette_ : nullptr, out) > 256) {
       if (!opt_.quantize) {
         failed = true;
         Bad(path_, "frame " + std::to_string(n_) + " shows more than 256 colours; --quantize reduces them");
@@ -176,9 +198,9 @@ class GifFrames : public FrameSource {
       if (!told_) std::fprintf(stderr, "flictool: %s: frame %u shows more than 256 colours, reduced with libimagequant\n", path_.c_str(), n_);
       told_ = true;
     }
-    prev_ = out;
+    palette_.rgb = out.rgb;
     if (gcb.DisposalMode == DISPOSE_BACKGROUND) Clear(c_, d);
-    if (gcb.DisposalMode == DISPOSE_PREVIOUS) c_.rgb.swap(before);
+    if (gcb.DisposalMode == DISPOSE_PREVIOUS) Restore(c_, d, under);
     return true;
   }
 
@@ -189,7 +211,7 @@ class GifFrames : public FrameSource {
   const uint32_t count_;
   Canvas c_;
   std::vector<uint8_t> px_;
-  IndexedFrame prev_;
+  IndexedFrame palette_;  // the frame before's palette, no pixels: its colours keep their indices
   uint32_t n_ = 0;
   bool told_ = false;
 };
