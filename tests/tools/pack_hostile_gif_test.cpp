@@ -51,7 +51,8 @@ TEST(PackHostileGif, RefusedAtOnceWithOneLine) {
   const std::vector<HostileGif> cases = {
       {"short header", "GIF89a", "not a GIF picture"},
       {"cut in the screen's colours", Screen(1, 1).substr(0, 15), "not a GIF picture"},
-      {"image of width 0", Screen(1, 1) + Image(1, 1, kPixel) + Image(0, 1, kPixel) + kTrailer, "frame 2"},
+      {"image of width 0 as frame 1", Screen(1, 1) + Image(0, 1, kPixel) + kTrailer, "frame 1 is an image of 0 x 1"},
+      {"image of width 0 as frame 2", Screen(1, 1) + Image(1, 1, kPixel) + Image(0, 1, kPixel) + kTrailer, "frame 2"},
       {"undefined LZW code in frame 2 of 3",
        Screen(1, 1) + Image(1, 1, kPixel) + Image(1, 1, kUndefinedCode) + Image(1, 1, kPixel) + kTrailer, "frame 2"},
       {"LZW data ends before frame 2's pixels",
