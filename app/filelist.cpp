@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "app/kavrel.h"
-#include "host/dos.h"
+#include "host/base/dos.h"
 
 int32_t nListFiles = 0;
 int32_t iListFile = 0;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/kavrel.h"
-#include "host/dos.h"
+#include "host/base/dos.h"
 
 static char achRecent[RECENT_FILES][FILE_NAME_SIZE];
 static const char szRecent[] = "Recent";

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "flic/fli.h"
-#include "host/windows.h"
+#include "host/api/windows.h"
 
 // Menu command ids; the two size ids are also the values of wOperation.
 #define IDM_ABOUT 100

@@ -14,7 +14,7 @@
 
 #include "host/inspect.h"
 #include "host/program.h"
-#include "host/windows.h"
+#include "host/api/windows.h"
 
 namespace {
 

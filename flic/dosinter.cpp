@@ -2,7 +2,7 @@
 #include <cerrno>
 
 #include "flic/fli.h"
-#include "host/dos.h"
+#include "host/base/dos.h"
 
 int32_t _dos_lseek(int16_t handle, int32_t offset, int16_t fromwhere) {
   uint32_t u = static_cast<uint32_t>(offset);

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "host/types.h"
+#include "host/base/types.h"
 
 static_assert(std::endian::native == std::endian::little,
               "the records are read straight from little-endian files");

@@ -7,8 +7,8 @@
 
 #include "flic/fli.h"
 #include "flic/surface.h"
-#include "host/dos.h"
-#include "host/kernel.h"
+#include "host/base/dos.h"
+#include "host/base/kernel.h"
 
 // A file that cannot be opened or read, a record or frame buffer that cannot
 // be had, and a header of another type all give NULL, with nothing left open.

@@ -2,7 +2,7 @@
 #pragma once
 #include <vector>
 
-#include "types.h"
+#include "host/base/types.h"
 
 namespace host {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "kernel.h"
+#include "host/base/kernel.h"
 
-#include "user.h"
-#include "user/state.h"
+#include "host/api/user.h"
+#include "host/user/state.h"
 
 namespace {
 

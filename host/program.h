@@ -2,9 +2,9 @@
 #pragma once
 #include <memory>
 
-#include "backend.h"
-#include "resource.h"
-#include "types.h"
+#include "host/backends/backend.h"
+#include "host/api/resource.h"
+#include "host/base/types.h"
 
 typedef int16_t (*WINMAINPROC)(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine,
                                int16_t nCmdShow);

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/gdi.h"
+#include "host/api/gdi.h"
 
 namespace host::detail {
 

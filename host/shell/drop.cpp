@@ -2,7 +2,7 @@
 // HDROP from the drop until the program's DragFinish.
 #include <cstring>
 
-#include "host/shell.h"
+#include "host/api/shell.h"
 #include "host/user/state.h"
 
 using namespace host::detail;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "host/shell.h"
+#include "host/api/shell.h"
 #include "host/user/state.h"
 
 using namespace host::detail;

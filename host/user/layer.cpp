@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "host/inspect.h"
-#include "host/kernel.h"
+#include "host/base/kernel.h"
 #include "host/program.h"
 #include "state.h"
 

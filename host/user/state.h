@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "host/backend.h"
+#include "host/backends/backend.h"
 #include "host/gdi/drawn_rows.h"
-#include "host/handles.h"
-#include "host/resource.h"
+#include "host/base/handles.h"
+#include "host/api/resource.h"
 #include "host/user/pixels.h"
-#include "host/user.h"
+#include "host/api/user.h"
 
 namespace host::detail {
 

@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "host/user.h"
+#include "host/api/user.h"
 
 namespace {
 

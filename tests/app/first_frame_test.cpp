@@ -9,7 +9,7 @@
 #include "fixture.h"
 #include "flic/fli.h"
 #include "host/inspect.h"
-#include "host/kernel.h"
+#include "host/base/kernel.h"
 #include "probe.h"
 
 using probe::Live;

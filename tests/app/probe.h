@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/kavrel.h"
-#include "host/headless/headless.h"
+#include "host/backends/headless/headless.h"
 
 namespace probe {
 

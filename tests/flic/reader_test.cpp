@@ -9,8 +9,8 @@
 #include <functional>
 #include <random>
 
-#include "host/dos.h"
-#include "host/kernel.h"
+#include "host/base/dos.h"
+#include "host/base/kernel.h"
 #include "testutil.h"
 
 using flicw::Bytes;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/windows.h"
+#include "host/api/windows.h"
 
 // A DIB of bw x bh (bottom-up, or top-down with a negative height) whose
 // stored bytes all differ from their neighbours, with an identity

@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "fake_backend.h"
-#include "host/handles.h"
+#include "host/base/handles.h"
 #include "host/inspect.h"
-#include "host/kernel.h"
+#include "host/base/kernel.h"
 #include "test_resources.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "host/headless/headless.h"
-#include "host/windows.h"
+#include "host/backends/headless/headless.h"
+#include "host/api/windows.h"
 #include "test_resources.h"
 
 namespace {

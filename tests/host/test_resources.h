@@ -1,6 +1,6 @@
 // A menu, a dialog and an icon declared as data, with their name table.
 #pragma once
-#include "host/windows.h"
+#include "host/api/windows.h"
 
 namespace testres {
 

@@ -8,7 +8,7 @@
 #include <chrono>
 
 #include "fake_backend.h"
-#include "host/headless/headless.h"
+#include "host/backends/headless/headless.h"
 
 namespace {
 

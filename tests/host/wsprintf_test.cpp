@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/user.h"
+#include "host/api/user.h"
 
 namespace {
 

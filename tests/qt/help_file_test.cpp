@@ -1,5 +1,5 @@
 // The help file format and the installed kavrel.hlp.
-#include "host/qt/help_file.h"
+#include "host/backends/qt/help_file.h"
 
 #include <gtest/gtest.h>
 

@@ -13,10 +13,10 @@
 #include <cstdlib>
 #include <thread>
 
-#include "host/qt/qt_backend.h"
-#include "host/qt/top_window.h"
-#include "host/qt/x_direct.h"
-#include "host/user.h"
+#include "host/backends/qt/qt_backend.h"
+#include "host/backends/qt/top_window.h"
+#include "host/backends/qt/x_direct.h"
+#include "host/api/user.h"
 #include "xsession.h"
 
 namespace {

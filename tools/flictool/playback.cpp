@@ -14,9 +14,9 @@
 #include <unistd.h>
 
 #include "flic/frame_in_memory.h"
-#include "host/dos.h"
-#include "host/gdi.h"
-#include "host/kernel.h"
+#include "host/base/dos.h"
+#include "host/api/gdi.h"
+#include "host/base/kernel.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KAVREL_ASAN 1

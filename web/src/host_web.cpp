@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/dos.h"
-#include "host/kernel.h"
+#include "host/base/dos.h"
+#include "host/base/kernel.h"
 #include "web/src/host_web.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "flic/aspect.h"
 #include "flic/fli.h"
 #include "flic/frame_in_memory.h"
-#include "host/gdi.h"
-#include "host/kernel.h"
+#include "host/api/gdi.h"
+#include "host/base/kernel.h"
 #include "web/src/host_web.h"
 
 #define KV_EXPORT extern "C" __attribute__((used, visibility("default")))

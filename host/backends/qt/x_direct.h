@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "host/backend.h"
+#include "host/backends/backend.h"
 
 struct xcb_connection_t;
 

@@ -2,8 +2,8 @@
 // MakeDefaultBackend in host/qt instead of this file.
 #include <string>
 
-#include "headless/headless.h"
-#include "program.h"
+#include "host/backends/headless/headless.h"
+#include "host/program.h"
 
 namespace host {
 

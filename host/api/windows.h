@@ -1,9 +1,9 @@
 // The Windows-style API of the platform layer, in one include.
 #pragma once
-#include "types.h"
-#include "kernel.h"
+#include "host/base/types.h"
+#include "host/base/kernel.h"
 #include "user.h"
 #include "gdi.h"
 #include "shell.h"
-#include "profile.h"
+#include "host/base/profile.h"
 #include "resource.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "user/state.h"
+#include "host/user/state.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "host/inspect.h"
-#include "host/kernel.h"
-#include "host/user.h"
+#include "host/base/kernel.h"
+#include "host/api/user.h"
 
 namespace host::headless {
 

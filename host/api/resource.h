@@ -2,7 +2,7 @@
 // plain records, each with a type and an ordinal id, and a name table that
 // maps names (compared without regard to case) to type and id.
 #pragma once
-#include "types.h"
+#include "host/base/types.h"
 
 #define RT_ICON 3
 #define RT_MENU 4

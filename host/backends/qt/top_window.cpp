@@ -16,7 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "host/user.h"
+#include "host/api/user.h"
 #include "icon.h"
 #include "x_direct.h"
 

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "host/user.h"
+#include "host/api/user.h"
 #include "icon.h"
 
 namespace host::qt {

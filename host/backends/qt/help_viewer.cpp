@@ -6,7 +6,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "host/shell.h"
+#include "host/api/shell.h"
 
 namespace host::qt {
 namespace {

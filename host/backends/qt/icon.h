@@ -3,7 +3,7 @@
 #include <QIcon>
 #include <QImage>
 
-#include "host/resource.h"
+#include "host/api/resource.h"
 
 namespace host::qt {
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "host/backend.h"
+#include "host/backends/backend.h"
 #include "x_direct.h"
 
 class QAction;

@@ -1,7 +1,7 @@
 // GDI services: device contexts, logical palettes and StretchDIBits into a
 // window's client pixels (32-bit RGB, held by the layer).
 #pragma once
-#include "types.h"
+#include "host/base/types.h"
 
 #define BI_RGB 0L
 #define DIB_RGB_COLORS 0

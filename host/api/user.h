@@ -1,7 +1,7 @@
 // USER services: window classes, windows, the message queue, timers, update
 // regions and painting, menus, dialogs, message boxes, wsprintf, geometry.
 #pragma once
-#include "types.h"
+#include "host/base/types.h"
 
 // Messages
 #define WM_NULL 0x0000

@@ -1,6 +1,6 @@
 // The common file-open dialog and the help viewer.
 #pragma once
-#include "types.h"
+#include "host/base/types.h"
 
 #define HELP_CONTEXT 0x0001
 #define HELP_QUIT 0x0002

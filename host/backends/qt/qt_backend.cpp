@@ -12,7 +12,7 @@
 #include "dialogs.h"
 #include "help_viewer.h"
 #include "x_direct.h"
-#include "host/user.h"
+#include "host/api/user.h"
 
 namespace host::qt {
 

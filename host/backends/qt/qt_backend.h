@@ -8,7 +8,7 @@
 #include <map>
 #include <memory>
 
-#include "host/backend.h"
+#include "host/backends/backend.h"
 #include "top_window.h"
 
 class QApplication;

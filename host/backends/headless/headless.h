@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "host/backend.h"
+#include "host/backends/backend.h"
 #include "host/program.h"
 
 namespace host::headless {

@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "resource.h"
-#include "types.h"
+#include "host/api/resource.h"
+#include "host/base/types.h"
 
 namespace host {
 

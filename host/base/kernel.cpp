@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "module.h"
+#include "host/module.h"
 
 namespace {
 

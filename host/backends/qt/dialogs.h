@@ -7,7 +7,7 @@
 #include <QFont>
 #include <QPoint>
 
-#include "host/backend.h"
+#include "host/backends/backend.h"
 #include "top_window.h"
 
 class QFileDialog;
