@@ -12,9 +12,9 @@
 #include <random>
 #include <vector>
 
-#include "host/inspect.h"
-#include "host/program.h"
 #include "host/api/windows.h"
+#include "host/program.h"
+#include "host/testing.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #pragma once
 #include <memory>
 
-#include "host/backends/backend.h"
 #include "host/api/resource.h"
+#include "host/backends/backend.h"
 #include "host/base/types.h"
 
 typedef int16_t (*WINMAINPROC)(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine,

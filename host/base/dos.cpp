@@ -12,6 +12,8 @@
 #include <unistd.h>
 #include <unordered_map>
 
+#include "host/testing.h"
+
 namespace {
 unsigned long readCalls = 0;
 unsigned long hostReads = 0;

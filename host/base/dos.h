@@ -24,13 +24,6 @@ uint16_t DosMoveFilePointer(int16_t handle, uint8_t origin, uint16_t cx, uint16_
                             uint16_t *newDx, uint16_t *newAx);
 
 namespace host {
-// Number of function 3Fh calls made so far: lets tests count DOS reads.
-unsigned long DosReadCalls();
-// Number of reads made on host descriptors so far (read-ahead included).
-unsigned long HostReadCalls();
-// For tests: after the next `after` DosRead calls, every DosRead fails with
-// the error code `code` (nothing is read); code 0 ends it.
-void FailDosReads(unsigned long after, uint16_t code);
 // For a caller that holds a file's bytes already and opens it through code
 // that names a file: the next DosOpen, whatever it names, opens these `size`
 // bytes, which reads and seeks then take as a file holding them. They must

@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "host/module.h"
+#include "host/testing.h"
 
 namespace {
 

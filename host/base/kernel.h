@@ -27,7 +27,7 @@ void *LocalFree(void *p);                    // nullptr on success
 void hmemcpy(void *dst, const void *src, LONG n);
 
 // Full path of the running program file (not the name it was started by),
-// cut to nSize - 1 bytes; tests may set another (host/module.h). Returns the
+// cut to nSize - 1 bytes; tests may set another (host/testing.h). Returns the
 // number of bytes copied, without the NUL.
 int16_t GetModuleFileName(HINSTANCE hInstance, LPSTR lpFilename, int16_t nSize);
 
@@ -40,10 +40,6 @@ LPCSTR GetArg(int16_t i);
 void OutputDebugString(LPCSTR lpOutputString);
 
 namespace host {
-// Number of live global blocks: lets tests see that nothing leaks.
-unsigned GlobalBlocksInUse();
-// Makes the next n GlobalAlloc calls fail (n = 0 ends it): for tests.
-void FailNextGlobalAllocs(unsigned n);
 // Also hands every OutputDebugString text (without the newline) to f, whether
 // or not KAVREL_DEBUG is set; an empty f ends it. For the headless backend.
 void SetDebugObserver(std::function<void(const char *)> f);

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/inspect.h"
+#include "host/testing.h"
 #include "host/user/state.h"
 #include "objects.h"
 #include "rows.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <thread>
 
-#include "host/inspect.h"
 #include "host/base/kernel.h"
 #include "host/program.h"
+#include "host/testing.h"
 #include "state.h"
 
 namespace host::detail {

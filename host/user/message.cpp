@@ -3,7 +3,7 @@
 // default window procedure.
 #include <algorithm>
 
-#include "host/inspect.h"
+#include "host/testing.h"
 #include "state.h"
 
 namespace host::detail {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "host/backends/backend.h"
-#include "host/gdi/drawn_rows.h"
-#include "host/base/handles.h"
 #include "host/api/resource.h"
-#include "host/user/pixels.h"
 #include "host/api/user.h"
+#include "host/backends/backend.h"
+#include "host/base/handles.h"
+#include "host/gdi/drawn_rows.h"
+#include "host/user/pixels.h"
 
 namespace host::detail {
 

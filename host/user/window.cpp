@@ -4,7 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "host/inspect.h"
+#include "host/testing.h"
 #include "state.h"
 
 namespace host::detail {

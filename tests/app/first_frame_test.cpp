@@ -8,8 +8,8 @@
 
 #include "fixture.h"
 #include "flic/fli.h"
-#include "host/inspect.h"
 #include "host/base/kernel.h"
+#include "host/testing.h"
 #include "probe.h"
 
 using probe::Live;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "fixture.h"
-#include "host/inspect.h"
+#include "host/testing.h"
 #include "probe.h"
 
 using fixture::InChild;

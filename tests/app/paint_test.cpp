@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "fixture.h"
+#include "host/testing.h"
 #include "probe.h"
 
 using fixture::InChild;

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "fixture.h"
-#include "host/base/dos.h"
+#include "host/testing.h"
 #include "probe.h"
 
 using fixture::InChild;

@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "fixture.h"
-#include "host/base/dos.h"
+#include "host/testing.h"
 #include "probe.h"
 
 using fixture::InChild;

@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "fixture.h"
-#include "host/inspect.h"
+#include "host/testing.h"
 #include "probe.h"
 
 using fixture::InChild;

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "fixture.h"
-#include "host/module.h"
+#include "host/testing.h"
 #include "probe.h"
 
 using fixture::InChild;

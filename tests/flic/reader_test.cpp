@@ -11,6 +11,7 @@
 
 #include "host/base/dos.h"
 #include "host/base/kernel.h"
+#include "host/testing.h"
 #include "testutil.h"
 
 using flicw::Bytes;

@@ -11,7 +11,7 @@
 
 #include "dib_surface.h"
 #include "fake_backend.h"
-#include "host/inspect.h"
+#include "host/testing.h"
 #include "host/user/state.h"
 
 namespace {

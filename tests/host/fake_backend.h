@@ -6,9 +6,9 @@
 #include <map>
 #include <vector>
 
+#include "host/api/windows.h"
 #include "host/backends/backend.h"
 #include "host/program.h"
-#include "host/api/windows.h"
 
 struct Seen {
   HWND hwnd;

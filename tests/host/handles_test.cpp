@@ -6,8 +6,8 @@
 
 #include "fake_backend.h"
 #include "host/base/handles.h"
-#include "host/inspect.h"
 #include "host/base/kernel.h"
+#include "host/testing.h"
 #include "test_resources.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_backend.h"
-#include "host/inspect.h"
+#include "host/testing.h"
 #include "test_resources.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "fake_backend.h"
-#include "host/inspect.h"
 #include "host/shell/filter.h"
+#include "host/testing.h"
 #include "test_resources.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "host/backends/headless/headless.h"
 #include "host/api/windows.h"
+#include "host/backends/headless/headless.h"
 #include "test_resources.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "host/backends/headless/headless.h"
 #include "host/api/windows.h"
+#include "host/backends/headless/headless.h"
 #include "test_resources.h"
 
 namespace {

@@ -29,11 +29,11 @@
 #include <QTimer>
 #include <QKeyEvent>
 
+#include "host/api/shell.h"
+#include "host/api/user.h"
 #include "host/backends/qt/dialogs.h"
 #include "host/backends/qt/help_viewer.h"
 #include "host/backends/qt/qt_backend.h"
-#include "host/api/shell.h"
-#include "host/api/user.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <cstdlib>
 #include <thread>
 
+#include "host/api/user.h"
 #include "host/backends/qt/qt_backend.h"
 #include "host/backends/qt/top_window.h"
 #include "host/backends/qt/x_direct.h"
-#include "host/api/user.h"
 #include "xsession.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include "flic/frame_in_memory.h"
-#include "host/base/dos.h"
 #include "host/api/gdi.h"
+#include "host/base/dos.h"
 #include "host/base/kernel.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "host/inspect.h"
-#include "host/base/kernel.h"
 #include "host/api/user.h"
+#include "host/base/kernel.h"
+#include "host/testing.h"
 
 namespace host::headless {
 

@@ -4,7 +4,7 @@
 #include <png.h>
 
 #include "backend.h"
-#include "host/module.h"
+#include "host/testing.h"
 
 namespace host::headless {
 

@@ -11,8 +11,8 @@
 
 #include "dialogs.h"
 #include "help_viewer.h"
-#include "x_direct.h"
 #include "host/api/user.h"
+#include "x_direct.h"
 
 namespace host::qt {
 
