@@ -1,26 +1,23 @@
-// Device contexts and logical palettes. There is no system palette: a
-// realised palette is mapped to RGB as it stands, and the top-level windows
-// hear of it (WM_PALETTECHANGED) when its colours differ from the last ones.
+// Logical palettes. There is no system palette: a realised palette is mapped
+// to RGB as it stands; USER tells the top-level windows of it
+// (WM_PALETTECHANGED) when its colours differ from the last ones.
+#include <cstddef>
 #include <map>
 
-#include "host/user/state.h"
+#include "host/base/handles.h"
 #include "objects.h"
 
 namespace host::detail {
 
 namespace {
 
-constexpr HPALETTE kDefaultPalette = 0x3000;
-
-struct Gdi {
-  std::map<HDC, DC> dcs;
-  std::map<HPALETTE, Palette> palettes;
-  HandlePool hdcs{0x4000, 0x4FFF};
-  HandlePool hpalettes{0x5000, 0xFFFF};
+struct Palettes {
+  std::map<HPALETTE, Palette> live;
+  HandlePool handles{0x5000, 0xFFFF};
   std::vector<uint32_t> realised;  // colours of the last realised palette
 };
 
-Gdi gdi;
+Palettes palettes;
 
 const Palette &DefaultPalette() {
   // The 16 colours of the standard VGA set.
@@ -32,31 +29,24 @@ const Palette &DefaultPalette() {
 
 }  // namespace
 
-DC *FindDC(HDC hdc) {
-  auto it = gdi.dcs.find(hdc);
-  return it == gdi.dcs.end() ? nullptr : &it->second;
-}
-
 const Palette &SelectedPalette(const DC &dc) {
-  auto it = gdi.palettes.find(dc.palette);
-  return it == gdi.palettes.end() ? DefaultPalette() : it->second;
+  auto it = palettes.live.find(dc.palette);
+  return it == palettes.live.end() ? DefaultPalette() : it->second;
 }
 
-HDC CreatePaintDC(HWND hwnd, const RECT &clip) {
-  HDC h = gdi.hdcs.Take();
-  if (h != 0) gdi.dcs[h] = DC{hwnd, clip, kDefaultPalette};
-  return h;
+UINT RealiseColours(HDC hdc, HWND *from) {
+  DC *dc = FindDC(hdc);
+  if (dc == nullptr) return 0;
+  const std::vector<uint32_t> &rgb = SelectedPalette(*dc).rgb;
+  if (rgb == palettes.realised) return 0;
+  palettes.realised = rgb;
+  *from = dc->hwnd;
+  return static_cast<UINT>(rgb.size());
 }
 
-void ReleasePaintDC(HDC hdc) {
-  if (gdi.dcs.erase(hdc)) gdi.hdcs.Give(hdc);
-}
+void ResetPalettes() { palettes = Palettes{}; }
 
-void ResetGdi() { gdi = Gdi{}; }
-
-unsigned LivePalettes() { return static_cast<unsigned>(gdi.palettes.size()); }
-
-unsigned LiveDCs() { return static_cast<unsigned>(gdi.dcs.size()); }
+unsigned LivePalettes() { return static_cast<unsigned>(palettes.live.size()); }
 
 }  // namespace host::detail
 
@@ -64,7 +54,7 @@ using namespace host::detail;
 
 HPALETTE CreatePalette(const LOGPALETTE *lplgpl) {
   if (lplgpl == nullptr || lplgpl->palNumEntries == 0) return 0;
-  HPALETTE h = gdi.hpalettes.Take();
+  HPALETTE h = palettes.handles.Take();
   if (h == 0) return 0;
   Palette p;
   p.rgb.resize(lplgpl->palNumEntries);
@@ -72,35 +62,20 @@ HPALETTE CreatePalette(const LOGPALETTE *lplgpl) {
     const PALETTEENTRY &e = lplgpl->palPalEntry[i];
     p.rgb[i] = uint32_t(e.peRed) << 16 | uint32_t(e.peGreen) << 8 | e.peBlue;
   }
-  gdi.palettes[h] = std::move(p);
+  palettes.live[h] = std::move(p);
   return h;
 }
 
 HPALETTE SelectPalette(HDC hdc, HPALETTE hpal, BOOL) {
   DC *dc = FindDC(hdc);
-  if (dc == nullptr || (hpal != kDefaultPalette && gdi.palettes.count(hpal) == 0)) return 0;
+  if (dc == nullptr || (hpal != kDefaultPalette && palettes.live.count(hpal) == 0)) return 0;
   HPALETTE old = dc->palette;
   dc->palette = hpal;
   return old;
 }
 
-UINT RealizePalette(HDC hdc) {
-  DC *dc = FindDC(hdc);
-  if (dc == nullptr) return 0;
-  const std::vector<uint32_t> &rgb = SelectedPalette(*dc).rgb;
-  if (rgb == gdi.realised) return 0;
-  gdi.realised = rgb;
-  HWND from = dc->hwnd;
-  // Every top-level window hears of it, the realising one included.
-  std::vector<HWND> tops;
-  for (HWND h : L().order)
-    if (Find(h)->owner == 0) tops.push_back(h);
-  for (HWND h : tops) SendMessage(h, WM_PALETTECHANGED, from, 0);
-  return static_cast<UINT>(rgb.size());
-}
-
 BOOL DeleteObject(HGDIOBJ ho) {
-  if (ho == kDefaultPalette || gdi.palettes.erase(ho) == 0) return FALSE;
-  gdi.hpalettes.Give(ho);
+  if (ho == kDefaultPalette || palettes.live.erase(ho) == 0) return FALSE;
+  palettes.handles.Give(ho);
   return TRUE;
 }

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "host/testing.h"
-#include "host/user/state.h"
+#include "host/user/client.h"
 #include "objects.h"
 #include "rows.h"
 
@@ -78,7 +78,7 @@ int FirstColumn(int lo, int hi, Past past) {
 // it unless a quarter or more of the band would then be pixels not drawn.
 class Bands {
  public:
-  void Add(Window *w, int y, int x0, int x1) {
+  void Add(const ClientArea &w, int y, int x0, int x1) {
     const int64_t drawn = drawn_ + (x1 - x0);
     if (top_ < bottom_ && y == bottom_) {
       const int left = std::min(left_, x0), right = std::max(right_, x1);
@@ -91,8 +91,8 @@ class Bands {
     left_ = x0, right_ = x1, top_ = y, bottom_ = y + 1, drawn_ = x1 - x0;
   }
   // Hands on the band being built.
-  void End(Window *w) {
-    if (top_ < bottom_) AddDirty(w, RECT{int16_t(left_), int16_t(top_), int16_t(right_), int16_t(bottom_)});
+  void End(const ClientArea &w) {
+    if (top_ < bottom_) ClientChanged(w, RECT{int16_t(left_), int16_t(top_), int16_t(right_), int16_t(bottom_)});
     top_ = bottom_ = 0;
   }
 
@@ -123,8 +123,8 @@ int16_t StretchDIBits(HDC hdc, int16_t xDest, int16_t yDest, int16_t destWidth, 
       h.biWidth > 0x7FFF || h.biHeight > 0x7FFF || h.biHeight < -0x7FFF)
     return 0;
   if (destWidth <= 0 || destHeight <= 0 || srcWidth <= 0 || srcHeight <= 0) return 0;
-  Window *w = Find(dc->hwnd);
-  if (w == nullptr) return 0;
+  ClientArea w;
+  if (!GetClientArea(dc->hwnd, &w)) return 0;
   // The colours of the last call, split once: a player paints with the
   // same colours call after call. The layer runs on one thread.
   static ColourTable table;
@@ -151,8 +151,8 @@ int16_t StretchDIBits(HDC hdc, int16_t xDest, int16_t yDest, int16_t destWidth, 
   // area and the client area.
   int x0 = std::max({int(xDest), int(dc->clip.left), 0});
   int y0 = std::max({int(yDest), int(dc->clip.top), 0});
-  int x1 = std::min({xDest + destWidth, int(dc->clip.right), int(w->clientWidth)});
-  int y1 = std::min({yDest + destHeight, int(dc->clip.bottom), int(w->clientHeight)});
+  int x1 = std::min({xDest + destWidth, int(dc->clip.right), int(w.width)});
+  int y1 = std::min({yDest + destHeight, int(dc->clip.bottom), int(w.height)});
   if (x0 >= x1 || y0 >= y1) return srcHeight;
 
   // The source column of destination column x. It never decreases with x,
@@ -187,8 +187,8 @@ int16_t StretchDIBits(HDC hdc, int16_t xDest, int16_t yDest, int16_t destWidth, 
   if (grow || doubled) translated.resize(size_t(span));
 
   const RowKernels &kernels = AllRowKernels().front();
-  uint32_t *px = w->pixels.data();
-  const size_t cw = w->clientWidth;
+  uint32_t *px = w.pixels;
+  const size_t cw = w.width;
   const size_t used = sameWidth ? size_t(n) : size_t(span);  // source bytes read per row
   auto rowOf = [&](int y) {
     return storageRow(destHeight == srcHeight ? y - yDest
@@ -198,15 +198,15 @@ int16_t StretchDIBits(HDC hdc, int16_t xDest, int16_t yDest, int16_t destWidth, 
   // time are left as they are, and of the others only the columns from the
   // first to the last changed byte are drawn again; only what was drawn is
   // handed on.
-  DrawnRows &drawn = w->drawn;
+  DrawnRows &drawn = *w.drawn;
   // At actual size only the offsets between destination and source matter:
   // calls for different rectangles of one picture (each frame's changed
   // part) share the rows kept.
   DrawnRows::Geometry g{xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth, srcHeight, bw,
-                        h.biHeight, px, w->clientWidth, w->clientHeight, sameWidth};
+                        h.biHeight, px, w.width, w.height, sameWidth};
   if (sameWidth && destHeight == srcHeight)
     g = {0, 0, -1, -1, xSrc - xDest, ySrc + srcHeight + yDest, 0, 0, bw, h.biHeight, px,
-         w->clientWidth, w->clientHeight, true};
+         w.width, w.height, true};
   const bool keep = keepDrawnRows && drawn.Begin(g, lut);
   Bands drawnRows;
   int prevRow = -1;  // storage row drawn into destination row y - 1

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "host/base/kernel.h"
+#include "host/gdi/objects.h"
 #include "host/program.h"
 #include "host/testing.h"
 #include "state.h"
@@ -122,7 +123,8 @@ void ResetLayer(std::unique_ptr<Backend> backend, const RESMODULE *resources) {
   l.hwnds = HandlePool(0x100, 0xFFFF);
   l.hmenus = HandlePool(0x10, 0xFFFF);
   l.requests = HandlePool(1, 0xFFFF);
-  ResetGdi();
+  ResetDCs();
+  ResetPalettes();
   ResetResources();
   l.backend = backend ? std::move(backend) : std::make_unique<IdleBackend>();
   l.tickMs = l.backend->TimerTick(TickFromEnv());

@@ -1,7 +1,9 @@
-// Update areas and painting: InvalidateRect, BeginPaint and EndPaint, and
-// the changed client pixels pushed to the backend.
+// Update areas and painting: InvalidateRect, BeginPaint and EndPaint, the
+// changed client pixels pushed to the backend, and the top-level windows told
+// of a realised palette.
 #include <algorithm>
 
+#include "host/gdi/objects.h"
 #include "state.h"
 
 namespace host::detail {
@@ -78,7 +80,15 @@ void FlushPixels() {
   for (HWND h : L().order) PushPixels(Find(h));
 }
 
-// The classic system colours, by COLOR_* index.
+bool GetClientArea(HWND hwnd, ClientArea *area) {
+  Window *w = Find(hwnd);
+  if (w == nullptr) return false;
+  *area = ClientArea{w, w->pixels.data(), w->clientWidth, w->clientHeight, &w->drawn};
+  return true;
+}
+
+void ClientChanged(const ClientArea &area, const RECT &r) { AddDirty(area.window, r); }
+
 uint32_t SysColor(int index) {
   static const uint32_t colors[] = {
       0xC0C0C0,  // scroll bar
@@ -117,4 +127,16 @@ HDC BeginPaint(HWND hWnd, PAINTSTRUCT *lpPaint) {
 void EndPaint(HWND, const PAINTSTRUCT *lpPaint) {
   if (lpPaint != nullptr) ReleasePaintDC(lpPaint->hdc);
   FlushPixels();
+}
+
+UINT RealizePalette(HDC hdc) {
+  HWND from = 0;
+  UINT entries = RealiseColours(hdc, &from);
+  if (entries == 0) return 0;
+  // Every top-level window hears of it, the realising one included.
+  std::vector<HWND> tops;
+  for (HWND h : L().order)
+    if (Find(h)->owner == 0) tops.push_back(h);
+  for (HWND h : tops) SendMessage(h, WM_PALETTECHANGED, from, 0);
+  return entries;
 }

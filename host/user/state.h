@@ -1,5 +1,6 @@
 // The layer's internal state: classes, windows, the queue, timers, menus and
-// the modal requests. Shared by the files of host/user, host/gdi, host/shell.
+// the modal requests. Shared by the files of host/user and host/shell; GDI
+// sees windows through host/user/client.h only.
 #pragma once
 #include <deque>
 #include <functional>
@@ -10,6 +11,7 @@
 
 #include "host/api/resource.h"
 #include "host/api/user.h"
+#include "host/user/client.h"
 #include "host/backends/backend.h"
 #include "host/base/handles.h"
 #include "host/gdi/drawn_rows.h"
@@ -116,6 +118,7 @@ void ClientFromOuter(Window *w);
 void SetActive(HWND hwnd, WPARAM state);
 void Minimize(HWND hwnd);
 void Restore(HWND hwnd);
+// The classic system colours, by COLOR_* index (white past the last).
 uint32_t SysColor(int index);
 
 // Gets the next message; with stop, returns false as soon as stop() holds.
@@ -140,13 +143,6 @@ const void *FindResourceData(WORD type, LPCSTR name);
 const ICONRES *IconFromHandle(HICON h);
 const MENURES *MenuRes(HMENU h);
 
-// Device contexts, made by BeginPaint for one window and clipped to rect.
-HDC CreatePaintDC(HWND hwnd, const RECT &clip);
-void ReleasePaintDC(HDC hdc);
-
-void ResetGdi();
-unsigned LivePalettes();
-unsigned LiveDCs();
 // Counts for measurements (counter.cpp): printed at the end of a run.
 void CountTimerMessage();
 void CountSizeChange(int16_t cw, int16_t ch);

@@ -1,6 +1,7 @@
-// Beyond the classic API: the screen's work area, window rectangles, full
-// screen, filling rectangles and one line of text in the system's font.
+// Beyond the classic API: filling rectangles and one line of text in the
+// system's font, drawn through a device context into a window's client pixels.
 #include <algorithm>
+#include <string>
 
 #include "host/gdi/objects.h"
 #include "state.h"
@@ -31,45 +32,6 @@ bool ClipToDC(const DC &dc, const Window &w, RECT *r) {
 }  // namespace host::detail
 
 using namespace host::detail;
-
-void GetWindowRect(HWND hWnd, RECT *lpRect) {
-  if (lpRect == nullptr) return;
-  *lpRect = RECT{0, 0, 0, 0};
-  if (Window *w = Find(hWnd))
-    *lpRect = RECT{w->x, w->y, int16_t(w->x + w->outerWidth), int16_t(w->y + w->outerHeight)};
-}
-
-void GetWorkArea(RECT *lpRect) {
-  if (lpRect != nullptr) *lpRect = B().WorkArea();
-}
-
-BOOL IsWindowFullScreen(HWND hWnd) {
-  Window *w = Find(hWnd);
-  return w != nullptr && w->fullScreen;
-}
-
-BOOL SetWindowFullScreen(HWND hWnd, BOOL bFull) {
-  Window *w = Find(hWnd);
-  if (w == nullptr || w->owner != 0 || w->minimized || bool(bFull) == w->fullScreen) return FALSE;
-  RECT to = B().ScreenArea();
-  if (bFull) {
-    w->normal = RECT{w->x, w->y, int16_t(w->x + w->outerWidth), int16_t(w->y + w->outerHeight)};
-  } else {
-    to = w->normal;
-  }
-  w->fullScreen = bFull;
-  B().FullScreenChanged(hWnd, bFull);
-  w->x = to.left, w->y = to.top;
-  B().WindowMoved(hWnd, w->x, w->y);
-  w->outerWidth = int16_t(std::max(0, to.right - to.left));
-  w->outerHeight = int16_t(std::max(0, to.bottom - to.top));
-  int16_t oldW = w->clientWidth, oldH = w->clientHeight;
-  ClientFromOuter(w);
-  int16_t cw = w->clientWidth, ch = w->clientHeight;
-  w->clientWidth = oldW, w->clientHeight = oldH;
-  SetClientSize(hWnd, cw, ch, bFull ? SIZE_MAXIMIZED : SIZE_RESTORED, false);
-  return TRUE;
-}
 
 HGDIOBJ GetStockObject(int16_t fnObject) { return fnObject == BLACK_BRUSH ? kBlackBrush : 0; }
 
