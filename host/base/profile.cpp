@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/user/state.h"
+#include "host/backends/backend.h"
 
 namespace {
 
@@ -16,13 +16,14 @@ bool Key(LPCSTR app, LPCSTR key, std::string *out) {
   return true;
 }
 
-}  // namespace
+// The settings are the backend's.
+host::Backend &Settings() { return *host::CurrentBackend(); }
 
-using host::detail::B;
+}  // namespace
 
 int16_t GetProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, int16_t nDefault) {
   std::string key, value;
-  if (!Key(lpAppName, lpKeyName, &key) || !B().ReadSetting(key, &value)) return nDefault;
+  if (!Key(lpAppName, lpKeyName, &key) || !Settings().ReadSetting(key, &value)) return nDefault;
   errno = 0;
   char *end = nullptr;
   long n = std::strtol(value.c_str(), &end, 10);
@@ -35,7 +36,7 @@ int16_t GetProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
                          LPSTR lpReturnedString, int16_t nSize) {
   if (lpReturnedString == NULL || nSize <= 0) return 0;
   std::string key, value;
-  if (!Key(lpAppName, lpKeyName, &key) || !B().ReadSetting(key, &value))
+  if (!Key(lpAppName, lpKeyName, &key) || !Settings().ReadSetting(key, &value))
     value = lpDefault ? lpDefault : "";
   size_t n = std::min(value.size(), (size_t)nSize - 1);
   std::memcpy(lpReturnedString, value.data(), n);
@@ -46,7 +47,7 @@ int16_t GetProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
 BOOL WriteProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString) {
   std::string key;
   if (!Key(lpAppName, lpKeyName, &key)) return FALSE;
-  if (lpString == NULL) B().RemoveSetting(key);
-  else B().WriteSetting(key, lpString);
+  if (lpString == NULL) Settings().RemoveSetting(key);
+  else Settings().WriteSetting(key, lpString);
   return TRUE;
 }

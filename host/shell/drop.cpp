@@ -8,12 +8,12 @@
 using namespace host::detail;
 
 void DragAcceptFiles(HWND hWnd, BOOL fAccept) {
-  if (Window *w = Find(hWnd)) w->acceptsFiles = fAccept != FALSE;
+  if (Window *w = WindowOf(hWnd)) w->acceptsFiles = fAccept != FALSE;
 }
 
 UINT DragQueryFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch) {
-  auto it = L().drops.find(hDrop);
-  if (it == L().drops.end()) return 0;
+  auto it = TheLayer().drops.find(hDrop);
+  if (it == TheLayer().drops.end()) return 0;
   const std::vector<std::string> &paths = it->second;
   if (iFile == 0xFFFF) return static_cast<UINT>(paths.size());
   if (iFile >= paths.size()) return 0;
@@ -27,5 +27,5 @@ UINT DragQueryFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch) {
 }
 
 void DragFinish(HDROP hDrop) {
-  if (L().drops.erase(hDrop)) L().hdrops.Give(hDrop);
+  if (TheLayer().drops.erase(hDrop)) TheLayer().hdrops.Give(hDrop);
 }

@@ -39,10 +39,10 @@ BOOL GetOpenFileName(OPENFILENAME *ofn) {
   int request = BeginRequest();
   if (request == 0) return FALSE;
   ModalBegin(ofn->hwndOwner, 0);
-  B().OpenFileDialog(request, req);
+  TheBackend().OpenFileDialog(request, req);
   host::Event ev;
   bool answered = AwaitCompletion(request, &ev);
-  B().CloseModal(request);
+  TheBackend().CloseModal(request);
   EndRequest(request);
   ModalEnd(ofn->hwndOwner);
   if (!answered || ev.kind != host::Event::kFileChosen || ev.path.empty()) return FALSE;
@@ -69,6 +69,6 @@ BOOL GetOpenFileName(OPENFILENAME *ofn) {
 }
 
 BOOL WinHelp(HWND hWndMain, LPCSTR lpszHelp, UINT uCommand, DWORD dwData) {
-  B().ShowHelp(hWndMain, lpszHelp ? lpszHelp : "", uCommand, dwData);
+  TheBackend().ShowHelp(hWndMain, lpszHelp ? lpszHelp : "", uCommand, dwData);
   return TRUE;
 }

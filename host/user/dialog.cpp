@@ -9,30 +9,30 @@
 namespace host::detail {
 
 void ModalBegin(HWND owner, HWND newActive) {
-  if (Window *o = Find(owner)) {
+  if (Window *o = WindowOf(owner)) {
     o->enabled = false;
-    B().EnabledChanged(owner, false);
+    TheBackend().EnabledChanged(owner, false);
   }
   SetActive(newActive, WA_ACTIVE);
 }
 
 void ModalEnd(HWND owner) {
-  if (Window *o = Find(owner)) {
+  if (Window *o = WindowOf(owner)) {
     o->enabled = true;
-    B().EnabledChanged(owner, true);
+    TheBackend().EnabledChanged(owner, true);
     SetActive(owner, WA_ACTIVE);
   }
 }
 
-int BeginRequest() { return L().requests.Take(); }
+int BeginRequest() { return TheLayer().requests.Take(); }
 
 void EndRequest(int request) {
-  L().completed.erase(request);
-  L().requests.Give(static_cast<HANDLE>(request));
+  TheLayer().completed.erase(request);
+  TheLayer().requests.Give(static_cast<HANDLE>(request));
 }
 
 bool AwaitCompletion(int request, Event *ev) {
-  Layer &l = L();
+  Layer &l = TheLayer();
   ModalLoop([&] { return l.completed.count(request) != 0; });
   auto it = l.completed.find(request);
   if (it == l.completed.end()) return false;
@@ -50,10 +50,10 @@ int16_t MessageBox(HWND hWndParent, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
   if (request == 0) return 0;
   host::MessageBoxRequest req{hWndParent, lpText ? lpText : "", lpCaption ? lpCaption : "Error", uType};
   ModalBegin(hWndParent, 0);
-  B().OpenMessageBox(request, req);
+  TheBackend().OpenMessageBox(request, req);
   host::Event ev;
   bool answered = AwaitCompletion(request, &ev);
-  B().CloseModal(request);
+  TheBackend().CloseModal(request);
   EndRequest(request);
   ModalEnd(hWndParent);
   return (answered && ev.id != 0) ? static_cast<int16_t>(ev.id) : IDOK;
@@ -64,7 +64,7 @@ FARPROC MakeProcInstance(FARPROC lpProc, HINSTANCE) { return lpProc; }
 void FreeProcInstance(FARPROC) {}
 
 int16_t DialogBox(HINSTANCE, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc) {
-  Layer &l = L();
+  Layer &l = TheLayer();
   auto *tmpl = static_cast<const DLGRES *>(FindResourceData(RT_DIALOG, lpTemplateName));
   if (tmpl == nullptr || lpDialogFunc == nullptr) return -1;
   int request = BeginRequest();
@@ -97,19 +97,19 @@ int16_t DialogBox(HINSTANCE, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpD
   // The dialog, unless it was destroyed meanwhile: then its handle may
   // already belong to another window.
   auto self = [dlg] {
-    Window *d = Find(dlg);
+    Window *d = WindowOf(dlg);
     return d != nullptr && d->dlgProc != nullptr ? d : nullptr;
   };
   CallProc(dlg, WM_INITDIALOG, 0, 0);
   bool shown = self() != nullptr && !self()->dialogEnded;
   if (shown) {
-    B().OpenDialog(request, req);
+    TheBackend().OpenDialog(request, req);
     ModalBegin(hWndParent, dlg);
     ModalLoop([&self] {
       Window *d = self();
       return d == nullptr || d->dialogEnded;
     });
-    B().CloseModal(request);
+    TheBackend().CloseModal(request);
   }
   EndRequest(request);
   Window *d = self();
@@ -126,7 +126,7 @@ int16_t DialogBox(HINSTANCE, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpD
 }
 
 void EndDialog(HWND hDlg, int16_t nResult) {
-  Window *d = Find(hDlg);
+  Window *d = WindowOf(hDlg);
   if (d == nullptr || d->dlgProc == nullptr) return;
   d->dialogEnded = true;
   d->dialogResult = nResult;

@@ -39,7 +39,7 @@ int16_t FillRect(HDC hDC, const RECT *lprc, HBRUSH hbr) {
   DC *dc = FindDC(hDC);
   uint32_t rgb;
   if (dc == nullptr || lprc == nullptr || !BrushColour(hbr, &rgb)) return 0;
-  Window *w = Find(dc->hwnd);
+  Window *w = WindowOf(dc->hwnd);
   RECT r = *lprc;
   if (w == nullptr) return 0;
   if (!ClipToDC(*dc, *w, &r)) return 1;
@@ -53,10 +53,10 @@ int16_t FillRect(HDC hDC, const RECT *lprc, HBRUSH hbr) {
 int16_t DrawText(HDC hDC, LPCSTR lpString, int16_t nCount, RECT *lpRect, UINT uFormat) {
   DC *dc = FindDC(hDC);
   if (dc == nullptr || lpString == nullptr || lpRect == nullptr) return 0;
-  Window *w = Find(dc->hwnd);
+  Window *w = WindowOf(dc->hwnd);
   if (w == nullptr) return 0;
   std::string text = nCount < 0 ? std::string(lpString) : std::string(lpString, size_t(nCount));
-  host::TextImage img = B().RenderText(text);
+  host::TextImage img = TheBackend().RenderText(text);
   if (img.width <= 0 || img.height <= 0 || img.coverage.size() < size_t(img.width) * img.height)
     return 0;
   int x = lpRect->left, y = lpRect->top;

@@ -80,7 +80,7 @@ Layer *layer = nullptr;
 
 }  // namespace
 
-Layer &L() {
+Layer &TheLayer() {
   if (layer == nullptr) {
     layer = new Layer;
     layer->backend = std::make_unique<IdleBackend>();
@@ -89,10 +89,10 @@ Layer &L() {
   return *layer;
 }
 
-Backend &B() { return *L().backend; }
+Backend &TheBackend() { return *TheLayer().backend; }
 
-Window *Find(HWND hwnd) {
-  Layer &l = L();
+Window *WindowOf(HWND hwnd) {
+  Layer &l = TheLayer();
   auto it = l.windows.find(hwnd);
   return it == l.windows.end() ? nullptr : it->second.get();
 }
@@ -104,7 +104,7 @@ namespace host {
 using namespace detail;
 
 void ResetLayer(std::unique_ptr<Backend> backend, const RESMODULE *resources) {
-  Layer &l = L();
+  Layer &l = TheLayer();
   // The backend goes before the client buffers it may read; windows die
   // quietly: no messages reach a program that has ended.
   l.backend.reset();
@@ -131,10 +131,10 @@ void ResetLayer(std::unique_ptr<Backend> backend, const RESMODULE *resources) {
   l.resources = resources;
 }
 
-Backend *CurrentBackend() { return L().backend.get(); }
+Backend *CurrentBackend() { return TheLayer().backend.get(); }
 
 LiveObjects CountLiveObjects() {
-  Layer &l = L();
+  Layer &l = TheLayer();
   LiveObjects n{};
   n.windows = static_cast<unsigned>(l.windows.size());
   n.menus = static_cast<unsigned>(l.menus.size());
@@ -146,8 +146,8 @@ LiveObjects CountLiveObjects() {
   return n;
 }
 
-unsigned TimerTickMs() { return L().tickMs; }
+unsigned TimerTickMs() { return TheLayer().tickMs; }
 
-void SetTimerTickMs(unsigned ms) { L().tickMs = ms; }
+void SetTimerTickMs(unsigned ms) { TheLayer().tickMs = ms; }
 
 }  // namespace host

@@ -4,8 +4,8 @@
 namespace host::detail {
 
 const MENURES *MenuRes(HMENU h) {
-  auto it = L().menus.find(h);
-  return it == L().menus.end() ? nullptr : it->second.res;
+  auto it = TheLayer().menus.find(h);
+  return it == TheLayer().menus.end() ? nullptr : it->second.res;
 }
 
 }  // namespace host::detail
@@ -13,7 +13,7 @@ const MENURES *MenuRes(HMENU h) {
 using namespace host::detail;
 
 HMENU GetMenu(HWND hWnd) {
-  Window *w = Find(hWnd);
+  Window *w = WindowOf(hWnd);
   return w ? w->menu : 0;
 }
 
@@ -21,8 +21,8 @@ namespace {
 
 // The menu that has an item with this command id (separators have none).
 Menu *MenuWithItem(HMENU hMenu, UINT id) {
-  auto it = L().menus.find(hMenu);
-  if (it == L().menus.end() || it->second.res == nullptr) return nullptr;
+  auto it = TheLayer().menus.find(hMenu);
+  if (it == TheLayer().menus.end() || it->second.res == nullptr) return nullptr;
   const MENURES *res = it->second.res;
   for (UINT p = 0; p < res->count; ++p)
     for (UINT i = 0; i < res->popups[p].count; ++i)
@@ -39,7 +39,7 @@ DWORD EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable) {
   bool was = m->grayed[uIDEnableItem];
   bool now = (uEnable & MF_GRAYED) != 0;
   m->grayed[uIDEnableItem] = now;
-  if (was != now && m->hwnd != 0) B().MenuEnableChanged(m->hwnd, uIDEnableItem, !now);
+  if (was != now && m->hwnd != 0) TheBackend().MenuEnableChanged(m->hwnd, uIDEnableItem, !now);
   return was ? MF_GRAYED : MF_ENABLED;
 }
 
@@ -51,7 +51,7 @@ BOOL ModifyMenu(HMENU hMenu, UINT uPosition, UINT uFlags, UINT uIDNewItem, LPCST
   auto old = m->texts.find(uPosition);
   if (old != m->texts.end() && old->second == text) return TRUE;
   m->texts[uPosition] = text;
-  if (m->hwnd != 0) B().MenuTextChanged(m->hwnd, uPosition, text);
+  if (m->hwnd != 0) TheBackend().MenuTextChanged(m->hwnd, uPosition, text);
   return TRUE;
 }
 
@@ -62,6 +62,6 @@ DWORD CheckMenuItem(HMENU hMenu, UINT uIDCheckItem, UINT uCheck) {
   bool was = m.checks[uIDCheckItem];
   bool now = (uCheck & MF_CHECKED) != 0;
   m.checks[uIDCheckItem] = now;
-  if (was != now && m.hwnd != 0) B().MenuCheckChanged(m.hwnd, uIDCheckItem, now);
+  if (was != now && m.hwnd != 0) TheBackend().MenuCheckChanged(m.hwnd, uIDCheckItem, now);
   return was ? MF_CHECKED : MF_UNCHECKED;
 }

@@ -9,9 +9,9 @@
 namespace host::detail {
 
 LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  Window *w = Find(hwnd);
+  Window *w = WindowOf(hwnd);
   if (w == nullptr) return 0;
-  B().MessageSeen(hwnd, msg, wParam, lParam);
+  TheBackend().MessageSeen(hwnd, msg, wParam, lParam);
   if (w->dlgProc != nullptr) return w->dlgProc(hwnd, msg, wParam, lParam);
   return w->proc(hwnd, msg, wParam, lParam);
 }
@@ -21,7 +21,7 @@ namespace {
 // The elapse rounded up to whole ticks, one at least. A tick of 0 means no
 // wait at all: the timer is due again at once.
 Millis Period(UINT elapse) {
-  unsigned tick = L().tickMs;
+  unsigned tick = TheLayer().tickMs;
   if (tick == 0) return 0;
   Millis n = (Millis(elapse) + tick - 1) / tick;
   return std::max<Millis>(n, 1) * tick;
@@ -29,22 +29,22 @@ Millis Period(UINT elapse) {
 
 // The timer due first (ties: in the order of the windows and timers).
 Timer *NextTimer(HWND *owner) {
-  Layer &l = L();
+  Layer &l = TheLayer();
   Timer *best = nullptr;
   for (HWND h : l.order)
-    for (Timer &t : Find(h)->timers)
+    for (Timer &t : WindowOf(h)->timers)
       if (best == nullptr || t.due < best->due) best = &t, *owner = h;
   return best;
 }
 
 // A user action on hwnd: ignored while the window is disabled by modal UI.
 Window *InputTarget(HWND hwnd) {
-  Window *w = Find(hwnd);
+  Window *w = WindowOf(hwnd);
   return (w != nullptr && w->enabled) ? w : nullptr;
 }
 
 void HandleEvent(const Event &ev) {
-  Layer &l = L();
+  Layer &l = TheLayer();
   switch (ev.kind) {
     case Event::kMenuEntered:
       if (Window *w = InputTarget(ev.hwnd); w && w->menu) CallProc(ev.hwnd, WM_INITMENU, w->menu, 0);
@@ -76,12 +76,12 @@ void HandleEvent(const Event &ev) {
       break;
     case Event::kActivated: {
       HWND target = ev.hwnd;
-      if (Window *w = Find(target); w && !w->enabled) {  // its modal dialog takes it
+      if (Window *w = WindowOf(target); w && !w->enabled) {  // its modal dialog takes it
         target = 0;
         for (HWND h : l.order)
-          if (Find(h)->owner == ev.hwnd && Find(h)->dlgProc) target = h;
+          if (WindowOf(h)->owner == ev.hwnd && WindowOf(h)->dlgProc) target = h;
       }
-      if (Find(target)) SetActive(target, ev.id ? WA_CLICKACTIVE : WA_ACTIVE);
+      if (WindowOf(target)) SetActive(target, ev.id ? WA_CLICKACTIVE : WA_ACTIVE);
       break;
     }
     case Event::kKeyDown:
@@ -94,18 +94,18 @@ void HandleEvent(const Event &ev) {
       }
       break;
     case Event::kMoved:  // where the window now is; full screen, the place to go back to stays
-      if (Window *w = Find(ev.hwnd); w && !w->fullScreen && !w->minimized) w->x = ev.x, w->y = ev.y;
+      if (Window *w = WindowOf(ev.hwnd); w && !w->fullScreen && !w->minimized) w->x = ev.x, w->y = ev.y;
       break;
     case Event::kDoubleClick:
       if (InputTarget(ev.hwnd)) PostMessage(ev.hwnd, WM_LBUTTONDBLCLK, 0, MAKELONG(ev.x, ev.y));
       break;
     case Event::kExpose:
-      if (Window *w = Find(ev.hwnd)) AddDirty(w, ev.rect);
+      if (Window *w = WindowOf(ev.hwnd)) AddDirty(w, ev.rect);
       break;
     case Event::kDialogCommand:
     case Event::kDialogEscape:
     case Event::kDialogClose:
-      if (Find(ev.hwnd) && Find(ev.hwnd)->dlgProc) {
+      if (WindowOf(ev.hwnd) && WindowOf(ev.hwnd)->dlgProc) {
         // Esc and Close on the system menu both mean Cancel.
         UINT id = ev.kind == Event::kDialogCommand ? ev.id : IDCANCEL;
         PostMessage(ev.hwnd, WM_COMMAND, static_cast<WPARAM>(id), 0);
@@ -135,11 +135,11 @@ void HandleEvent(const Event &ev) {
 }  // namespace
 
 Next NextMessage(MSG *msg, const std::function<bool()> &stop) {
-  Layer &l = L();
+  Layer &l = TheLayer();
   for (;;) {
     if (stop && stop()) return Next::kStopped;
     *msg = MSG{};
-    msg->time = static_cast<DWORD>(B().Now());
+    msg->time = static_cast<DWORD>(TheBackend().Now());
     if (l.terminating) {
       msg->message = WM_QUIT;
       return Next::kQuit;
@@ -155,7 +155,7 @@ Next NextMessage(MSG *msg, const std::function<bool()> &stop) {
       return Next::kQuit;
     }
     for (HWND h : l.order) {
-      Window *w = Find(h);
+      Window *w = WindowOf(h);
       if (w->hasUpdate && w->visible && !w->minimized) {
         msg->hwnd = h;
         msg->message = WM_PAINT;
@@ -166,12 +166,12 @@ Next NextMessage(MSG *msg, const std::function<bool()> &stop) {
     HWND owner = 0;
     Timer *t = NextTimer(&owner);
     Event ev;
-    if (B().WaitEvent(t ? t->due : kNoDeadline, &ev)) {
+    if (TheBackend().WaitEvent(t ? t->due : kNoDeadline, &ev)) {
       HandleEvent(ev);
       continue;
     }
     t = NextTimer(&owner);
-    Millis now = B().Now();
+    Millis now = TheBackend().Now();
     if (t != nullptr && t->due <= now) {
       // One message however late: the next one is a full period away. An
       // exact timer keeps its phase unless it has fallen a period behind.
@@ -212,9 +212,9 @@ BOOL TranslateMessage(const MSG *) { return FALSE; }
 LRESULT DispatchMessage(const MSG *m) {
   if (m == nullptr) return 0;
   if (m->message == WM_TIMER && m->lParam != 0) {
-    Window *w = Find(m->hwnd);
+    Window *w = WindowOf(m->hwnd);
     if (w == nullptr) return 0;
-    B().MessageSeen(m->hwnd, m->message, m->wParam, m->lParam);
+    TheBackend().MessageSeen(m->hwnd, m->message, m->wParam, m->lParam);
     reinterpret_cast<TIMERPROC>(static_cast<uintptr_t>(m->lParam))(m->hwnd, WM_TIMER, m->wParam,
                                                                    m->time);
     return 0;
@@ -223,9 +223,9 @@ LRESULT DispatchMessage(const MSG *m) {
 }
 
 BOOL PostMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (hWnd != 0 && Find(hWnd) == nullptr) return FALSE;
-  MSG m{hWnd, msg, wParam, lParam, static_cast<DWORD>(B().Now()), {0, 0}};
-  L().posted.push_back(m);
+  if (hWnd != 0 && WindowOf(hWnd) == nullptr) return FALSE;
+  MSG m{hWnd, msg, wParam, lParam, static_cast<DWORD>(TheBackend().Now()), {0, 0}};
+  TheLayer().posted.push_back(m);
   return TRUE;
 }
 
@@ -234,18 +234,18 @@ LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void PostQuitMessage(int16_t nExitCode) {
-  L().quit = true;
-  L().quitCode = nExitCode;
+  TheLayer().quit = true;
+  TheLayer().quitCode = nExitCode;
 }
 
 LRESULT DefWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM) {
-  Window *w = Find(hWnd);
+  Window *w = WindowOf(hWnd);
   if (w == nullptr) return 0;
   switch (msg) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
       BeginPaint(hWnd, &ps);
-      w = Find(hWnd);
+      w = WindowOf(hWnd);
       if (w && w->background != 0) {
         uint32_t c = SysColor(w->background - 1);
         const RECT &r = ps.rcPaint;
@@ -273,10 +273,10 @@ LRESULT DefWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM) {
 }
 
 static UINT StartTimer(HWND hWnd, UINT nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc, bool exact) {
-  Window *w = Find(hWnd);
+  Window *w = WindowOf(hWnd);
   if (w == nullptr) return 0;
   if (exact) uElapse = std::max<UINT>(uElapse, 1);
-  host::Millis due = B().Now() + (exact ? uElapse : Period(uElapse));
+  host::Millis due = TheBackend().Now() + (exact ? uElapse : Period(uElapse));
   Timer timer{nIDEvent, uElapse, lpTimerFunc, due, exact};
   auto it = std::find_if(w->timers.begin(), w->timers.end(),
                          [nIDEvent](const Timer &t) { return t.id == nIDEvent; });
@@ -294,7 +294,7 @@ UINT SetTimerExact(HWND hWnd, UINT nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc
 }
 
 BOOL KillTimer(HWND hWnd, UINT uIDEvent) {
-  Window *w = Find(hWnd);
+  Window *w = WindowOf(hWnd);
   if (w == nullptr) return FALSE;
   return std::erase_if(w->timers, [uIDEvent](const Timer &t) { return t.id == uIDEvent; }) ? TRUE
                                                                                           : FALSE;
@@ -304,8 +304,8 @@ namespace host {
 
 std::vector<LiveTimer> LiveTimers() {
   std::vector<LiveTimer> v;
-  for (HWND h : L().order)
-    for (const Timer &t : Find(h)->timers) v.push_back(LiveTimer{h, t.id, t.elapse});
+  for (HWND h : TheLayer().order)
+    for (const Timer &t : WindowOf(h)->timers) v.push_back(LiveTimer{h, t.id, t.elapse});
   return v;
 }
 
@@ -313,5 +313,5 @@ std::vector<LiveTimer> LiveTimers() {
 
 int16_t GetKeyState(int16_t nVirtKey) {
   UINT held = nVirtKey == VK_CONTROL ? host::Event::kCtrl : nVirtKey == VK_SHIFT ? host::Event::kShift : 0;
-  return (L().keyModifiers & held) ? static_cast<int16_t>(0x8000) : 0;
+  return (TheLayer().keyModifiers & held) ? static_cast<int16_t>(0x8000) : 0;
 }

@@ -69,19 +69,19 @@ void PushPixels(Window *w, bool handOver) {
   if (w->dirtyParts.empty() && !handOver) return;
   ClientPixels px{w->pixels.data(), w->clientWidth, w->clientHeight, w->clientWidth,
                   w->pixels.fd()};
-  if (w->dirtyParts.empty()) B().PixelsChanged(w->hwnd, RECT{0, 0, 0, 0}, px);
+  if (w->dirtyParts.empty()) TheBackend().PixelsChanged(w->hwnd, RECT{0, 0, 0, 0}, px);
   // Taken first: the backend may call back into the layer.
   std::vector<RECT> parts;
   parts.swap(w->dirtyParts);
-  for (const RECT &r : parts) B().PixelsChanged(w->hwnd, r, px);
+  for (const RECT &r : parts) TheBackend().PixelsChanged(w->hwnd, r, px);
 }
 
 void FlushPixels() {
-  for (HWND h : L().order) PushPixels(Find(h));
+  for (HWND h : TheLayer().order) PushPixels(WindowOf(h));
 }
 
 bool GetClientArea(HWND hwnd, ClientArea *area) {
-  Window *w = Find(hwnd);
+  Window *w = WindowOf(hwnd);
   if (w == nullptr) return false;
   *area = ClientArea{w, w->pixels.data(), w->clientWidth, w->clientHeight, &w->drawn};
   return true;
@@ -110,11 +110,11 @@ uint32_t SysColor(int index) {
 using namespace host::detail;
 
 void InvalidateRect(HWND hWnd, const RECT *lpRect, BOOL) {
-  if (Window *w = Find(hWnd)) Invalidate(w, lpRect);
+  if (Window *w = WindowOf(hWnd)) Invalidate(w, lpRect);
 }
 
 HDC BeginPaint(HWND hWnd, PAINTSTRUCT *lpPaint) {
-  Window *w = Find(hWnd);
+  Window *w = WindowOf(hWnd);
   if (w == nullptr || lpPaint == nullptr) return 0;
   *lpPaint = PAINTSTRUCT{};
   if (w->hasUpdate && !w->minimized) lpPaint->rcPaint = w->update;
@@ -135,8 +135,8 @@ UINT RealizePalette(HDC hdc) {
   if (entries == 0) return 0;
   // Every top-level window hears of it, the realising one included.
   std::vector<HWND> tops;
-  for (HWND h : L().order)
-    if (Find(h)->owner == 0) tops.push_back(h);
+  for (HWND h : TheLayer().order)
+    if (WindowOf(h)->owner == 0) tops.push_back(h);
   for (HWND h : tops) SendMessage(h, WM_PALETTECHANGED, from, 0);
   return entries;
 }

@@ -22,7 +22,7 @@ bool TypeMatches(WORD want, WORD have) {
 }  // namespace
 
 const void *FindResourceData(WORD type, LPCSTR name) {
-  const RESMODULE *m = L().resources;
+  const RESMODULE *m = TheLayer().resources;
   if (m == nullptr || name == nullptr) return nullptr;
   long id = -1;
   if (IS_INTRESOURCE(name)) {

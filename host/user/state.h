@@ -90,9 +90,12 @@ struct Layer {
   HandlePool hdrops{1, 0xFFFF};
 };
 
-Layer &L();
-Window *Find(HWND hwnd);
-Backend &B();
+// The layer's one state, made on first use with an idle backend.
+Layer &TheLayer();
+// The window or dialog behind hwnd; nullptr for none.
+Window *WindowOf(HWND hwnd);
+// The installed backend.
+Backend &TheBackend();
 
 // Calls the window (or dialog) procedure; 0 for a window that is gone.
 LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -36,7 +36,7 @@ void ClientFromOuter(Window *w) {
 // overlap when keep is set, zeros elsewhere. The backend may still read the
 // old buffer: it is returned, to be freed once the new one is handed over.
 static PixelBuffer NewPixels(Window *w, int16_t cw, int16_t ch, bool keep) {
-  PixelBuffer px(size_t(cw) * ch, B().SharedPixels());
+  PixelBuffer px(size_t(cw) * ch, TheBackend().SharedPixels());
   int16_t keepW = keep ? std::min(cw, w->clientWidth) : 0;  // 0 when either buffer is empty
   for (int y = 0; keepW > 0 && y < std::min(ch, w->clientHeight); ++y)
     std::copy_n(w->pixels.data() + size_t(y) * w->clientWidth, keepW, px.data() + size_t(y) * cw);
@@ -48,7 +48,7 @@ static PixelBuffer NewPixels(Window *w, int16_t cw, int16_t ch, bool keep) {
 }
 
 void SetClientSize(HWND hwnd, int16_t cw, int16_t ch, WPARAM sizeType, bool force) {
-  Window *w = Find(hwnd);
+  Window *w = WindowOf(hwnd);
   if (w == nullptr) return;
   int16_t oldW = w->clientWidth, oldH = w->clientHeight;
   PixelBuffer old;
@@ -67,7 +67,7 @@ void SetClientSize(HWND hwnd, int16_t cw, int16_t ch, WPARAM sizeType, bool forc
     AddDirty(w, RECT{0, 0, cw, ch});
     CountSizeChange(cw, ch);
   }
-  B().SizeChanged(hwnd, w->outerWidth, w->outerHeight, cw, ch);
+  TheBackend().SizeChanged(hwnd, w->outerWidth, w->outerHeight, cw, ch);
   if (cw != oldW || ch != oldH) {
     PushPixels(w, true);  // the new buffer, before the old one goes
     old = PixelBuffer();
@@ -79,31 +79,31 @@ void SetClientSize(HWND hwnd, int16_t cw, int16_t ch, WPARAM sizeType, bool forc
 }
 
 void SetActive(HWND hwnd, WPARAM state) {
-  Layer &l = L();
+  Layer &l = TheLayer();
   HWND old = l.active;
   if (old == hwnd) return;
   l.active = hwnd;
-  Window *o = Find(old);
+  Window *o = WindowOf(old);
   if (o != nullptr) CallProc(old, WM_ACTIVATE, WA_INACTIVE, MAKELONG(hwnd, o->minimized ? 1 : 0));
-  Window *n = Find(hwnd);
+  Window *n = WindowOf(hwnd);
   if (n != nullptr && l.active == hwnd)
     CallProc(hwnd, WM_ACTIVATE, state, MAKELONG(old, n->minimized ? 1 : 0));
 }
 
 void Minimize(HWND hwnd) {
-  Window *w = Find(hwnd);
+  Window *w = WindowOf(hwnd);
   if (w == nullptr || w->minimized) return;
   w->minimized = true;
-  B().MinimizedChanged(hwnd, true);
+  TheBackend().MinimizedChanged(hwnd, true);
   CallProc(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
-  if (L().active == hwnd) SetActive(0, WA_INACTIVE);
+  if (TheLayer().active == hwnd) SetActive(0, WA_INACTIVE);
 }
 
 void Restore(HWND hwnd) {
-  Window *w = Find(hwnd);
+  Window *w = WindowOf(hwnd);
   if (w == nullptr || !w->minimized) return;
   w->minimized = false;
-  B().MinimizedChanged(hwnd, false);
+  TheBackend().MinimizedChanged(hwnd, false);
   Invalidate(w, nullptr);
   CallProc(hwnd, WM_SIZE, SIZE_RESTORED, MAKELONG(w->clientWidth, w->clientHeight));
   SetActive(hwnd, WA_ACTIVE);
@@ -115,7 +115,7 @@ using namespace host::detail;
 
 ATOM RegisterClass(const WNDCLASS *wc) {
   if (wc == nullptr || wc->lpszClassName == nullptr || wc->lpfnWndProc == nullptr) return 0;
-  Layer &l = L();
+  Layer &l = TheLayer();
   for (const WndClassRec &c : l.classes)
     if (strcasecmp(c.name.c_str(), wc->lpszClassName) == 0) return 0;
   WndClassRec rec;
@@ -136,7 +136,7 @@ ATOM RegisterClass(const WNDCLASS *wc) {
 HWND CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int16_t x, int16_t y,
                   int16_t nWidth, int16_t nHeight, HWND hWndParent, HMENU hMenu,
                   HINSTANCE, void *) {
-  Layer &l = L();
+  Layer &l = TheLayer();
   if (lpClassName == nullptr) return 0;
   const WndClassRec *cls = nullptr;
   for (const WndClassRec &c : l.classes)
@@ -172,13 +172,13 @@ HWND CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int16_
     menuRes = l.menus[w->menu].res;
   }
   ClientFromOuter(w.get());
-  w->pixels = PixelBuffer(size_t(w->clientWidth) * w->clientHeight, B().SharedPixels());
+  w->pixels = PixelBuffer(size_t(w->clientWidth) * w->clientHeight, TheBackend().SharedPixels());
   host::WindowInfo info{hwnd,          w->owner,         w->style,          w->title,
                   IconFromHandle(cls->wc.hIcon), menuRes, w->outerWidth, w->outerHeight,
                   w->clientWidth, w->clientHeight, w->x, w->y};
   l.windows[hwnd] = std::move(w);
   l.order.push_back(hwnd);
-  B().WindowCreated(info);
+  TheBackend().WindowCreated(info);
   if (CallProc(hwnd, WM_CREATE, 0, 0) == -1) {
     DestroyWindow(hwnd);
     return 0;
@@ -189,52 +189,52 @@ HWND CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int16_
 }
 
 BOOL ShowWindow(HWND hWnd, int16_t nCmdShow) {
-  Window *w = Find(hWnd);
+  Window *w = WindowOf(hWnd);
   if (w == nullptr) return FALSE;
   BOOL was = w->visible;
   if (nCmdShow == SW_HIDE) {
-    if (was) w->visible = false, B().WindowShown(hWnd, false);
-    if (L().active == hWnd) SetActive(0, WA_INACTIVE);
+    if (was) w->visible = false, TheBackend().WindowShown(hWnd, false);
+    if (TheLayer().active == hWnd) SetActive(0, WA_INACTIVE);
     return was;
   }
   if (!was) {
     w->visible = true;
-    B().WindowShown(hWnd, true);
+    TheBackend().WindowShown(hWnd, true);
     Invalidate(w, nullptr);
     if (!w->sizeSent) SetClientSize(hWnd, w->clientWidth, w->clientHeight, SIZE_RESTORED, true);
   }
   if (nCmdShow == SW_SHOWMINIMIZED || nCmdShow == SW_MINIMIZE) {
     Minimize(hWnd);
-  } else if (Find(hWnd) != nullptr) {
-    if (Find(hWnd)->minimized && nCmdShow == SW_RESTORE) Restore(hWnd);
-    if (Find(hWnd) && Find(hWnd)->enabled) SetActive(hWnd, WA_ACTIVE);
+  } else if (WindowOf(hWnd) != nullptr) {
+    if (WindowOf(hWnd)->minimized && nCmdShow == SW_RESTORE) Restore(hWnd);
+    if (WindowOf(hWnd) && WindowOf(hWnd)->enabled) SetActive(hWnd, WA_ACTIVE);
   }
   return was;
 }
 
 void UpdateWindow(HWND hWnd) {
-  Window *w = Find(hWnd);
+  Window *w = WindowOf(hWnd);
   if (w != nullptr && w->visible && w->hasUpdate) CallProc(hWnd, WM_PAINT, 0, 0);
 }
 
 BOOL DestroyWindow(HWND hWnd) {
-  Layer &l = L();
-  if (Find(hWnd) == nullptr) return FALSE;
+  Layer &l = TheLayer();
+  if (WindowOf(hWnd) == nullptr) return FALSE;
   // Owned windows go first.
   std::vector<HWND> owned;
   for (HWND h : l.order)
-    if (Find(h)->owner == hWnd) owned.push_back(h);
+    if (WindowOf(h)->owner == hWnd) owned.push_back(h);
   for (HWND h : owned) DestroyWindow(h);
   if (l.active == hWnd) SetActive(0, WA_INACTIVE);
   CallProc(hWnd, WM_DESTROY, 0, 0);
-  if (Find(hWnd) == nullptr) return TRUE;  // destroyed meanwhile
+  if (WindowOf(hWnd) == nullptr) return TRUE;  // destroyed meanwhile
   FlushPixels();
-  HMENU menu = Find(hWnd)->menu;
+  HMENU menu = WindowOf(hWnd)->menu;
   if (menu != 0 && l.menus.count(menu) && l.menus[menu].hwnd == hWnd) {
     l.menus.erase(menu);
     l.hmenus.Give(menu);
   }
-  B().WindowDestroyed(hWnd);  // before its client buffer goes
+  TheBackend().WindowDestroyed(hWnd);  // before its client buffer goes
   l.windows.erase(hWnd);
   l.hwnds.Give(hWnd);
   l.order.erase(std::find(l.order.begin(), l.order.end(), hWnd));
@@ -242,17 +242,17 @@ BOOL DestroyWindow(HWND hWnd) {
   return TRUE;
 }
 
-BOOL IsWindow(HWND hWnd) { return Find(hWnd) != nullptr; }
+BOOL IsWindow(HWND hWnd) { return WindowOf(hWnd) != nullptr; }
 
 void SetWindowText(HWND hWnd, LPCSTR lpString) {
-  Window *w = Find(hWnd);
+  Window *w = WindowOf(hWnd);
   if (w == nullptr) return;
   w->title = lpString ? lpString : "";
-  B().TitleChanged(hWnd, w->title);
+  TheBackend().TitleChanged(hWnd, w->title);
 }
 
 int16_t GetWindowText(HWND hWnd, LPSTR lpString, int16_t nMaxCount) {
-  Window *w = Find(hWnd);
+  Window *w = WindowOf(hWnd);
   if (w == nullptr || lpString == nullptr || nMaxCount <= 0) return 0;
   size_t n = std::min(w->title.size(), size_t(nMaxCount - 1));
   std::memcpy(lpString, w->title.data(), n);
@@ -263,7 +263,7 @@ int16_t GetWindowText(HWND hWnd, LPSTR lpString, int16_t nMaxCount) {
 void GetClientRect(HWND hWnd, RECT *lpRect) {
   if (lpRect == nullptr) return;
   *lpRect = RECT{0, 0, 0, 0};
-  Window *w = Find(hWnd);
+  Window *w = WindowOf(hWnd);
   if (w != nullptr && !w->minimized) lpRect->right = w->clientWidth, lpRect->bottom = w->clientHeight;
 }
 
@@ -279,7 +279,7 @@ void AdjustWindowRect(RECT *lpRect, DWORD dwStyle, BOOL bMenu) {
 }
 
 BOOL SetWindowPos(HWND hWnd, HWND, int16_t X, int16_t Y, int16_t cx, int16_t cy, UINT uFlags) {
-  Window *w = Find(hWnd);
+  Window *w = WindowOf(hWnd);
   if (w == nullptr) return FALSE;
   if (w->fullScreen) {  // the place and size to go back to
     RECT &n = w->normal;
@@ -290,7 +290,7 @@ BOOL SetWindowPos(HWND hWnd, HWND, int16_t X, int16_t Y, int16_t cx, int16_t cy,
   }
   if (!(uFlags & SWP_NOMOVE)) {
     w->x = X, w->y = Y;
-    B().WindowMoved(hWnd, X, Y);
+    TheBackend().WindowMoved(hWnd, X, Y);
   }
   if (uFlags & SWP_NOSIZE) return TRUE;
   w->outerWidth = std::max<int16_t>(cx, 0);
@@ -303,7 +303,7 @@ BOOL SetWindowPos(HWND hWnd, HWND, int16_t X, int16_t Y, int16_t cx, int16_t cy,
     PixelBuffer old = NewPixels(w, cw, ch, false);
     w->hasUpdate = false;
     ClearDirty(w);
-    B().SizeChanged(hWnd, w->outerWidth, w->outerHeight, cw, ch);
+    TheBackend().SizeChanged(hWnd, w->outerWidth, w->outerHeight, cw, ch);
     AddDirty(w, RECT{0, 0, cw, ch});
     PushPixels(w, true);  // the new buffer, before the old one goes
     return TRUE;
@@ -314,10 +314,10 @@ BOOL SetWindowPos(HWND hWnd, HWND, int16_t X, int16_t Y, int16_t cx, int16_t cy,
 
 namespace host {
 
-HWND ActiveWindow() { return L().active; }
+HWND ActiveWindow() { return TheLayer().active; }
 
 BOOL IsWindowEnabled(HWND hwnd) {
-  Window *w = Find(hwnd);
+  Window *w = WindowOf(hwnd);
   return w != nullptr && w->enabled;
 }
 

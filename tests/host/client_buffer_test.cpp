@@ -23,7 +23,7 @@ class ReadingBackend : public FakeBackend {
   bool WaitEvent(host::Millis deadline, host::Event *ev) override {
     Read();
     for (const auto &[hwnd, px] : held_) {
-      const host::detail::Window *w = host::detail::Find(hwnd);
+      const host::detail::Window *w = host::detail::WindowOf(hwnd);
       EXPECT_TRUE(w != nullptr && px.pixels == w->pixels.data() && px.width == w->clientWidth &&
                   px.height == w->clientHeight && px.fd == w->pixels.fd())
           << "window " << hwnd << " holds a buffer that is not its own";
