@@ -108,21 +108,201 @@ void DoubleRow(const RowKernels &k, const uint32_t *t, uint32_t *d, int n, int p
   if (n & 1) d[n - 1] = t[n / 2];
 }
 
+// One StretchDIBits call: the source bitmap, the destination clipped once,
+// and the map from destination columns to source columns; Draw then runs the
+// row loop without checks.
+class Stretch {
+ public:
+  Stretch(const BITMAPINFOHEADER &h, const void *bits, int16_t xDest, int16_t yDest,
+          int16_t destWidth, int16_t destHeight, int16_t xSrc, int16_t ySrc, int16_t srcWidth,
+          int16_t srcHeight)
+      : h_(h), bits_(static_cast<const BYTE *>(bits)), bw_(h.biWidth),
+        bh_(h.biHeight < 0 ? -h.biHeight : h.biHeight), bottomUp_(h.biHeight > 0),
+        stride_((size_t(bw_) + 3) & ~size_t(3)), xDest_(xDest), yDest_(yDest),
+        destWidth_(destWidth), destHeight_(destHeight), xSrc_(xSrc), ySrc_(ySrc),
+        srcWidth_(srcWidth), srcHeight_(srcHeight), sameWidth_(destWidth == srcWidth),
+        doubled_(destWidth == 2 * srcWidth) {}
+
+  // Destination pixels drawn: inside the destination rectangle, the paint
+  // area and the client area. False when none is.
+  bool Clip(const DC &dc, const ClientArea &w) {
+    x0_ = std::max({int(xDest_), int(dc.clip.left), 0});
+    y0_ = std::max({int(yDest_), int(dc.clip.top), 0});
+    x1_ = std::min({xDest_ + destWidth_, int(dc.clip.right), int(w.width)});
+    y1_ = std::min({yDest_ + destHeight_, int(dc.clip.bottom), int(w.height)});
+    return x0_ < x1_ && y0_ < y1_;
+  }
+
+  // The destination columns that fall inside the bitmap, [xa, xb), and what
+  // the rows need to spread or pick source pixels over them.
+  void MapColumns() {
+    xa_ = x0_, xb_ = x1_;
+    if (sameWidth_) {
+      int sx0 = SrcCol(x0_);
+      xa_ = std::max(x0_, x0_ - sx0);
+      xb_ = std::min(x1_, x0_ + (bw_ - sx0));
+    } else {
+      while (xa_ < xb_ && SrcCol(xa_) < 0) ++xa_;
+      while (xb_ > xa_ && SrcCol(xb_ - 1) >= bw_) --xb_;
+    }
+    n_ = xb_ - xa_;
+    c0_ = n_ > 0 ? SrcCol(xa_) : 0;
+    const int span = n_ > 0 ? SrcCol(xb_ - 1) - c0_ + 1 : 0;
+    // Scaled, each source row is translated once (span pixels) and then
+    // spread by a map of offsets from c0 per destination column, or picked
+    // through that map when shrinking. Twice the width needs no map.
+    grow_ = !sameWidth_ && !doubled_ && n_ > span;
+    if (!sameWidth_ && !doubled_ && n_ > 0) {
+      map_.resize(size_t(n_));
+      for (int i = 0; i < n_; ++i) map_[size_t(i)] = SrcCol(xa_ + i) - c0_;
+    }
+    if (grow_ || doubled_) translated_.resize(size_t(span));
+    used_ = sameWidth_ ? size_t(n_) : size_t(span);
+  }
+
+  // Draws the rows into w through table (and lut when shrinking). Rows whose
+  // source bytes and colours are what they were drawn from last time are left
+  // as they are, and of the others only the columns from the first to the
+  // last changed byte are drawn again; only what was drawn is handed on.
+  void Draw(const ClientArea &w, const ColourTable &table, const uint32_t lut[256]) {
+    DrawnRows &drawn = *w.drawn;
+    const bool keep = keepDrawnRows && drawn.Begin(KeptGeometry(w), lut);
+    Bands bands;
+    int prevRow = -1;  // storage row drawn into destination row y - 1
+    int row = RowOf(y0_);
+    for (int y = y0_; y < y1_ && n_ > 0; ++y) {
+      int next = y + 1 < y1_ ? RowOf(y + 1) : -1;
+      Prefetch(next, row);
+      int first = c0_, last = c0_ + int(used_) - 1;  // the source columns to draw from
+      if (row >= 0) {
+        const BYTE *src = bits_ + size_t(row) * stride_;
+        if (!keep || drawn.MustDraw(y, xa_, xb_, src, c0_, used_, &first, &last)) {
+          DrawRow(w, y, src, row == prevRow, first, last, table, lut, &bands);
+          if (keep) drawn.Drew(y, xa_, xb_, src, first, last);
+        }
+      }
+      prevRow = row;
+      row = next;
+    }
+    bands.End(w);
+  }
+
+ private:
+  // The source column of destination column x. It never decreases with x,
+  // so the columns that fall inside the bitmap are one run.
+  int SrcCol(int x) const {
+    return xSrc_ + (sameWidth_ ? x - xDest_ : int(int64_t(x - xDest_) * srcWidth_ / destWidth_));
+  }
+
+  // Source row k (0 = the top row of the source rectangle) lies at storage
+  // row ySrc + srcHeight - 1 - k counted from the bottom; -1 outside.
+  int StorageRow(int k) const {
+    int fromBottom = ySrc_ + srcHeight_ - 1 - k;
+    if (fromBottom < 0 || fromBottom >= bh_) return -1;
+    return bottomUp_ ? fromBottom : bh_ - 1 - fromBottom;
+  }
+
+  // The storage row shown in destination row y.
+  int RowOf(int y) const {
+    return StorageRow(destHeight_ == srcHeight_ ? y - yDest_
+                                               : int(int64_t(y - yDest_) * srcHeight_ / destHeight_));
+  }
+
+  // Bottom-up rows are read downwards through memory, which the hardware
+  // prefetch follows poorly: fetch the next source row ahead.
+  void Prefetch(int next, int row) const {
+    if (next < 0 || next == row) return;
+    const BYTE *p = bits_ + size_t(next) * stride_ + c0_;
+    for (size_t off = 0; off < used_; off += 64) __builtin_prefetch(p + off);
+    __builtin_prefetch(p + used_ - 1);
+  }
+
+  // What the rows kept are compared by. At actual size only the offsets
+  // between destination and source matter: calls for different rectangles of
+  // one picture (each frame's changed part) share the rows kept.
+  DrawnRows::Geometry KeptGeometry(const ClientArea &w) const {
+    if (sameWidth_ && destHeight_ == srcHeight_)
+      return {0, 0, -1, -1, xSrc_ - xDest_, ySrc_ + srcHeight_ + yDest_, 0, 0, bw_, h_.biHeight,
+              w.pixels, w.width, w.height, true};
+    return {xDest_, yDest_, destWidth_, destHeight_, xSrc_, ySrc_, srcWidth_, srcHeight_, bw_,
+            h_.biHeight, w.pixels, w.width, w.height, sameWidth_};
+  }
+
+  // Draws destination row y from source row src: the destination columns
+  // that show the source columns [first, last]. A repeated source row is
+  // copied from the row above.
+  void DrawRow(const ClientArea &w, int y, const BYTE *src, bool repeated, int first, int last,
+               const ColourTable &table, const uint32_t lut[256], Bands *bands) {
+    int dx0 = xa_, dx1 = xb_;
+    if (first != c0_ || last != c0_ + int(used_) - 1) {
+      if (sameWidth_) {
+        dx0 = xa_ + (first - c0_);
+        dx1 = xa_ + (last - c0_) + 1;
+      } else {
+        dx0 = FirstColumn(xa_, xb_, [&](int x) { return SrcCol(x) >= first; });
+        dx1 = FirstColumn(dx0, xb_, [&](int x) { return SrcCol(x) > last; });
+      }
+    }
+    if (dx0 >= dx1) return;
+    const RowKernels &kernels = kernels_;
+    const int off = dx0 - xa_, count = dx1 - dx0;
+    const size_t cw = w.width;
+    uint32_t *d = w.pixels + size_t(y) * cw + dx0;
+    if (repeated) {
+      std::memcpy(d, d - cw, size_t(count) * 4);
+    } else if (sameWidth_) {
+      kernels.translate(src + c0_ + off, d, count, table);
+    } else if (doubled_ || grow_) {
+      // The source pixels of those columns translated once, then spread.
+      const int sc0 = SrcCol(dx0), sc1 = SrcCol(dx1 - 1);
+      uint32_t *t = translated_.data() + (sc0 - c0_);
+      kernels.translate(src + sc0, t, sc1 - sc0 + 1, table);
+      if (doubled_) DoubleRow(kernels, t, d, count, (dx0 - xDest_) & 1);
+      else SpreadRow(translated_.data(), map_.data() + off, d, count);
+    } else {
+      PickRow(src + c0_, map_.data() + off, d, count, lut);
+    }
+    bands->Add(w, y, dx0, dx1);
+  }
+
+  const RowKernels &kernels_ = AllRowKernels().front();
+  const BITMAPINFOHEADER &h_;
+  const BYTE *bits_;
+  const int bw_, bh_;
+  const bool bottomUp_;
+  const size_t stride_;
+  const int xDest_, yDest_, destWidth_, destHeight_, xSrc_, ySrc_, srcWidth_, srcHeight_;
+  const bool sameWidth_, doubled_;
+  int x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;  // the destination pixels drawn
+  int xa_ = 0, xb_ = 0, n_ = 0;            // the columns inside the bitmap, n of them
+  int c0_ = 0;                             // first source column used
+  size_t used_ = 0;                        // source bytes read per row
+  bool grow_ = false;
+  std::vector<int> map_;
+  std::vector<uint32_t> translated_;
+};
+
+// Whether the call can be drawn at all: a DC, 8-bit uncompressed bits of a
+// size that fits, SRCCOPY, and rectangles that are not empty.
+bool Drawable(const DC *dc, const void *bits, const BITMAPINFO *bmi, DWORD rop, int16_t destWidth,
+              int16_t destHeight, int16_t srcWidth, int16_t srcHeight) {
+  if (dc == nullptr || bits == nullptr || bmi == nullptr || rop != SRCCOPY) return false;
+  const BITMAPINFOHEADER &h = bmi->bmiHeader;
+  if (h.biBitCount != 8 || h.biCompression != BI_RGB || h.biWidth <= 0 || h.biHeight == 0 ||
+      h.biWidth > 0x7FFF || h.biHeight > 0x7FFF || h.biHeight < -0x7FFF)
+    return false;
+  return destWidth > 0 && destHeight > 0 && srcWidth > 0 && srcHeight > 0;
+}
+
 }  // namespace
 
 void host::KeepDrawnRows(bool keep) { keepDrawnRows = keep; }
-
 
 int16_t StretchDIBits(HDC hdc, int16_t xDest, int16_t yDest, int16_t destWidth, int16_t destHeight,
                       int16_t xSrc, int16_t ySrc, int16_t srcWidth, int16_t srcHeight,
                       const void *lpBits, const BITMAPINFO *lpbmi, UINT iUsage, DWORD rop) {
   DC *dc = FindDC(hdc);
-  if (dc == nullptr || lpBits == nullptr || lpbmi == nullptr || rop != SRCCOPY) return 0;
-  const BITMAPINFOHEADER &h = lpbmi->bmiHeader;
-  if (h.biBitCount != 8 || h.biCompression != BI_RGB || h.biWidth <= 0 || h.biHeight == 0 ||
-      h.biWidth > 0x7FFF || h.biHeight > 0x7FFF || h.biHeight < -0x7FFF)
-    return 0;
-  if (destWidth <= 0 || destHeight <= 0 || srcWidth <= 0 || srcHeight <= 0) return 0;
+  if (!Drawable(dc, lpBits, lpbmi, rop, destWidth, destHeight, srcWidth, srcHeight)) return 0;
   ClientArea w;
   if (!GetClientArea(dc->hwnd, &w)) return 0;
   // The colours of the last call, split once: a player paints with the
@@ -134,139 +314,10 @@ int16_t StretchDIBits(HDC hdc, int16_t xDest, int16_t yDest, int16_t destWidth, 
     std::memcpy(table.rgb, lut, sizeof lut);
     table.Split();
   }
-
-  const int bw = h.biWidth, bh = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-  const bool bottomUp = h.biHeight > 0;
-  const size_t stride = (size_t(bw) + 3) & ~size_t(3);
-  const BYTE *bits = static_cast<const BYTE *>(lpBits);
-  // Source row k (0 = the top row of the source rectangle) lies at storage
-  // row ySrc + srcHeight - 1 - k counted from the bottom.
-  auto storageRow = [&](int k) -> int {
-    int fromBottom = ySrc + srcHeight - 1 - k;
-    if (fromBottom < 0 || fromBottom >= bh) return -1;
-    return bottomUp ? fromBottom : bh - 1 - fromBottom;
-  };
-
-  // Destination pixels drawn: inside the destination rectangle, the paint
-  // area and the client area.
-  int x0 = std::max({int(xDest), int(dc->clip.left), 0});
-  int y0 = std::max({int(yDest), int(dc->clip.top), 0});
-  int x1 = std::min({xDest + destWidth, int(dc->clip.right), int(w.width)});
-  int y1 = std::min({yDest + destHeight, int(dc->clip.bottom), int(w.height)});
-  if (x0 >= x1 || y0 >= y1) return srcHeight;
-
-  // The source column of destination column x. It never decreases with x,
-  // so the columns that fall inside the bitmap are one run [xa, xb).
-  const bool sameWidth = destWidth == srcWidth;
-  auto srcCol = [&](int x) {
-    return xSrc + (sameWidth ? x - xDest : int(int64_t(x - xDest) * srcWidth / destWidth));
-  };
-  int xa = x0, xb = x1;
-  if (sameWidth) {
-    int sx0 = srcCol(x0);
-    xa = std::max(x0, x0 - sx0);
-    xb = std::min(x1, x0 + (bw - sx0));
-  } else {
-    while (xa < xb && srcCol(xa) < 0) ++xa;
-    while (xb > xa && srcCol(xb - 1) >= bw) --xb;
-  }
-  const int n = xb - xa;
-  const int c0 = n > 0 ? srcCol(xa) : 0;  // first source column used
-  const int span = n > 0 ? srcCol(xb - 1) - c0 + 1 : 0;
-  // Scaled, each source row is translated once (span pixels) and then
-  // spread by a map of offsets from c0 per destination column, or picked
-  // through that map when shrinking. Twice the width needs no map.
-  const bool doubled = destWidth == 2 * srcWidth;
-  const bool grow = !sameWidth && !doubled && n > span;
-  std::vector<int> map;
-  std::vector<uint32_t> translated;
-  if (!sameWidth && !doubled && n > 0) {
-    map.resize(size_t(n));
-    for (int i = 0; i < n; ++i) map[size_t(i)] = srcCol(xa + i) - c0;
-  }
-  if (grow || doubled) translated.resize(size_t(span));
-
-  const RowKernels &kernels = AllRowKernels().front();
-  uint32_t *px = w.pixels;
-  const size_t cw = w.width;
-  const size_t used = sameWidth ? size_t(n) : size_t(span);  // source bytes read per row
-  auto rowOf = [&](int y) {
-    return storageRow(destHeight == srcHeight ? y - yDest
-                                              : int(int64_t(y - yDest) * srcHeight / destHeight));
-  };
-  // Rows whose source bytes and colours are what they were drawn from last
-  // time are left as they are, and of the others only the columns from the
-  // first to the last changed byte are drawn again; only what was drawn is
-  // handed on.
-  DrawnRows &drawn = *w.drawn;
-  // At actual size only the offsets between destination and source matter:
-  // calls for different rectangles of one picture (each frame's changed
-  // part) share the rows kept.
-  DrawnRows::Geometry g{xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth, srcHeight, bw,
-                        h.biHeight, px, w.width, w.height, sameWidth};
-  if (sameWidth && destHeight == srcHeight)
-    g = {0, 0, -1, -1, xSrc - xDest, ySrc + srcHeight + yDest, 0, 0, bw, h.biHeight, px,
-         w.width, w.height, true};
-  const bool keep = keepDrawnRows && drawn.Begin(g, lut);
-  Bands drawnRows;
-  int prevRow = -1;  // storage row drawn into destination row y - 1
-  int row = rowOf(y0);
-  for (int y = y0; y < y1 && n > 0; ++y) {
-    // Bottom-up rows are read downwards through memory, which the hardware
-    // prefetch follows poorly: fetch the next source row ahead.
-    int next = y + 1 < y1 ? rowOf(y + 1) : -1;
-    if (next >= 0 && next != row) {
-      const BYTE *p = bits + size_t(next) * stride + c0;
-      for (size_t off = 0; off < used; off += 64) __builtin_prefetch(p + off);
-      __builtin_prefetch(p + used - 1);
-    }
-    if (row < 0) {  // outside the bitmap: nothing drawn
-      prevRow = row;
-      row = next;
-      continue;
-    }
-    const BYTE *src = bits + size_t(row) * stride;
-    // The source columns [first, last] to draw from, and the destination
-    // columns [dx0, dx1) that show them.
-    int first = c0, last = c0 + int(used) - 1;
-    if (keep && !drawn.MustDraw(y, xa, xb, src, c0, used, &first, &last)) {
-      prevRow = row;
-      row = next;
-      continue;
-    }
-    int dx0 = xa, dx1 = xb;
-    if (first != c0 || last != c0 + int(used) - 1) {
-      if (sameWidth) {
-        dx0 = xa + (first - c0);
-        dx1 = xa + (last - c0) + 1;
-      } else {
-        dx0 = FirstColumn(xa, xb, [&](int x) { return srcCol(x) >= first; });
-        dx1 = FirstColumn(dx0, xb, [&](int x) { return srcCol(x) > last; });
-      }
-    }
-    if (dx0 < dx1) {
-      const int off = dx0 - xa, count = dx1 - dx0;
-      uint32_t *d = px + size_t(y) * cw + dx0;
-      if (row == prevRow) {  // a repeated source row: copy the one above
-        std::memcpy(d, d - cw, size_t(count) * 4);
-      } else if (sameWidth) {
-        kernels.translate(src + c0 + off, d, count, table);
-      } else if (doubled || grow) {
-        // The source pixels of those columns translated once, then spread.
-        const int sc0 = srcCol(dx0), sc1 = srcCol(dx1 - 1);
-        uint32_t *t = translated.data() + (sc0 - c0);
-        kernels.translate(src + sc0, t, sc1 - sc0 + 1, table);
-        if (doubled) DoubleRow(kernels, t, d, count, (dx0 - xDest) & 1);
-        else SpreadRow(translated.data(), map.data() + off, d, count);
-      } else {
-        PickRow(src + c0, map.data() + off, d, count, lut);
-      }
-      drawnRows.Add(w, y, dx0, dx1);
-    }
-    if (keep) drawn.Drew(y, xa, xb, src, first, last);
-    prevRow = row;
-    row = next;
-  }
-  drawnRows.End(w);
+  Stretch stretch(lpbmi->bmiHeader, lpBits, xDest, yDest, destWidth, destHeight, xSrc, ySrc,
+                  srcWidth, srcHeight);
+  if (!stretch.Clip(*dc, w)) return srcHeight;
+  stretch.MapColumns();
+  stretch.Draw(w, table, lut);
   return srcHeight;
 }
