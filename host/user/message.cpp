@@ -43,6 +43,60 @@ Window *InputTarget(HWND hwnd) {
   return (w != nullptr && w->enabled) ? w : nullptr;
 }
 
+// The window's new client size, from the backend's frame.
+void Resized(const Event &ev) {
+  Window *w = InputTarget(ev.hwnd);
+  if (w == nullptr || w->minimized) return;
+  int16_t frame, top;
+  NonClientOf(w, &frame, &top);
+  int16_t cw = std::max<int16_t>(ev.width, 0), ch = std::max<int16_t>(ev.height, 0);
+  w->outerWidth = static_cast<int16_t>(cw + 2 * frame);
+  w->outerHeight = static_cast<int16_t>(ch + top + frame);
+  SetClientSize(ev.hwnd, cw, ch, SIZE_RESTORED, false);
+}
+
+// A window activated by the user; one that modal UI disabled hands it to its
+// modal dialog.
+void Activated(const Event &ev) {
+  HWND target = ev.hwnd;
+  if (Window *w = WindowOf(target); w && !w->enabled) {
+    target = 0;
+    for (HWND h : TheLayer().order)
+      if (WindowOf(h)->owner == ev.hwnd && WindowOf(h)->dlgProc) target = h;
+  }
+  if (WindowOf(target)) SetActive(target, ev.id ? WA_CLICKACTIVE : WA_ACTIVE);
+}
+
+// Keys go to the active window only; an iconic one has no keyboard. Input
+// waits until the queue is empty, so this message is handled before the next
+// key's modifiers replace these.
+void KeyDown(const Event &ev) {
+  Layer &l = TheLayer();
+  Window *w = InputTarget(ev.hwnd);
+  if (w == nullptr || ev.hwnd != l.active || w->minimized) return;
+  l.keyModifiers = ev.modifiers;
+  PostMessage(ev.hwnd, WM_KEYDOWN, static_cast<WPARAM>(ev.id), 1);  // repeat count 1
+}
+
+// A button, Esc or Close in a dialog: its WM_COMMAND. Esc and Close on the
+// system menu both mean Cancel.
+void DialogCommand(const Event &ev) {
+  if (!WindowOf(ev.hwnd) || !WindowOf(ev.hwnd)->dlgProc) return;
+  UINT id = ev.kind == Event::kDialogCommand ? ev.id : IDCANCEL;
+  PostMessage(ev.hwnd, WM_COMMAND, static_cast<WPARAM>(id), 0);
+}
+
+// Files dropped on a window that accepts them: an HDROP until DragFinish.
+void FilesDropped(const Event &ev) {
+  Layer &l = TheLayer();
+  Window *w = InputTarget(ev.hwnd);
+  if (w == nullptr || !w->acceptsFiles || ev.paths.empty()) return;
+  HANDLE drop = l.hdrops.Take();
+  if (drop == 0) return;
+  l.drops[drop] = ev.paths;
+  PostMessage(ev.hwnd, WM_DROPFILES, drop, 0);
+}
+
 void HandleEvent(const Event &ev) {
   Layer &l = TheLayer();
   switch (ev.kind) {
@@ -61,40 +115,13 @@ void HandleEvent(const Event &ev) {
     case Event::kRestore:
       if (InputTarget(ev.hwnd)) PostMessage(ev.hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
       break;
-    case Event::kResized:
-      if (Window *w = InputTarget(ev.hwnd); w && !w->minimized) {
-        int16_t frame, top;
-        NonClientOf(w, &frame, &top);
-        int16_t cw = std::max<int16_t>(ev.width, 0), ch = std::max<int16_t>(ev.height, 0);
-        w->outerWidth = static_cast<int16_t>(cw + 2 * frame);
-        w->outerHeight = static_cast<int16_t>(ch + top + frame);
-        SetClientSize(ev.hwnd, cw, ch, SIZE_RESTORED, false);
-      }
-      break;
-    case Event::kDeactivated:
-      SetActive(0, WA_INACTIVE);
-      break;
-    case Event::kActivated: {
-      HWND target = ev.hwnd;
-      if (Window *w = WindowOf(target); w && !w->enabled) {  // its modal dialog takes it
-        target = 0;
-        for (HWND h : l.order)
-          if (WindowOf(h)->owner == ev.hwnd && WindowOf(h)->dlgProc) target = h;
-      }
-      if (WindowOf(target)) SetActive(target, ev.id ? WA_CLICKACTIVE : WA_ACTIVE);
-      break;
-    }
-    case Event::kKeyDown:
-      // Keys go to the active window only; an iconic one has no keyboard.
-      // Input waits until the queue is empty, so this message is handled
-      // before the next key's modifiers replace these.
-      if (Window *w = InputTarget(ev.hwnd); w && ev.hwnd == l.active && !w->minimized) {
-        l.keyModifiers = ev.modifiers;
-        PostMessage(ev.hwnd, WM_KEYDOWN, static_cast<WPARAM>(ev.id), 1);  // repeat count 1
-      }
-      break;
+    case Event::kResized: Resized(ev); break;
+    case Event::kDeactivated: SetActive(0, WA_INACTIVE); break;
+    case Event::kActivated: Activated(ev); break;
+    case Event::kKeyDown: KeyDown(ev); break;
     case Event::kMoved:  // where the window now is; full screen, the place to go back to stays
-      if (Window *w = WindowOf(ev.hwnd); w && !w->fullScreen && !w->minimized) w->x = ev.x, w->y = ev.y;
+      if (Window *w = WindowOf(ev.hwnd); w && !w->fullScreen && !w->minimized)
+        w->x = ev.x, w->y = ev.y;
       break;
     case Event::kDoubleClick:
       if (InputTarget(ev.hwnd)) PostMessage(ev.hwnd, WM_LBUTTONDBLCLK, 0, MAKELONG(ev.x, ev.y));
@@ -104,13 +131,7 @@ void HandleEvent(const Event &ev) {
       break;
     case Event::kDialogCommand:
     case Event::kDialogEscape:
-    case Event::kDialogClose:
-      if (WindowOf(ev.hwnd) && WindowOf(ev.hwnd)->dlgProc) {
-        // Esc and Close on the system menu both mean Cancel.
-        UINT id = ev.kind == Event::kDialogCommand ? ev.id : IDCANCEL;
-        PostMessage(ev.hwnd, WM_COMMAND, static_cast<WPARAM>(id), 0);
-      }
-      break;
+    case Event::kDialogClose: DialogCommand(ev); break;
     case Event::kMessageBoxClosed:
     case Event::kFileChosen:
     case Event::kFileCancelled:
@@ -118,17 +139,8 @@ void HandleEvent(const Event &ev) {
       // already belong to the next one.
       if (l.requests.InUse(static_cast<unsigned>(ev.request))) l.completed[ev.request] = ev;
       break;
-    case Event::kTerminate:
-      l.terminating = true;
-      break;
-    case Event::kFilesDropped:
-      if (Window *w = InputTarget(ev.hwnd); w && w->acceptsFiles && !ev.paths.empty()) {
-        HANDLE drop = l.hdrops.Take();
-        if (drop == 0) break;
-        l.drops[drop] = ev.paths;
-        PostMessage(ev.hwnd, WM_DROPFILES, drop, 0);
-      }
-      break;
+    case Event::kTerminate: l.terminating = true; break;
+    case Event::kFilesDropped: FilesDropped(ev); break;
   }
 }
 
