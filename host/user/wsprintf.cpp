@@ -37,6 +37,86 @@ void Field(Out &out, const char *s, int len, int width, bool left, char pad, con
   if (left) out.Pad(fill, ' ');
 }
 
+// Writes u in base with the digits given, most significant first, into buf;
+// returns their number.
+int Digits(unsigned long u, unsigned base, const char *digits, char *buf) {
+  int len = 0;
+  char tmp[16];
+  do tmp[len++] = digits[u % base], u /= base; while (u);
+  for (int i = 0; i < len; ++i) buf[i] = tmp[len - 1 - i];
+  return len;
+}
+
+// A conversion's flags, width, precision and size.
+struct Spec {
+  bool left = false, hash = false, isLong = false;
+  char pad = ' ';
+  int width = 0, prec = -1;
+};
+
+// Reads the spec after '%'; returns where the conversion letter stands.
+const char *ParseSpec(const char *f, Spec *spec) {
+  for (;; ++f) {
+    if (*f == '-') spec->left = true;
+    else if (*f == '0') spec->pad = '0';
+    else if (*f == '#') spec->hash = true;
+    else break;
+  }
+  while (*f >= '0' && *f <= '9' && spec->width < 1000) spec->width = spec->width * 10 + (*f++ - '0');
+  while (*f >= '0' && *f <= '9') ++f;
+  if (*f == '.') {
+    spec->prec = 0;
+    for (++f; *f >= '0' && *f <= '9'; ++f)
+      if (spec->prec < 10000) spec->prec = spec->prec * 10 + (*f - '0');
+  }
+  if (*f == 'l') spec->isLong = true, ++f;
+  return f;
+}
+
+// Writes conversion c with its argument from ap; false when c is none.
+bool Convert(Out &out, const Spec &spec, char c, va_list *ap) {
+  char buf[16];
+  const char *sign = "";
+  switch (c) {
+    case 's': {
+      const char *s = va_arg(*ap, const char *);
+      if (s == nullptr) s = "(null)";
+      int len = static_cast<int>(spec.prec >= 0 ? strnlen(s, spec.prec) : std::strlen(s));
+      Field(out, s, len, spec.width, spec.left, ' ', "");
+      return true;
+    }
+    case 'c':
+      buf[0] = static_cast<char>(va_arg(*ap, int));
+      Field(out, buf, 1, spec.width, spec.left, ' ', "");
+      return true;
+    case 'd':
+    case 'i': {
+      long v = spec.isLong ? static_cast<int32_t>(va_arg(*ap, int32_t))
+                           : static_cast<int16_t>(va_arg(*ap, int));
+      unsigned long u = v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+      if (v < 0) sign = "-";
+      Field(out, buf, Digits(u, 10, "0123456789", buf), spec.width, spec.left, spec.pad, sign);
+      return true;
+    }
+    case 'u':
+    case 'x':
+    case 'X': {
+      unsigned long u = spec.isLong ? static_cast<uint32_t>(va_arg(*ap, uint32_t))
+                                    : static_cast<uint16_t>(va_arg(*ap, unsigned));
+      unsigned base = c == 'u' ? 10 : 16;
+      const char *digits = c == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+      if (spec.hash && base == 16 && u != 0) sign = c == 'X' ? "0X" : "0x";
+      Field(out, buf, Digits(u, base, digits, buf), spec.width, spec.left, spec.pad, sign);
+      return true;
+    }
+    case '%':
+      out.Put('%');
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 int16_t wsprintf(LPSTR lpOut, LPCSTR lpFmt, ...) {
@@ -51,75 +131,13 @@ int16_t wsprintf(LPSTR lpOut, LPCSTR lpFmt, ...) {
       continue;
     }
     const char *start = f++;
-    bool left = false, hash = false;
-    char pad = ' ';
-    for (;; ++f) {
-      if (*f == '-') left = true;
-      else if (*f == '0') pad = '0';
-      else if (*f == '#') hash = true;
-      else break;
-    }
-    int width = 0, prec = -1;
-    while (*f >= '0' && *f <= '9' && width < 1000) width = width * 10 + (*f++ - '0');
-    while (*f >= '0' && *f <= '9') ++f;
-    if (*f == '.') {
-      prec = 0;
-      for (++f; *f >= '0' && *f <= '9'; ++f)
-        if (prec < 10000) prec = prec * 10 + (*f - '0');
-    }
-    bool isLong = false;
-    if (*f == 'l') isLong = true, ++f;
-    char buf[16];
-    const char *sign = "";
-    switch (*f) {
-      case 's': {
-        const char *s = va_arg(ap, const char *);
-        if (s == nullptr) s = "(null)";
-        int len = static_cast<int>(prec >= 0 ? strnlen(s, prec) : std::strlen(s));
-        Field(out, s, len, width, left, ' ', "");
-        break;
-      }
-      case 'c':
-        buf[0] = static_cast<char>(va_arg(ap, int));
-        Field(out, buf, 1, width, left, ' ', "");
-        break;
-      case 'd':
-      case 'i': {
-        long v = isLong ? static_cast<int32_t>(va_arg(ap, int32_t))
-                        : static_cast<int16_t>(va_arg(ap, int));
-        unsigned long u = v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
-        if (v < 0) sign = "-";
-        int len = 0;
-        char tmp[16];
-        do tmp[len++] = static_cast<char>('0' + u % 10), u /= 10; while (u);
-        for (int i = 0; i < len; ++i) buf[i] = tmp[len - 1 - i];
-        Field(out, buf, len, width, left, pad, sign);
-        break;
-      }
-      case 'u':
-      case 'x':
-      case 'X': {
-        unsigned long u = isLong ? static_cast<uint32_t>(va_arg(ap, uint32_t))
-                                 : static_cast<uint16_t>(va_arg(ap, unsigned));
-        unsigned base = *f == 'u' ? 10 : 16;
-        const char *digits = *f == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
-        if (hash && base == 16 && u != 0) sign = *f == 'X' ? "0X" : "0x";
-        int len = 0;
-        char tmp[16];
-        do tmp[len++] = digits[u % base], u /= base; while (u);
-        for (int i = 0; i < len; ++i) buf[i] = tmp[len - 1 - i];
-        Field(out, buf, len, width, left, pad, sign);
-        break;
-      }
-      case '%':
-        out.Put('%');
-        break;
-      default:  // not a conversion: copied as it stands
-        for (const char *q = start; q < f; ++q) out.Put(*q);
-        if (*f == '\0') --f;
-        else out.Put(*f);
-        break;
-    }
+    Spec spec;
+    f = ParseSpec(f, &spec);
+    if (Convert(out, spec, *f, &ap)) continue;
+    // Not a conversion: copied as it stands.
+    for (const char *q = start; q < f; ++q) out.Put(*q);
+    if (*f == '\0') --f;
+    else out.Put(*f);
   }
   va_end(ap);
   return out.End();
