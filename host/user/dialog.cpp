@@ -3,6 +3,7 @@
 // messages (timers, paints) meanwhile.
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "state.h"
 
@@ -63,6 +64,35 @@ FARPROC MakeProcInstance(FARPROC lpProc, HINSTANCE) { return lpProc; }
 
 void FreeProcInstance(FARPROC) {}
 
+namespace {
+
+// The dialog's window: owned by the parent, shown, run by its procedure.
+std::unique_ptr<Window> DialogWindow(HWND dlg, const DLGRES *tmpl, HWND parent, DLGPROC proc) {
+  auto w = std::make_unique<Window>();
+  w->hwnd = dlg;
+  w->owner = parent;
+  w->dlgProc = proc;
+  w->style = tmpl->style;
+  w->title = tmpl->caption ? tmpl->caption : "";
+  w->visible = true;
+  return w;
+}
+
+// The icon of each item that is an icon static, nullptr for the others.
+std::vector<const ICONRES *> DialogIcons(const DLGRES *tmpl) {
+  std::vector<const ICONRES *> icons;
+  for (UINT i = 0; i < tmpl->count; ++i) {
+    const DLGITEMRES &item = tmpl->items[i];
+    bool icon = (item.style & 0x0F) == SS_ICON && item.className != nullptr &&
+                std::string_view(item.className) == "static";
+    icons.push_back(icon ? static_cast<const ICONRES *>(FindResourceData(RT_GROUP_ICON, item.text))
+                         : nullptr);
+  }
+  return icons;
+}
+
+}  // namespace
+
 int16_t DialogBox(HINSTANCE, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc) {
   Layer &l = TheLayer();
   auto *tmpl = static_cast<const DLGRES *>(FindResourceData(RT_DIALOG, lpTemplateName));
@@ -74,26 +104,8 @@ int16_t DialogBox(HINSTANCE, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpD
     l.hwnds.Give(dlg);
     return -1;
   }
-
-  auto w = std::make_unique<Window>();
-  w->hwnd = dlg;
-  w->owner = hWndParent;
-  w->dlgProc = lpDialogFunc;
-  w->style = tmpl->style;
-  w->title = tmpl->caption ? tmpl->caption : "";
-  w->visible = true;
-  l.windows[dlg] = std::move(w);
-  l.order.push_back(dlg);
-
-  host::DialogRequest req{hWndParent, dlg, tmpl, {}};
-  for (UINT i = 0; i < tmpl->count; ++i) {
-    const DLGITEMRES &item = tmpl->items[i];
-    bool icon = (item.style & 0x0F) == SS_ICON && item.className != nullptr &&
-                std::string_view(item.className) == "static";
-    req.icons.push_back(icon ? static_cast<const ICONRES *>(
-                                   FindResourceData(RT_GROUP_ICON, item.text))
-                             : nullptr);
-  }
+  AddWindow(DialogWindow(dlg, tmpl, hWndParent, lpDialogFunc));
+  host::DialogRequest req{hWndParent, dlg, tmpl, DialogIcons(tmpl)};
   // The dialog, unless it was destroyed meanwhile: then its handle may
   // already belong to another window.
   auto self = [dlg] {
@@ -116,10 +128,7 @@ int16_t DialogBox(HINSTANCE, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpD
   int16_t result = (d && d->dialogEnded) ? d->dialogResult : -1;
   if (d != nullptr) {
     if (l.active == dlg) l.active = 0;  // the owner takes it back below
-    l.windows.erase(dlg);
-    l.order.erase(std::find(l.order.begin(), l.order.end(), dlg));
-    std::erase_if(l.posted, [dlg](const MSG &m) { return m.hwnd == dlg; });
-    l.hwnds.Give(dlg);
+    RemoveWindow(dlg);
   }
   if (shown) ModalEnd(hWndParent);
   return result;

@@ -97,6 +97,11 @@ Window *WindowOf(HWND hwnd);
 // The installed backend.
 Backend &TheBackend();
 
+// Enters w, its handle taken, in the window list, last in creation order.
+void AddWindow(std::unique_ptr<Window> w);
+// Takes hwnd out of the window list with the messages posted to it, and
+// frees the handle.
+void RemoveWindow(HWND hwnd);
 // Calls the window (or dialog) procedure; 0 for a window that is gone.
 LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Pushes the changed pixels of one window, or of every window, to the

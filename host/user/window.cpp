@@ -9,6 +9,21 @@
 
 namespace host::detail {
 
+void AddWindow(std::unique_ptr<Window> w) {
+  Layer &l = TheLayer();
+  HWND hwnd = w->hwnd;
+  l.windows[hwnd] = std::move(w);
+  l.order.push_back(hwnd);
+}
+
+void RemoveWindow(HWND hwnd) {
+  Layer &l = TheLayer();
+  l.windows.erase(hwnd);
+  l.order.erase(std::find(l.order.begin(), l.order.end(), hwnd));
+  std::erase_if(l.posted, [hwnd](const MSG &m) { return m.hwnd == hwnd; });
+  l.hwnds.Give(hwnd);
+}
+
 // Frame 4, caption 18 and a menu bar of 20 pixels, of which AdjustWindowRect
 // counts 19: the 328 x 246 window has a 320 x 200 client area.
 constexpr int16_t kFrame = 4, kBorder = 1, kCaption = 18, kMenuBar = 20;
@@ -176,8 +191,7 @@ HWND CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int16_
   host::WindowInfo info{hwnd,          w->owner,         w->style,          w->title,
                   IconFromHandle(cls->wc.hIcon), menuRes, w->outerWidth, w->outerHeight,
                   w->clientWidth, w->clientHeight, w->x, w->y};
-  l.windows[hwnd] = std::move(w);
-  l.order.push_back(hwnd);
+  AddWindow(std::move(w));
   TheBackend().WindowCreated(info);
   if (CallProc(hwnd, WM_CREATE, 0, 0) == -1) {
     DestroyWindow(hwnd);
@@ -235,10 +249,7 @@ BOOL DestroyWindow(HWND hWnd) {
     l.hmenus.Give(menu);
   }
   TheBackend().WindowDestroyed(hWnd);  // before its client buffer goes
-  l.windows.erase(hWnd);
-  l.hwnds.Give(hWnd);
-  l.order.erase(std::find(l.order.begin(), l.order.end(), hWnd));
-  std::erase_if(l.posted, [hWnd](const MSG &m) { return m.hwnd == hWnd; });
+  RemoveWindow(hWnd);
   return TRUE;
 }
 
