@@ -22,6 +22,15 @@ bool IsClass(const char *name, const char *want) {
   return name && QString::fromLatin1(name).compare(QLatin1String(want), Qt::CaseInsensitive) == 0;
 }
 
+// Whether the template has an explicit default push button.
+bool HasDefaultButton(const DLGRES &t) {
+  for (UINT i = 0; i < t.count; ++i)
+    if (IsClass(t.items[i].className, "button") &&
+        (t.items[i].style & kButtonTypeMask) == BS_DEFPUSHBUTTON)
+      return true;
+  return false;
+}
+
 }  // namespace
 
 DialogUnits::DialogUnits(const QFont &font) {
@@ -52,55 +61,56 @@ TemplateDialog::TemplateDialog(int request, const DialogRequest &req, QWidget *o
   move(position_);
 
   // An explicit default push button wins; else the OK button is the default.
-  bool haveDefault = false;
-  for (UINT i = 0; i < t.count; ++i)
-    if (IsClass(t.items[i].className, "button") &&
-        (t.items[i].style & kButtonTypeMask) == BS_DEFPUSHBUTTON)
-      haveDefault = true;
-
+  const bool haveDefault = HasDefaultButton(t);
   for (UINT i = 0; i < t.count; ++i) {
     const DLGITEMRES &item = t.items[i];
     QRect geom(du.X(item.x), du.Y(item.y), du.X(item.cx), du.Y(item.cy));
     QString text = QString::fromLocal8Bit(item.text ? item.text : "");
     QWidget *w = nullptr;
-    if (IsClass(item.className, "button")) {
-      auto *b = new QPushButton(text, this);
-      bool def = haveDefault ? (item.style & kButtonTypeMask) == BS_DEFPUSHBUTTON
-                             : item.id == IDOK;
-      b->setDefault(def);
-      b->setAutoDefault(false);
-      if (def) b->setFocus();
-      int16_t id = item.id;
-      connect(b, &QPushButton::clicked, this, [this, id] {
-        Event ev = MakeEvent(Event::kDialogCommand, dialog_);
-        ev.request = request_;
-        ev.id = UINT(id);
-        sink_(ev);
-      });
-      w = b;
-    } else {
-      auto *l = new QLabel(this);
-      const ICONRES *icon = i < req.icons.size() ? req.icons[i] : nullptr;
-      if (IsClass(item.className, "static") && (item.style & kStaticTypeMask) == SS_ICON) {
-        // An icon static takes the icon's own size.
-        if (icon) {
-          l->setPixmap(QPixmap::fromImage(IconImage(*icon)));
-          geom.setSize(QSize(icon->width, icon->height));
-        }
-      } else {
-        l->setText(text);
-        DWORD align = item.style & kStaticTypeMask;
-        l->setAlignment((align == 1 ? Qt::AlignHCenter : align == 2 ? Qt::AlignRight : Qt::AlignLeft) |
-                        Qt::AlignTop);
-        // A text a little wider in this font than in the template's is not cut.
-        geom.setWidth(std::max(geom.width(), l->sizeHint().width()));
-        geom.setHeight(std::max(geom.height(), l->sizeHint().height()));
-      }
-      w = l;
-    }
+    if (IsClass(item.className, "button"))
+      w = AddButton(item, text, haveDefault);
+    else
+      w = AddStatic(item, i < req.icons.size() ? req.icons[i] : nullptr, text, &geom);
     w->setGeometry(geom);
     w->setObjectName(QStringLiteral("control%1").arg(i));
   }
+}
+
+QWidget *TemplateDialog::AddButton(const DLGITEMRES &item, const QString &text, bool haveDefault) {
+  auto *b = new QPushButton(text, this);
+  bool def = haveDefault ? (item.style & kButtonTypeMask) == BS_DEFPUSHBUTTON : item.id == IDOK;
+  b->setDefault(def);
+  b->setAutoDefault(false);
+  if (def) b->setFocus();
+  int16_t id = item.id;
+  connect(b, &QPushButton::clicked, this, [this, id] {
+    Event ev = MakeEvent(Event::kDialogCommand, dialog_);
+    ev.request = request_;
+    ev.id = UINT(id);
+    sink_(ev);
+  });
+  return b;
+}
+
+QWidget *TemplateDialog::AddStatic(const DLGITEMRES &item, const ICONRES *icon, const QString &text,
+                                   QRect *geom) {
+  auto *l = new QLabel(this);
+  if (IsClass(item.className, "static") && (item.style & kStaticTypeMask) == SS_ICON) {
+    // An icon static takes the icon's own size.
+    if (icon) {
+      l->setPixmap(QPixmap::fromImage(IconImage(*icon)));
+      geom->setSize(QSize(icon->width, icon->height));
+    }
+    return l;
+  }
+  l->setText(text);
+  DWORD align = item.style & kStaticTypeMask;
+  l->setAlignment((align == 1 ? Qt::AlignHCenter : align == 2 ? Qt::AlignRight : Qt::AlignLeft) |
+                  Qt::AlignTop);
+  // A text a little wider in this font than in the template's is not cut.
+  geom->setWidth(std::max(geom->width(), l->sizeHint().width()));
+  geom->setHeight(std::max(geom->height(), l->sizeHint().height()));
+  return l;
 }
 
 void TemplateDialog::closeEvent(QCloseEvent *event) {

@@ -40,6 +40,12 @@ class TemplateDialog : public QDialog {
   void closeEvent(QCloseEvent *event) override;
 
  private:
+  // A push button for item; the default one takes the focus.
+  QWidget *AddButton(const DLGITEMRES &item, const QString &text, bool haveDefault);
+  // A static: an icon at the icon's own size, or a text at least as large
+  // as it is in this font. May change geom.
+  QWidget *AddStatic(const DLGITEMRES &item, const ICONRES *icon, const QString &text, QRect *geom);
+
   int request_;
   HWND dialog_;
   EventSink sink_;
