@@ -40,6 +40,89 @@ bool SplitSpans(const std::string &text, std::vector<Span> *spans) {
   return true;
 }
 
+// Reads a file line by line into out: topics, and their blocks gathered
+// from the lines of each paragraph or list item.
+class Parser {
+ public:
+  Parser(File *out, std::string *error) : out_(out), error_(error) {}
+
+  bool Fail(int line, const std::string &what) {
+    *error_ = "line " + std::to_string(line) + ": " + what;
+    return false;
+  }
+
+  // One line after the header.
+  bool Line(const std::string &line, int lineNo) {
+    if (!line.empty() && line[0] == '#') return true;
+    if (!line.empty() && line[0] == '=') return Topic(line, lineNo);
+    std::string t = Trim(line);
+    if (t.empty()) return out_->topics.empty() || Flush();
+    if (out_->topics.empty()) return Fail(lineNo, "text before the first topic");
+    bool item = t.size() >= 2 && t[0] == '*' && t[1] == ' ';
+    bool continuation = !item && !pending_.empty() && pendingItem_ && line[0] == ' ';
+    if (item || (!pending_.empty() && pendingItem_ && !continuation)) {
+      if (!Flush()) return false;
+    }
+    if (pending_.empty()) {
+      pendingItem_ = item;
+      pendingLine_ = lineNo;
+      pending_ = item ? Trim(t.substr(2)) : t;
+    } else {
+      pending_ += " " + t;
+    }
+    return true;
+  }
+
+  // The block being gathered ends at the end of the file.
+  bool End() { return out_->topics.empty() || Flush(); }
+
+  // There is an index, and every link leads to a topic.
+  bool CheckLinks(int lastLine) {
+    if (!out_->Find(kIndexTopic)) return Fail(lastLine, "there is no topic \"index\"");
+    for (const help::Topic &topic : out_->topics)
+      for (const Block &b : topic.blocks)
+        for (const Span &s : b.spans)
+          if (!s.link.empty() && !out_->Find(s.link))
+            return Fail(b.line, "topic \"" + topic.id + "\" links to \"" + s.link +
+                                    "\", which does not exist");
+    return true;
+  }
+
+ private:
+  // "= id Title": a new topic, after the block being gathered.
+  bool Topic(const std::string &line, int lineNo) {
+    if (!out_->topics.empty() && !Flush()) return false;
+    std::string rest = Trim(line.substr(1));
+    size_t sp = rest.find_first_of(" \t");
+    help::Topic topic;
+    topic.id = rest.substr(0, sp);
+    topic.title = sp == std::string::npos ? "" : Trim(rest.substr(sp));
+    if (topic.id.empty() || topic.title.empty())
+      return Fail(lineNo, "a topic needs an id and a title");
+    if (out_->Find(topic.id)) return Fail(lineNo, "topic \"" + topic.id + "\" is defined twice");
+    out_->topics.push_back(topic);
+    return true;
+  }
+
+  // The block gathered so far joins the last topic.
+  bool Flush() {
+    if (pending_.empty()) return true;
+    Block b;
+    b.item = pendingItem_;
+    b.line = pendingLine_;
+    if (!SplitSpans(pending_, &b.spans)) return Fail(pendingLine_, "a link is not closed with ]]");
+    out_->topics.back().blocks.push_back(b);
+    pending_.clear();
+    return true;
+  }
+
+  File *out_;
+  std::string *error_;
+  std::string pending_;  // text of the block being gathered
+  bool pendingItem_ = false;
+  int pendingLine_ = 0;
+};
+
 }  // namespace
 
 const Topic *File::Find(const std::string &id) const {
@@ -50,76 +133,15 @@ const Topic *File::Find(const std::string &id) const {
 
 bool Parse(const std::string &text, File *out, std::string *error) {
   *out = File();
+  Parser parser(out, error);
   std::istringstream in(text);
   std::string line;
-  int lineNo = 0;
-  auto fail = [&](int n, const std::string &what) {
-    *error = "line " + std::to_string(n) + ": " + what;
-    return false;
-  };
   if (!std::getline(in, line) || Trim(line) != kHeader)
-    return fail(1, std::string("the file does not start with \"") + kHeader + "\"");
-  lineNo = 1;
-
-  std::string pending;  // text of the block being gathered
-  bool pendingItem = false;
-  int pendingLine = 0;
-  auto flush = [&]() {
-    if (pending.empty()) return true;
-    Block b;
-    b.item = pendingItem;
-    b.line = pendingLine;
-    if (!SplitSpans(pending, &b.spans)) return fail(pendingLine, "a link is not closed with ]]");
-    out->topics.back().blocks.push_back(b);
-    pending.clear();
-    return true;
-  };
-
-  while (std::getline(in, line)) {
-    ++lineNo;
-    if (!line.empty() && line[0] == '#') continue;
-    std::string t = Trim(line);
-    if (!line.empty() && line[0] == '=') {
-      if (!out->topics.empty() && !flush()) return false;
-      std::string rest = Trim(line.substr(1));
-      size_t sp = rest.find_first_of(" \t");
-      Topic topic;
-      topic.id = rest.substr(0, sp);
-      topic.title = sp == std::string::npos ? "" : Trim(rest.substr(sp));
-      if (topic.id.empty() || topic.title.empty())
-        return fail(lineNo, "a topic needs an id and a title");
-      if (out->Find(topic.id)) return fail(lineNo, "topic \"" + topic.id + "\" is defined twice");
-      out->topics.push_back(topic);
-      continue;
-    }
-    if (t.empty()) {
-      if (!out->topics.empty() && !flush()) return false;
-      continue;
-    }
-    if (out->topics.empty()) return fail(lineNo, "text before the first topic");
-    bool item = t.size() >= 2 && t[0] == '*' && t[1] == ' ';
-    bool continuation = !item && !pending.empty() && pendingItem && line[0] == ' ';
-    if (item || (!pending.empty() && pendingItem && !continuation)) {
-      if (!flush()) return false;
-    }
-    if (pending.empty()) {
-      pendingItem = item;
-      pendingLine = lineNo;
-      pending = item ? Trim(t.substr(2)) : t;
-    } else {
-      pending += " " + t;
-    }
-  }
-  if (!out->topics.empty() && !flush()) return false;
-
-  if (!out->Find(kIndexTopic)) return fail(lineNo, "there is no topic \"index\"");
-  for (const Topic &topic : out->topics)
-    for (const Block &b : topic.blocks)
-      for (const Span &s : b.spans)
-        if (!s.link.empty() && !out->Find(s.link))
-          return fail(b.line, "topic \"" + topic.id + "\" links to \"" + s.link +
-                             "\", which does not exist");
-  return true;
+    return parser.Fail(1, std::string("the file does not start with \"") + kHeader + "\"");
+  int lineNo = 1;
+  while (std::getline(in, line))
+    if (!parser.Line(line, ++lineNo)) return false;
+  return parser.End() && parser.CheckLinks(lineNo);
 }
 
 bool Load(const std::string &path, File *out, std::string *error) {
