@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "fixture.h"
-#include "host/module.h"
+#include "host/testing.h"
 #include "probe.h"
 #include "tests/support/program_code.h"
 
