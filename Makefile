@@ -36,14 +36,15 @@ asan: setup
 	cmake --build $(BUILD)/asan -j$(JOBS)
 	ctest --test-dir $(BUILD)/asan --output-on-failure -j$(JOBS)
 
-# libFuzzer on the decoder and the check for FUZZ_SECONDS, seeded with the
-# samples, in a build tree of its own.
+# libFuzzer for FUZZ_SECONDS on each harness, in a build tree of its own: the
+# decoder and the check seeded with the samples, pack's readers and encoder
+# with their own files and the demo animations as GIF and unpacked folder.
 FUZZ_SECONDS ?= 60
 fuzz: setup
 	cmake -S . -B $(BUILD)/fuzzing -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVREL_FUZZ=ON -DKAVREL_QT=OFF \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-	cmake --build $(BUILD)/fuzzing -j$(JOBS) --target fuzz_flic
-	bash fuzz/run.sh $(BUILD)/fuzzing/fuzz_flic $(FUZZ_SECONDS)
+	cmake --build $(BUILD)/fuzzing -j$(JOBS) --target fuzz_flic fuzz_pack fuzz_pack_seeds flictool
+	bash fuzz/run.sh $(BUILD)/fuzzing $(FUZZ_SECONDS)
 
 # The browser build in $(BUILD)/web: the decoder as WebAssembly, the element,
 # the page and the demo animations.
