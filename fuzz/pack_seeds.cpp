@@ -133,7 +133,7 @@ bool Jsons(const fs::path &out) {
       {"palette_chunk", "COLOR_64"}, {"ring_frame", true},
       {"frame_list",
        {{{"delay", 0}, {"palette_changed", true}, {"skipped", {{{"at", 0}, {"type", 18}, {"data", "AQID"}}}}},
-        {{"delay", 90}, {"palette_changed", false}}}}};
+        {{"delay", 90}, {"palette_changed", false}, {"skipped", {{{"at", 2}, {"type", 18}, {"data", ""}}}}}}}};
   nlohmann::ordered_json fli = j;
   fli["type"] = "FLI";
   fli["speed"] = 4;
