@@ -53,6 +53,7 @@ seed_pack() {
   done
   "$build/fuzz_pack_seeds" "$work/own-seeds" "$work/unpacked" "${gifs[@]}"
   seeds=("$work/own-seeds")
+  options+=(-dict="$root/fuzz/pack.dict")
   # The harness's folders; what a crash leaves of them stays in here.
   rm -rf "$work/tmp"
   mkdir -p "$work/tmp"
@@ -67,6 +68,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$work/corpus" "$work/artifacts" "$work/own-seeds"
   rm -f "$work"/artifacts/*
   seeds=()
+  options=()
   (
     "seed_$target"
     log=$work/last-run.log
@@ -77,7 +79,7 @@ for target in "${targets[@]}"; do
     set +e
     "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=2048 \
       -max_len=131072 -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
-      "$work/corpus" "${seeds[@]}" >"$log" 2>&1
+      ${options[@]+"${options[@]}"} "$work/corpus" "${seeds[@]}" >"$log" 2>&1
     rc=$?
     set -e
     tail -n 15 "$log"; echo
