@@ -8,9 +8,8 @@ build=${1:-$root/build}
 out=$build/web
 mkdir -p "$out"
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}  # the optimizer's acorn
-exports=_kv_file,_kv_open,_kv_error,_kv_header,_kv_shown_size,_kv_next,_kv_frame,_kv_rect,_kv_palette,_kv_pixels,_kv_first,_kv_close
 em++ -std=c++20 -O3 -Wall -Wextra -Werror -I"$root" \
-  -sSTANDALONE_WASM --no-entry -sEXPORTED_FUNCTIONS=$exports \
+  -sSTANDALONE_WASM --no-entry \
   -sMALLOC=emmalloc -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=1MB -sMAXIMUM_MEMORY=256MB \
   -sTOTAL_STACK=64KB -fno-exceptions -fno-rtti -mbulk-memory \
   "$root"/flic/*.cpp "$root"/web/src/host_web.cpp "$root"/web/src/kavrel_wasm.cpp \

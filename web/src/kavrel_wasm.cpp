@@ -15,7 +15,9 @@
 #include "host/base/kernel.h"
 #include "web/src/host_web.h"
 
-#define KV_EXPORT extern "C" __attribute__((used, visibility("default")))
+// Marks a function the page calls: the linker exports it from kavrel.wasm
+// under `name`, with no list of exports to keep beside it.
+#define KV_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
 // The largest picture the page takes: a canvas side is at most 32767 pixels,
 // and the surface plus the page's RGBA copy of it stay within 80 MiB.
@@ -59,12 +61,12 @@ void WriteHeader(BYTE *block, uint16_t stride, uint16_t height) {
 }  // namespace
 
 // Room for a file of `size` bytes, for the page to fill and hand to kv_open.
-KV_EXPORT BYTE *kv_file(uint32_t size) { return static_cast<BYTE *>(std::malloc(size ? size : 1)); }
+KV_EXPORT(kv_file) BYTE *kv_file(uint32_t size) { return static_cast<BYTE *>(std::malloc(size ? size : 1)); }
 
 // Opens the file at `bytes` (from kv_file), which the animation then owns.
 // Null when it holds no FLI or FLC animation or a picture too large, and
 // the bytes are freed; kv_error then says why.
-KV_EXPORT KvAnim *kv_open(BYTE *bytes, uint32_t size) {
+KV_EXPORT(kv_open) KvAnim *kv_open(BYTE *bytes, uint32_t size) {
   WebDosOffer(bytes, size);
   Fli_fptr f = Fli_open("");
   if (f == nullptr) {
@@ -97,14 +99,14 @@ KV_EXPORT KvAnim *kv_open(BYTE *bytes, uint32_t size) {
   return a;
 }
 
-KV_EXPORT const char *kv_error() { return reason; }
+KV_EXPORT(kv_error) const char *kv_error() { return reason; }
 
 // The 128-byte file header as read (little-endian fields).
-KV_EXPORT const Fli_head *kv_header(KvAnim *a) { return &a->file->file_header; }
+KV_EXPORT(kv_header) const Fli_head *kv_header(KvAnim *a) { return &a->file->file_header; }
 
 // Width and height as the desktop's Correct aspect shows the picture: its
 // pixels in the shape of the file's display.
-KV_EXPORT const int32_t *kv_shown_size(KvAnim *a) {
+KV_EXPORT(kv_shown_size) const int32_t *kv_shown_size(KvAnim *a) {
   uint16_t across, down;
   Fli_PixelAspect(&a->file->file_header, &across, &down);
   Fli_AspectSize(a->file->file_header.width, a->file->file_header.height, across, down, INT32_MAX,
@@ -113,7 +115,7 @@ KV_EXPORT const int32_t *kv_shown_size(KvAnim *a) {
 }
 
 // Reads the next frame. 1: a palette chunk was seen; 0: not.
-KV_EXPORT int32_t kv_next(KvAnim *a) {
+KV_EXPORT(kv_next) int32_t kv_next(KvAnim *a) {
   if (a->frame > static_cast<int32_t>(a->file->file_header.frame_count)) {
     Fli_GotoSecondFrame(a->file);
     a->frame = 1;
@@ -135,27 +137,27 @@ KV_EXPORT int32_t kv_next(KvAnim *a) {
 }
 
 // Frames read since the open or kv_first: past frame_count, the ring frame.
-KV_EXPORT int32_t kv_frame(KvAnim *a) { return a->frame; }
+KV_EXPORT(kv_frame) int32_t kv_frame(KvAnim *a) { return a->frame; }
 
 // Xmin, Ymin, Xmax, Ymax of the last frame, row 0 at the top, not put in order.
-KV_EXPORT const int16_t *kv_rect(KvAnim *a) { return a->rect; }
+KV_EXPORT(kv_rect) const int16_t *kv_rect(KvAnim *a) { return a->rect; }
 
 // 256 entries of blue, green, red, 0.
-KV_EXPORT const BYTE *kv_palette(KvAnim *a) { return a->block + 40; }
+KV_EXPORT(kv_palette) const BYTE *kv_palette(KvAnim *a) { return a->block + 40; }
 
 // The pixel rows, bottom row first, eight(width) bytes each.
-KV_EXPORT const BYTE *kv_pixels(KvAnim *a) { return a->block + kPixelOffset; }
+KV_EXPORT(kv_pixels) const BYTE *kv_pixels(KvAnim *a) { return a->block + kPixelOffset; }
 
 // Back to where the open left it: colour table and pixels cleared, the file
 // at its first frame; the next kv_next reads frame 1.
-KV_EXPORT void kv_first(KvAnim *a) {
+KV_EXPORT(kv_first) void kv_first(KvAnim *a) {
   const BITMAPINFOHEADER *bi = reinterpret_cast<const BITMAPINFOHEADER *>(a->block);
   hmemset(a->block + bi->biSize, 0, static_cast<int32_t>(kPixelOffset - bi->biSize + bi->biSizeImage));
   Fli_GotoFirstFrame(a->file);
   a->frame = 0;
 }
 
-KV_EXPORT void kv_close(KvAnim *a) {
+KV_EXPORT(kv_close) void kv_close(KvAnim *a) {
   Fli_close(a->file);
   GlobalFree(a->surface);
   std::free(a->bytes);

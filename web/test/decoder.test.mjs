@@ -1,15 +1,15 @@
 // The WebAssembly decoder against the native one: the same per-frame sums as
 // `flictool sums`, the refusals with their reasons, and bad files played through.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import { gzipSync } from 'node:zlib';
 
 import { Animation, RefusedError, loadDecoder } from '../kavrel-decoder.js';
-import { badFiles, demos, fixtures, flictool, samples, skipShared, sums, web } from './support.mjs';
+import { badFiles, demos, fixtures, flictool, root, samples, skipShared, sums, web } from './support.mjs';
 
-await loadDecoder(readFileSync(join(web, 'kavrel.wasm')));
+const compiled = await loadDecoder(readFileSync(join(web, 'kavrel.wasm')));
 const fx = fixtures();
 
 async function sameSums(path) {
@@ -66,6 +66,18 @@ test('bad files: the same sums as flictool, three loops played through, or refus
     assert.equal(sums(a), flictool('sums', path), path);
     for (let n = 0; n < 2 * (a.frames + 1); ++n) a.next();
     a.close();
+  }
+});
+
+test('every function web/src marks KV_EXPORT is exported under its own name', () => {
+  const src = join(root, 'web/src');
+  const marked = readdirSync(src).filter((f) => f.endsWith('.cpp'))
+    .flatMap((f) => [...readFileSync(join(src, f), 'utf8').matchAll(/^KV_EXPORT\((\w+)\)[^(]*?(\w+)\(/gm)]);
+  assert.ok(marked.length > 0, 'no KV_EXPORT in web/src');
+  const exported = new Set(WebAssembly.Module.exports(compiled).filter((e) => e.kind === 'function').map((e) => e.name));
+  for (const [, name, fn] of marked) {
+    assert.equal(name, fn, `KV_EXPORT(${name}) marks ${fn}`);
+    assert.ok(exported.has(name), `${name} is not exported`);
   }
 });
 
