@@ -46,12 +46,15 @@ fuzz: setup
 	cmake --build $(BUILD)/fuzzing -j$(JOBS) --target fuzz_flic fuzz_pack fuzz_pack_seeds flictool
 	bash fuzz/run.sh $(BUILD)/fuzzing $(FUZZ_SECONDS)
 
-# The browser build in $(BUILD)/web: the decoder as WebAssembly, the element,
-# the page and the demo animations.
+# The browser build in $(BUILD)/web: the decoder as WebAssembly (emscripten's
+# CMake build in $(BUILD)/web-build), the element, the page, and the demo
+# animations of the native build.
 web: setup
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j$(JOBS) --target kavrel-demo-files
-	bash web/build.sh $(BUILD)
+	emcmake cmake -S . -B $(BUILD)/web-build -DCMAKE_BUILD_TYPE=Release -DKAVREL_WEB_DIR=$(abspath $(BUILD))/web
+	cmake --build $(BUILD)/web-build -j$(JOBS)
+	cp $(BUILD)/demo.fli $(BUILD)/demo.flc $(BUILD)/web/
 
 # The WebAssembly decoder against flictool in node, and the element in
 # headless Chromium, with node's packages from web/package-lock.json.
