@@ -1,8 +1,8 @@
 // <kavrel-player> in headless Chromium, on the page served from build/web:
 // playing, pausing and stepping with the canvas read back and compared pixel
 // for pixel with the decoder's pictures, a dropped file, scale and aspect
-// against the canvas's size, and files that play or fail without an uncaught
-// exception or a hang.
+// against the canvas's size, and files that play or fail (each as the table
+// in support.mjs says) without an uncaught exception or a hang.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { basename, join } from 'node:path';
@@ -11,7 +11,7 @@ import { after, before, test } from 'node:test';
 import { Animation, loadDecoder } from '../kavrel-decoder.js';
 import { launch } from './browser.mjs';
 import { serve } from './server.mjs';
-import { badFiles, build, fixtures, haveShared, picture, shared, skipShared, web } from './support.mjs';
+import { badCases, build, fixtures, haveShared, picture, shared, skipShared, web } from './support.mjs';
 
 await loadDecoder(readFileSync(join(web, 'kavrel.wasm')));
 const fx = fixtures();
@@ -243,10 +243,14 @@ test('files the decoder refuses show the reason and fire error', async () => {
   assert.deepEqual(pageErrors, []);
 });
 
-test('bad files play or fail, without an uncaught exception or a hang', { skip: skipShared }, async () => {
-  for (const file of badFiles()) {
-    const r = await tryFile(`/shared/samples/bad/${basename(file)}`);
-    assert.ok(r.event === 'load' || r.event === 'error', `${basename(file)}: ${r.event}`);
+test('bad files play, or fail with their reason, without an uncaught exception or a hang', { skip: skipShared }, async () => {
+  for (const { path, event, reason } of badCases()) {
+    const r = await tryFile(`/shared/samples/bad/${basename(path)}`);
+    assert.equal(r.event, event, basename(path));
+    if (event === 'error') {
+      assert.ok(r.reason.includes(reason), `${basename(path)}: ${r.reason}`);
+      assert.equal(r.shown, r.reason);
+    }
   }
   assert.deepEqual(pageErrors, []);
 });

@@ -7,7 +7,7 @@ import { test } from 'node:test';
 import { gzipSync } from 'node:zlib';
 
 import { Animation, RefusedError, loadDecoder } from '../kavrel-decoder.js';
-import { badFiles, demos, fixtures, flictool, root, samples, skipShared, sums, web } from './support.mjs';
+import { badCases, demos, fixtures, flictool, root, samples, skipShared, sums, web } from './support.mjs';
 
 const compiled = await loadDecoder(readFileSync(join(web, 'kavrel.wasm')));
 const fx = fixtures();
@@ -54,15 +54,14 @@ test('refused files say why', async () => {
   }
 });
 
-test('bad files: the same sums as flictool, three loops played through, or refused with a reason', { skip: skipShared }, async () => {
-  for (const path of badFiles()) {
-    let a;
-    try {
-      a = await Animation.open(readFileSync(path));
-    } catch (e) {
-      assert.ok(e instanceof RefusedError && e.message.length > 0, `${path}: ${e}`);
+test('bad files: the same sums as flictool and three loops played through, or refused with their reason', { skip: skipShared }, async () => {
+  for (const { path, event, reason } of badCases()) {
+    if (event === 'error') {
+      await assert.rejects(Animation.open(readFileSync(path)),
+        (e) => e instanceof RefusedError && e.message.includes(reason), path);
       continue;
     }
+    const a = await Animation.open(readFileSync(path));
     assert.equal(sums(a), flictool('sums', path), path);
     for (let n = 0; n < 2 * (a.frames + 1); ++n) a.next();
     a.close();

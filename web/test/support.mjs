@@ -3,7 +3,7 @@
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { basename, join, resolve } from 'node:path';
 
 export const root = resolve(import.meta.dirname, '../..');
 export const build = resolve(process.env.KAVREL_BUILD ?? join(root, 'build'));
@@ -84,3 +84,65 @@ export const samples = () => haveShared ? [...animations(join(shared, 'samples')
 export const badFiles = () => haveShared
   ? readdirSync(join(shared, 'samples/bad')).sort().map((f) => join(shared, 'samples/bad', f))
   : [];
+
+// What each of them must do, in node and in the page: play ('load'), or be
+// refused ('error') with this reason.
+const tooLarge = (w, h) => ({ event: 'error', reason: `the picture is ${w} x ${h}, too large for the page` });
+const plays = { event: 'load' };
+export const badOutcome = new Map([
+  ['crash-5762152299364352.fli', plays],
+  ['fli_oob-02r-02r00.fli', plays],
+  ['fli_oob-02r-02r01.fli', tooLarge(4097, 4096)],
+  ['fli_oob-02r-02r02.fli', tooLarge(4097, 4096)],
+  ['fli_oob-02r-02r03.fli', plays],
+  ['fli_oob-02r-02r04.fli', plays],
+  ['fli_oob-03r-03r00.fli', plays],
+  ['fli_oob-03r-03r01.fli', plays],
+  ['fli_oob-03r-03r02.fli', plays],
+  ['fli_oob-03r-03r03.fli', plays],
+  ['fli_oob-03r-03r04.fli', plays],
+  ['fli_oob-03r-03r05.fli', tooLarge(4096, 23808)],
+  ['fli_oob-03r-03r06.fli', plays],
+  ['fli_oob-03r-03r07.fli', tooLarge(4096, 4097)],
+  ['fli_oob-03r-03r08.fli', plays],
+  ['fli_oob-03r-03r09.fli', plays],
+  ['fli_oob-03r-03r10.fli', plays],
+  ['fli_oob-03r-03r11.fli', plays],
+  ['fli_oob-04r-04r00.fli', plays],
+  ['fli_oob-04r-04r01.fli', plays],
+  ['fli_oob-04r-04r02.fli', tooLarge(4339, 4096)],
+  ['fli_oob-04r-04r03.fli', plays],
+  ['fli_oob-04r-04r04.fli', plays],
+  ['fli_oob-04r-04r05.fli', plays],
+  ['fli_oob-04r-initial.fli', tooLarge(4096, 36864)],
+  ['fli_oob-05r-05r00.fli', plays],
+  ['fli_oob-05r-05r01.fli', tooLarge(32512, 4351)],
+  ['fli_oob-05r-05r02.fli', plays],
+  ['fli_oob-05r-05r03.fli', plays],
+  ['fli_oob-05r-05r04.fli', plays],
+  ['fli_oob-05r-05r05.fli', plays],
+  ['fli_oob-05r-05r06.fli', plays],
+  ['fli_oob-05r-05r07.fli', plays],
+  ['fli_oob-06r-06r00.fli', plays],
+  ['fli_oob-06r-06r01.fli', plays],
+  ['fli_oob-06r-06r02.fli', plays],
+  ['fli_oob-06r-06r03.fli', plays],
+  ['fli_oob-06r-06r04.fli', plays],
+  ['fli_overflow.fli', plays],
+  ['timeout-9139147ce93e20eb14088fe238e541443ffd64b3.fli', tooLarge(4097, 4941)],
+  ['timeout-bff0a9dc7243a8e6ede2408d2ffa6a9964698b87.fli', tooLarge(4097, 4096)],
+]);
+
+// The bad files with what each must do; throws when the table and the
+// folder do not list the same files.
+export function badCases() {
+  if (!haveShared) return [];
+  const files = badFiles();
+  const names = files.map((f) => basename(f));
+  const unlisted = names.filter((n) => !badOutcome.has(n)), missing = [...badOutcome.keys()].filter((n) => !names.includes(n));
+  if (unlisted.length || missing.length) {
+    throw new Error(`samples/bad and the table differ: not in the table ${unlisted.join(' ') || '-'}; ` +
+      `not in the folder ${missing.join(' ') || '-'}`);
+  }
+  return files.map((path) => ({ path, ...badOutcome.get(basename(path)) }));
+}
