@@ -42,7 +42,7 @@ File Encoded(uint16_t type, int w, int h, int pictures) {
 bool Write(const std::string &path, const Bytes &b) {
   FILE *f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return false;
-  bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
+  bool ok = b.empty() || std::fwrite(b.data(), 1, b.size(), f) == b.size();  // data() may be null
   return std::fclose(f) == 0 && ok;
 }
 
