@@ -1,6 +1,7 @@
 // flictool gif and webp: each file read back with giflib and libwebp's
 // animation decoder must show, frame by frame, what the decoder shows, for as
 // long as the header's speed says.
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -315,6 +316,62 @@ TEST(Convert, GifTablesAndTransparency) {
   EXPECT_EQ(std::vector<int>({f.left, f.top, f.width, f.height}), std::vector<int>({0, 0, 64, 64}));
   EXPECT_GE(f.transparent, 0);
   ExpectSameFrames(DecodeFrames(in.path()), g, 10);
+}
+
+// A frame that changes only colours, over the rectangle of the image before,
+// is that image again with a table of its own: the same pixels, not coded
+// again. 136 such frames of 8192 x 8191 used to take minutes, every one
+// coded anew.
+TEST(Convert, GifFramesOfNewColoursOnlyReuseTheImageBefore) {
+  Picture pic(40, 30);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) pic.at(x, y) = static_cast<uint8_t>((x / 3 + y / 2) % 6);
+  std::vector<Palette> pals;
+  for (int n = 0; n < 5; ++n) pals.push_back(RandomPalette(40 + n));
+  pals[0][4] = pals[0][1];  // one colour, so drawn with one index: apart again, they need two
+  flicw::TempFile in(flicw::Encode(flicw::kFlc, std::vector<Picture>(5, pic), pals).Build());
+  OutDir dir;
+  ASSERT_EQ(Convert("gif", in.path(), dir / "c.gif").exit_code, 0);
+  ExpectSameFrames(DecodeFrames(in.path()), ReadGif(dir / "c.gif"), 10);
+  int err = 0;
+  GifFileType *g = DGifOpenFileName((dir / "c.gif").c_str(), &err);
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(DGifSlurp(g), GIF_OK);
+  ASSERT_EQ(g->ImageCount, 5);
+  auto pixels = [&](int k) {
+    const SavedImage &im = g->SavedImages[k];
+    return std::vector<GifByteType>(im.RasterBits, im.RasterBits + 40 * 30);
+  };
+  // Frame 2 parts entries 1 and 4, so it is coded anew; frames 3 to 5 are
+  // frame 2's pixels with tables of their own.
+  EXPECT_NE(pixels(1), pixels(0));
+  for (int k = 2; k < 5; ++k) {
+    SCOPED_TRACE(k + 1);
+    const GifImageDesc &d = g->SavedImages[k].ImageDesc;
+    EXPECT_EQ(std::vector<int>({d.Left, d.Top, d.Width, d.Height}), std::vector<int>({0, 0, 40, 30}));
+    EXPECT_NE(d.ColorMap, nullptr);
+    EXPECT_EQ(pixels(k), pixels(1));
+  }
+  DGifCloseFile(g, &err);
+
+  // The large case: a 4 KB file, a new colour for entry 0 every frame.
+  flicw::File huge;
+  huge.header.type = flicw::kFlc;
+  huge.header.width = 8192;
+  huge.header.height = 8191;
+  for (int k = 0; k < 136; ++k) {
+    const flicw::Rgb c = {static_cast<uint8_t>(k), static_cast<uint8_t>(255 - k), 7};
+    huge.frames.push_back(flicw::Frame({flicw::Color256({{0, {c}}})}));
+  }
+  huge.header.frames = 136;
+  flicw::TempFile big(huge.Build());
+  ASSERT_LT(fs::file_size(big.path()), 5000u);
+  RunOptions quick;
+  quick.timeout_seconds = 60;
+  ProcessResult r = RunProcess({FLICTOOL, "gif", big.path(), dir / "h.gif"}, quick);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
 }
 
 std::vector<int64_t> Durations(const Animation &a) {

@@ -10,7 +10,9 @@
 // one lacks a colour it shows, which can only happen after a palette change.
 // Each frame is written the smaller of two ways: as it is, or with the
 // unchanged pixels inside its rectangle made transparent (which needs an
-// index none of its changed pixels uses).
+// index none of its changed pixels uses). A frame that changes only colours
+// over the rectangle of the image before is that image again, its coded
+// indices reused, with a table of its own.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -83,9 +85,10 @@ bool BuildGlobalTable(Sequence &s, Table &global) {
   Rows rows;
   while (SequenceNext(s, pic, rows)) {
     if (rows.Empty()) continue;
-    if (!prev.pixels.empty()) counts.Rows(prev, w, rows, -1);
-    counts.Rows(pic, w, rows, +1);
-    CatchUp(prev, pic, w, rows);
+    // Only rows whose indices changed change the counts.
+    if (!prev.pixels.empty()) counts.Rows(prev, w, s.indexRows, -1);
+    counts.Rows(pic, w, s.indexRows, +1);
+    CatchUp(prev, pic, w, s.indexRows);
     Table more = global;
     for (int i = 0; i < 256; ++i) {
       if (counts.n[i] > 0) more.Add(ColourOf(pic.rgb, i));
@@ -105,6 +108,10 @@ struct GifImage {
   int bits = 1;          // log2 of the size of the table it is drawn with
   int transparent = -1;  // the index that leaves the canvas as it is
   int64_t delay_cs = 0;
+  int16_t drawn_as[256];  // opaque: the index each palette entry shown is drawn with, else -1
+  size_t coded_at = 0;    // where in `encoded` the coded indices begin, past the descriptor
+
+  GifImage() { std::fill(std::begin(drawn_as), std::end(drawn_as), int16_t{-1}); }
 };
 
 int AppendBytes(GifFileType *g, const GifByteType *data, int n) {
@@ -122,13 +129,15 @@ ColorMapObject *MakeMap(const Table &t, int bits) {
   return GifMakeMapObject(1 << bits, colours.data());
 }
 
-// The image descriptor, its local table if any, and the compressed indices.
+// The image descriptor, its local table if any, and the compressed indices
+// (with no indices to give, only the descriptor and table).
 // giflib masks the indices in place to the table's bits, which they fit.
-bool PutImage(GifFileType *g, GifImage &im) {
+bool PutImage(GifFileType *g, GifImage &im, const std::vector<uint8_t> &out) {
   ColorMapObject *map = im.has_local ? MakeMap(im.local, im.bits) : nullptr;
   if (im.has_local && map == nullptr) return false;
-  bool ok = EGifPutImageDesc(g, im.left, im.top, im.width, im.height, false, map) == GIF_OK &&
-            EGifPutLine(g, im.indices.data(), im.width * im.height) == GIF_OK;
+  bool ok = EGifPutImageDesc(g, im.left, im.top, im.width, im.height, false, map) == GIF_OK;
+  im.coded_at = out.size();
+  if (ok && !im.indices.empty()) ok = EGifPutLine(g, im.indices.data(), im.width * im.height) == GIF_OK;
   GifFreeMapObject(map);
   // giflib keeps its own copy of a local table until the next image, and
   // forgets it unfreed if that one has none: free it once the image is out.
@@ -154,8 +163,10 @@ bool PutFrame(GifFileType *g, const GifImage &im) {
 // Encodes `im` into im.encoded: the bytes it adds to the file, its
 // descriptor and local table included, exactly as giflib writes them in the
 // file (the code size of an image without its own table comes from the
-// screen's table, which has the same bits). The indices are let go.
-bool Encode(GifImage &im) {
+// screen's table, which has the same bits). The indices are let go. With
+// `coded` given in place of the indices, those coded indices follow the
+// descriptor as they are.
+bool Encode(GifImage &im, const uint8_t *coded = nullptr, size_t coded_size = 0) {
   im.encoded.clear();
   int err = 0;
   GifFileType *g = EGifOpen(&im.encoded, AppendBytes, &err);
@@ -165,15 +176,45 @@ bool Encode(GifImage &im) {
   size_t before = 0, after = 0;
   if (screen != nullptr && EGifPutScreenDesc(g, im.left + im.width, im.top + im.height, 8, 0, screen) == GIF_OK) {
     before = im.encoded.size();
-    ok = PutImage(g, im);
+    ok = PutImage(g, im, im.encoded);
     after = im.encoded.size();
   }
   GifFreeMapObject(screen);
   EGifCloseFile(g, &err);  // writes the trailer, which is not kept
   im.encoded.resize(after);
   im.encoded.erase(im.encoded.begin(), im.encoded.begin() + static_cast<std::ptrdiff_t>(before));
+  im.coded_at -= before;
+  if (coded != nullptr) im.encoded.insert(im.encoded.end(), coded, coded + coded_size);
   std::vector<uint8_t>().swap(im.indices);
   return ok;
+}
+
+// The image `before` again over the same palette indices, now of colour
+// table `rgb`: its rectangle and coded indices, with a table of its own that
+// gives each index the new colour of the entries drawn with it. False where
+// that would not be exact: `before` has transparent pixels, or two entries
+// it draws with one index now differ in colour.
+bool Recolour(const GifImage &before, const std::vector<uint8_t> &rgb, GifImage &im) {
+  if (before.transparent >= 0 || before.encoded.empty()) return false;
+  im = GifImage{};
+  im.local.colours.assign(size_t{1} << before.bits, 0);
+  bool set[256] = {};
+  for (int i = 0; i < 256; ++i) {
+    const int j = before.drawn_as[i];
+    if (j < 0) continue;
+    const uint32_t c = ColourOf(rgb, i);
+    if (set[j] && im.local.colours[j] != c) return false;
+    im.local.colours[j] = c;
+    set[j] = true;
+  }
+  im.has_local = true;
+  im.bits = before.bits;
+  std::copy(std::begin(before.drawn_as), std::end(before.drawn_as), im.drawn_as);
+  im.left = before.left;
+  im.top = before.top;
+  im.width = before.width;
+  im.height = before.height;
+  return Encode(im, before.encoded.data() + before.coded_at, before.encoded.size() - before.coded_at);
 }
 
 // What changed from one picture to the next, within the bounding rectangle.
@@ -251,6 +292,7 @@ bool Draw(const Change &c, const std::vector<uint8_t> &rgb, const Table *global,
   im.height = c.r.height;
   uint8_t map[256];
   for (int i = 0; i < 256; ++i) map[i] = static_cast<uint8_t>(need[i] ? to[i] : 0);
+  for (int i = 0; i < 256; ++i) im.drawn_as[i] = static_cast<int16_t>(need[i] && !transparent ? to[i] : -1);
   const size_t n = c.pixels.size();
   im.indices.resize(n);
   uint8_t *out = im.indices.data();
@@ -320,12 +362,14 @@ bool EncodeGif(Sequence &s, const Table &global, std::vector<uint8_t> &bytes) {
   // and the pixels its change holds, all of them counted in `held`.
   std::deque<std::pair<int64_t, size_t>> given;
   size_t held = 0;
+  GifImage last;  // the image written last
   auto write_oldest = [&] {
     Encoded e = work.Take();
     e.im.delay_cs = given.front().first;
     held -= given.front().second;
     given.pop_front();
     ok = ok && e.ok && PutFrame(g, e.im);
+    last = std::move(e.im);
   };
   // Before an image of `pixels` is given, the oldest are written while more
   // than `depth` wait or they would hold more than kHeldPixels, so that
@@ -337,17 +381,31 @@ bool EncodeGif(Sequence &s, const Table &global, std::vector<uint8_t> &bytes) {
   TickClock clock;
   Rows rows;
   bool said_cut = false;
+  bool same_indices = false;  // the picture's indices are those of the last image given
   for (bool first = true; ok && SequenceNext(s, cur, rows); first = false) {
     const int64_t cs = NextTicks(clock, s.delay, 10);
     const Rect r = first ? Rect{0, 0, w, h} : ChangedRect(prev, cur, w, rows);
+    if (!s.indexRows.Empty()) same_indices = false;
     if (!first && r.width == 0 && given.back().first + cs <= kMaxDelayCs) {
       given.back().first += cs;
+      CatchUp(prev, cur, w, s.indexRows);
       continue;
     }
     const Rect area = first ? r : r.width > 0 ? r : Rect{0, 0, 1, 1};
-    const size_t pixels = static_cast<size_t>(area.width) * area.height;
-    make_room(pixels);
-    if (first) {
+    size_t pixels = static_cast<size_t>(area.width) * area.height;
+    Encoded again;
+    if (!first && same_indices && r.width > 0) {
+      // Only colours changed: how the image before was drawn is known once
+      // it is written.
+      while (!given.empty()) write_oldest();
+      again.ok = ok && last.left == r.left && last.top == r.top && last.width == r.width &&
+                 last.height == r.height && Recolour(last, cur.rgb, again.im);
+    }
+    if (again.ok) pixels = 0;
+    else make_room(pixels);
+    if (again.ok) {
+      work.GiveDone(std::move(again));
+    } else if (first) {
       // Frame 1 in full, drawn as it is (so with no pixel marked the same),
       // here: its pixels are lent to the change and taken back, not copied.
       Change whole;
@@ -368,13 +426,14 @@ bool EncodeGif(Sequence &s, const Table &global, std::vector<uint8_t> &bytes) {
     }
     given.push_back({cs < kMaxDelayCs ? cs : kMaxDelayCs, pixels});
     held += pixels;
+    same_indices = true;
     if (cs > kMaxDelayCs && !said_cut) {
       ProgressClear();
       std::fprintf(stderr, "flictool: %s: frames show for %lld.%02lld s; GIF stores 655.35 s at most, so they are cut to that\n",
                    s.name.c_str(), static_cast<long long>(cs / 100), static_cast<long long>(cs % 100));
       said_cut = true;
     }
-    CatchUp(prev, cur, w, rows);
+    CatchUp(prev, cur, w, s.indexRows);
   }
   ok = ok && !s.failed;
   while (!given.empty()) write_oldest();

@@ -110,6 +110,7 @@ bool SequenceNext(Sequence &s, Picture8 &pic, Rows &rows) {
     if (differ.Empty()) differ.first = y;
     differ.last = y;
   }
+  s.indexRows = first ? Rows{0, s.p.height - 1} : differ;
   rows = first || changed != 0 ? Rows{0, s.p.height - 1} : differ;
   if (first || changed != 0) pic.rgb = SurfacePalette(s.p);
   ShowProgress(s);

@@ -49,6 +49,9 @@ struct Sequence {
   FrameDelay delay;
   bool failed = false;  // a frame could not be read (and that was said)
   const char *task = "";  // what the frames are read for, in the progress line
+  // The rows whose indices the last frame changed: all of them for frame 1,
+  // none when it changed only colours (or nothing).
+  Rows indexRows;
 };
 
 // On a terminal, a conversion that has run longer than 2 s shows on stderr
