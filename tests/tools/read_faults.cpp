@@ -39,7 +39,7 @@ bool Failing() {
 extern "C" void *mmap(void *addr, size_t len, int prot, int flags, int fd, off_t off) {
   using Mmap = void *(*)(void *, size_t, int, int, int, off_t);
   static const Mmap real = reinterpret_cast<Mmap>(dlsym(RTLD_NEXT, "mmap"));
-  if (fd >= 0 && (flags & MAP_POPULATE) != 0) {  // flictool's mapping of an input file
+  if (fd >= 0 && (prot & PROT_WRITE) == 0) {  // flictool's mapping of an input file
     errno = ENOMEM;
     return MAP_FAILED;
   }

@@ -76,8 +76,14 @@ void MapFile(Playback &p) {
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return;
   int32_t pos = _dos_tell(p.file->fh);
   if (pos < 0) return;
-  void *m = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  // Populated after mapping, not by mmap itself: mmap can wait for good on
+  // a page that cannot be read, where madvise gives up on it. Such a page is
+  // a bus error where a frame reads it, which the frame reader turns into
+  // EIO; the pages are read ahead instead where the kernel cannot populate.
+  void *m = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
   if (m == MAP_FAILED) return;
+  if (::madvise(m, size_t(st.st_size), MADV_POPULATE_READ) != 0)
+    (void)::madvise(m, size_t(st.st_size), MADV_WILLNEED);
   CatchBusErrors();
   p.map = static_cast<const BYTE *>(m);
   p.mapSize = size_t(st.st_size);
