@@ -18,7 +18,7 @@ build_packages=(
 test_packages=(
   clang libclang-rt-14-dev python3
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-apps openbox libglib2.0-bin strace
+  xvfb xauth xdotool x11-apps openbox libglib2.0-bin strace libfuse3-dev fuse3
   emscripten chromium
 )
 

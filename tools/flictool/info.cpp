@@ -27,11 +27,14 @@ const char *ChunkName(int16_t type) {
   }
 }
 
+// Reads n bytes at `at`; false with errno set on a read error, or to 0 when
+// the file ends first (it was cut meanwhile).
 bool ReadAt(int fd, void *buf, size_t n, int64_t at) {
   auto *p = static_cast<char *>(buf);
   while (n > 0) {
     ssize_t got = ::pread(fd, p, n, at);
     if (got < 0 && errno == EINTR) continue;
+    if (got == 0) errno = 0;
     if (got <= 0) return false;
     p += got;
     n -= static_cast<size_t>(got);
@@ -40,15 +43,26 @@ bool ReadAt(int fd, void *buf, size_t n, int64_t at) {
   return true;
 }
 
+// Says on stderr that the read at `at` failed (errno 0: the file ended).
+void ReadFailed(const char *name, int64_t at) {
+  std::fflush(stdout);  // what was read stays before the line
+  std::fprintf(stderr, "flictool: %s: can't read offset %lld: %s\n", name, static_cast<long long>(at),
+               errno != 0 ? std::strerror(errno) : "the file ended while it was read");
+}
+
 // The chunks of the body [start, end) as "NAME(type) size, ...", stopping at
 // a chunk header that does not fit or a size below 6, as the decoder does.
-std::string ChunkList(int fd, int64_t start, int64_t end, int16_t count) {
-  std::string out;
+// False on a read error, said on stderr.
+bool ChunkList(const char *name, int fd, int64_t start, int64_t end, int16_t count, std::string &out) {
+  out.clear();
   int64_t at = start;
   int found = 0;
   for (; found < count && at + 6 <= end; ++found) {
     Fli_chunk c;
-    if (!ReadAt(fd, &c, sizeof c, at)) break;
+    if (!ReadAt(fd, &c, sizeof c, at)) {
+      ReadFailed(name, at);
+      return false;
+    }
     char item[64];
     std::snprintf(item, sizeof item, "%s%s(%d) %ld", found ? ", " : ": ", ChunkName(c.type),
                   c.type, static_cast<long>(c.size));
@@ -60,7 +74,7 @@ std::string ChunkList(int fd, int64_t start, int64_t end, int16_t count) {
     at += c.size;
   }
   if (found < count) out += " (" + std::to_string(count - found) + " more not in the body)";
-  return out;
+  return true;
 }
 
 }  // namespace
@@ -81,7 +95,11 @@ int CmdInfo(int argc, char **argv) {
   }
   const int64_t file_size = st.st_size;
   Fli_head h{};  // a header cut short by the end of the file reads as zeros
-  ReadAt(fd, &h, static_cast<size_t>(file_size < 128 ? file_size : 128), 0);
+  if (!ReadAt(fd, &h, static_cast<size_t>(file_size < 128 ? file_size : 128), 0)) {
+    ReadFailed(name, 0);
+    ::close(fd);
+    return 1;
+  }
   bool flc = h.type == FLC_TYPE;
   std::printf("type 0x%04x %s\nframes %u\nwidth %u\nheight %u\nspeed %ld\noframe1 %ld\n", h.type,
               flc ? "FLC" : "FLI", h.frame_count, h.width, h.height, static_cast<long>(h.speed),
@@ -94,13 +112,18 @@ int CmdInfo(int argc, char **argv) {
   int64_t at = flc ? static_cast<int64_t>(h.oframe1) : 128;
   long n = 0;
   while (at >= 0 && at + 16 <= file_size) {
-    Fli_frame f;
-    if (!ReadAt(fd, &f, sizeof f, at)) break;
-    ++n;
+    Fli_frame f{};
     std::string chunks;
+    bool read = ReadAt(fd, &f, sizeof f, at);
+    if (!read) ReadFailed(name, at);
+    const int64_t end = at + f.size;
+    if (read && f.size >= 16) read = ChunkList(name, fd, at + 16, end < file_size ? end : file_size, f.chunks, chunks);
+    if (!read) {
+      ::close(fd);
+      return 1;
+    }
+    ++n;
     if (f.size >= 16) {
-      int64_t end = at + f.size;
-      chunks = ChunkList(fd, at + 16, end < file_size ? end : file_size, f.chunks);
       if (end > file_size) chunks += " (frame runs past the end of the file)";
     } else {
       chunks = " (size below 16: an empty frame)";
