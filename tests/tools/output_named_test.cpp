@@ -1,6 +1,7 @@
 // The output API in-process, with unnamed files and with the named
 // temporary files used where the filesystem has no unnamed ones.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Output, Modes, testing::Values(true, false),
 // A child holds a named temporary file while the parent looks; then it ends
 // by a signal or by exit(1), and the file must be gone.
 TEST(NamedTemporary, IsRemovedWhenTheProcessIsStoppedOrExits) {
-  for (int end : {SIGINT, SIGTERM, SIGHUP, 0}) {
+  for (int end : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXCPU, SIGXFSZ, SIGALRM, 0}) {
     SCOPED_TRACE(end ? strsignal(end) : "exit(1)");
     Folder f;
     Write(f / "out", "old");
@@ -111,6 +112,9 @@ TEST(NamedTemporary, IsRemovedWhenTheProcessIsStoppedOrExits) {
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+      const rlimit no_core = {0, 0};  // SIGQUIT, SIGXCPU and SIGXFSZ would dump one
+      ::setrlimit(RLIMIT_CORE, &no_core);
+      if (end != 0) std::signal(end, SIG_DFL);  // as a program is started, whatever the test's runner ignores
       gOutputUnnamed = false;
       OutputFile o;
       char c = OutputOpen(o, (f / "out").c_str(), nullptr) ? 'y' : 'n';

@@ -23,7 +23,10 @@ struct Held {
 };
 constexpr int kSlots = 4;
 Held gHeld[kSlots];
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals that end the process by default and that it may be sent or
+// meet while it writes: stopped from a terminal or by a supervisor, a CPU
+// or file size limit, a closed pipe or terminal.
+constexpr int kSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGXCPU, SIGXFSZ, SIGALRM};
 
 void RemoveAll() {
   for (Held &h : gHeld)
