@@ -668,8 +668,8 @@ std::string Base64(const std::string &s) {
   return out;
 }
 
-// A name cannot forge or colour a line of plain output, and in JSON two
-// different names never come out the same.
+// A name cannot forge, colour or reorder a line of plain output or of JSON,
+// and in JSON two different names never come out the same.
 TEST(FlictoolCheck, FileNamesKeptApart) {
   const std::string dir = testing::TempDir() + "kavrel-check-names-" + std::to_string(getpid());
   fs::create_directories(dir);
@@ -680,6 +680,13 @@ TEST(FlictoolCheck, FileNamesKeptApart) {
       {"back\\slash.fli", "back\\\\slash.fli"},
       {"del\x7f\t.fli", "del\\x7f\\t.fli"},
       {"csi\xc2\x9b.fli", "csi\\xc2\\x9b.fli"},
+      {"rlo\xe2\x80\xae.fli", "rlo\\xe2\\x80\\xae.fli"},
+      {"lre\xe2\x80\xaa.fli", "lre\\xe2\\x80\\xaa.fli"},
+      {"lri\xe2\x81\xa6.fli", "lri\\xe2\\x81\\xa6.fli"},
+      {"pdi\xe2\x81\xa9.fli", "pdi\\xe2\\x81\\xa9.fli"},
+      {"rlm\xe2\x80\x8f.fli", "rlm\\xe2\\x80\\x8f.fli"},
+      {"alm\xd8\x9c.fli", "alm\\xd8\\x9c.fli"},
+      {"per mille\xe2\x80\xb0.fli", "per mille\xe2\x80\xb0.fli"},
       {"caf\xc3\xa9.fli", "caf\xc3\xa9.fli"},
       {"latin\xe9.fli", "latin\xe9.fli"},
   };
@@ -707,6 +714,29 @@ TEST(FlictoolCheck, FileNamesKeptApart) {
   EXPECT_EQ(out[1].value("file_bytes", ""), Base64(names[1]));
   EXPECT_EQ(out[2].at("file"), names[2]);
   EXPECT_FALSE(out[2].contains("file_bytes")) << out[2].dump();
+  // JSON lines: C1 controls and bidirectional controls as \u escapes, which
+  // read back as the name; other characters as they are.
+  const std::vector<std::pair<std::string, std::string>> in_json = {
+      {"csi\xc2\x9b.fli", "csi\\u009b.fli"},   {"nel\xc2\x85.fli", "nel\\u0085.fli"},
+      {"rlo\xe2\x80\xae.fli", "rlo\\u202e.fli"}, {"fsi\xe2\x81\xa8.fli", "fsi\\u2068.fli"},
+      {"lrm\xe2\x80\x8e.fli", "lrm\\u200e.fli"}, {"alm\xd8\x9c.fli", "alm\\u061c.fli"},
+      {"per mille\xe2\x80\xb0.fli", "per mille\xe2\x80\xb0.fli"},
+  };
+  args = {FLICTOOL, "check", "--json", "-j", "1"};
+  for (const auto &[name, shown] : in_json) {
+    std::ofstream(dir + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char *>(sound.data()), static_cast<std::streamsize>(sound.size()));
+    args.push_back(dir + "/" + name);
+  }
+  r = RunProcess(args);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::istringstream lines(r.out);
+  for (const auto &[name, shown] : in_json) {
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line)) << name;
+    EXPECT_EQ(line.rfind("{\"file\":\"" + dir + "/" + shown + "\",", 0), 0u) << line;
+    EXPECT_EQ(json::parse(line).at("file"), dir + "/" + name);
+  }
   fs::remove_all(dir);
 }
 

@@ -59,9 +59,12 @@ constexpr size_t kMaxProblems = 64;
 // One JSON object: file, ok, type, width, height, frames, problems, notes;
 // a file name that is not UTF-8 has its bytes in base64 as file_bytes too.
 nlohmann::ordered_json ReportJson(const CheckReport &r);
+// The object on one line, C1 and bidirectional controls as \u escapes.
 std::string ReportJsonLine(const CheckReport &r);
 // "PATH: ok", or "PATH: " and each problem with its frame and offset, the
 // same problem in several frames listed once, within about 300 characters.
 std::string ReportLine(const CheckReport &r);
-// A file name for a terminal: control characters and backslashes escaped.
+// A file name for a terminal: control characters (C0, DEL and C1), the
+// bidirectional marks, embeddings, overrides and isolates, and backslashes
+// escaped.
 std::string EscapedName(const std::string &name);

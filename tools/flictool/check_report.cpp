@@ -1,6 +1,7 @@
 // A check report as one JSON object or one plain line.
 #include <nettle/base64.h>
 
+#include <cstdio>
 #include <string>
 
 #include "check.h"
@@ -32,6 +33,13 @@ bool ValidUtf8(const std::string &s) {
   for (size_t i = 0, n; i < s.size(); i += n)
     if ((n = Utf8At(s, i, &cp)) == 0) return false;
   return true;
+}
+
+// Code points a terminal acts on rather than shows: C1 controls, and the
+// marks, embeddings, overrides and isolates that reorder text around them.
+bool Unshown(uint32_t cp) {
+  return (cp >= 0x80 && cp < 0xA0) || cp == 0x061C || cp == 0x200E || cp == 0x200F ||
+         (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
 }
 
 void Hex(std::string &out, unsigned char c) {
@@ -74,7 +82,7 @@ std::string EscapedName(const std::string &name) {
       out += "\\\\";
     } else if (c == '\n' || c == '\t' || c == '\r') {
       out += c == '\n' ? "\\n" : c == '\t' ? "\\t" : "\\r";
-    } else if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) {
+    } else if (cp < 0x20 || cp == 0x7F || Unshown(cp)) {
       for (size_t k = 0; k < n; ++k) Hex(out, static_cast<unsigned char>(name[i + k]));
     } else {
       out.append(name, i, n);
@@ -107,7 +115,23 @@ ordered_json ReportJson(const CheckReport &r) {
 }
 
 std::string ReportJsonLine(const CheckReport &r) {
-  return ReportJson(r).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  const std::string line = ReportJson(r).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  // The dump is valid UTF-8 and leaves these code points raw; they can only
+  // stand in strings, where \uXXXX says the same.
+  std::string out;
+  uint32_t cp = 0;
+  for (size_t i = 0, n; i < line.size(); i += n) {
+    n = Utf8At(line, i, &cp);
+    if (n == 0) n = 1;  // not met: kept as it is
+    if (n > 1 && Unshown(cp)) {
+      char u[8];
+      std::snprintf(u, sizeof u, "\\u%04x", static_cast<unsigned>(cp));
+      out += u;
+    } else {
+      out.append(line, i, n);
+    }
+  }
+  return out;
 }
 
 std::string ReportLine(const CheckReport &r) {
