@@ -320,7 +320,9 @@ TEST(Convert, GifTablesAndTransparency) {
 
 // A frame that changes only colours, over the rectangle of the image before,
 // is that image again with a table of its own: the same pixels, not coded
-// again. 136 such frames of 8192 x 8191 used to take minutes, every one
+// again. The first such frame after an image drawn with the (larger) global
+// table is coded once with a table of its own colours, which those after it
+// reuse. 136 such frames of 8192 x 8191 used to take minutes, every one
 // coded anew.
 TEST(Convert, GifFramesOfNewColoursOnlyReuseTheImageBefore) {
   Picture pic(40, 30);
@@ -328,31 +330,44 @@ TEST(Convert, GifFramesOfNewColoursOnlyReuseTheImageBefore) {
     for (int x = 0; x < 40; ++x) pic.at(x, y) = static_cast<uint8_t>((x / 3 + y / 2) % 6);
   std::vector<Palette> pals;
   for (int n = 0; n < 5; ++n) pals.push_back(RandomPalette(40 + n));
-  pals[0][4] = pals[0][1];  // one colour, so drawn with one index: apart again, they need two
-  flicw::TempFile in(flicw::Encode(flicw::kFlc, std::vector<Picture>(5, pic), pals).Build());
-  OutDir dir;
-  ASSERT_EQ(Convert("gif", in.path(), dir / "c.gif").exit_code, 0);
-  ExpectSameFrames(DecodeFrames(in.path()), ReadGif(dir / "c.gif"), 10);
-  int err = 0;
-  GifFileType *g = DGifOpenFileName((dir / "c.gif").c_str(), &err);
-  ASSERT_NE(g, nullptr);
-  ASSERT_EQ(DGifSlurp(g), GIF_OK);
-  ASSERT_EQ(g->ImageCount, 5);
-  auto pixels = [&](int k) {
-    const SavedImage &im = g->SavedImages[k];
-    return std::vector<GifByteType>(im.RasterBits, im.RasterBits + 40 * 30);
+  std::vector<Palette> parted = pals;
+  parted[1][4] = parted[1][1];  // frame 2 draws entries 1 and 4 with one index; frame 3 parts them
+  struct Case {
+    const char *what;
+    std::vector<Palette> pals;
+    bool parts;
   };
-  // Frame 2 parts entries 1 and 4, so it is coded anew; frames 3 to 5 are
-  // frame 2's pixels with tables of their own.
-  EXPECT_NE(pixels(1), pixels(0));
-  for (int k = 2; k < 5; ++k) {
-    SCOPED_TRACE(k + 1);
-    const GifImageDesc &d = g->SavedImages[k].ImageDesc;
-    EXPECT_EQ(std::vector<int>({d.Left, d.Top, d.Width, d.Height}), std::vector<int>({0, 0, 40, 30}));
-    EXPECT_NE(d.ColorMap, nullptr);
-    EXPECT_EQ(pixels(k), pixels(1));
+  OutDir dir;
+  for (const Case &c : {Case{"new colours every frame", pals, false}, Case{"two entries part", parted, true}}) {
+    SCOPED_TRACE(c.what);
+    flicw::TempFile in(flicw::Encode(flicw::kFlc, std::vector<Picture>(5, pic), c.pals).Build());
+    ASSERT_EQ(Convert("gif", in.path(), dir / "c.gif").exit_code, 0);
+    ExpectSameFrames(DecodeFrames(in.path()), ReadGif(dir / "c.gif"), 10);
+    int err = 0;
+    GifFileType *g = DGifOpenFileName((dir / "c.gif").c_str(), &err);
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(DGifSlurp(g), GIF_OK);
+    ASSERT_EQ(g->ImageCount, 5);
+    auto pixels = [&](int k) {
+      const SavedImage &im = g->SavedImages[k];
+      return std::vector<GifByteType>(im.RasterBits, im.RasterBits + 40 * 30);
+    };
+    ASSERT_NE(g->SavedImages[1].ImageDesc.ColorMap, nullptr);
+    EXPECT_EQ(g->SavedImages[1].ImageDesc.ColorMap->ColorCount, 8);  // its 5 or 6 colours
+    EXPECT_GT(g->SColorMap->ColorCount, 8);
+    if (c.parts) {
+      EXPECT_NE(pixels(2), pixels(1));
+    } else {
+      for (int k = 2; k < 5; ++k) {
+        SCOPED_TRACE(k + 1);
+        const GifImageDesc &d = g->SavedImages[k].ImageDesc;
+        EXPECT_EQ(std::vector<int>({d.Left, d.Top, d.Width, d.Height}), std::vector<int>({0, 0, 40, 30}));
+        EXPECT_NE(d.ColorMap, nullptr);
+        EXPECT_EQ(pixels(k), pixels(1));
+      }
+    }
+    DGifCloseFile(g, &err);
   }
-  DGifCloseFile(g, &err);
 
   // The large case: a 4 KB file, a new colour for entry 0 every frame.
   flicw::File huge;

@@ -189,6 +189,17 @@ bool Encode(GifImage &im, const uint8_t *coded = nullptr, size_t coded_size = 0)
   return ok;
 }
 
+// log2 of the smallest table that holds the indices `im` draws with.
+int DrawnBits(const GifImage &im) {
+  bool used[256] = {};
+  size_t n = 0;
+  for (int16_t j : im.drawn_as)
+    if (j >= 0 && !used[j]) used[j] = true, ++n;
+  int bits = 1;
+  while ((size_t{1} << bits) < n) ++bits;
+  return bits;
+}
+
 // The image `before` again over the same palette indices, now of colour
 // table `rgb`: its rectangle and coded indices, with a table of its own that
 // gives each index the new colour of the entries drawn with it. False where
@@ -394,12 +405,17 @@ bool EncodeGif(Sequence &s, const Table &global, std::vector<uint8_t> &bytes) {
     const Rect area = first ? r : r.width > 0 ? r : Rect{0, 0, 1, 1};
     size_t pixels = static_cast<size_t>(area.width) * area.height;
     Encoded again;
+    bool own_table = false;
     if (!first && same_indices && r.width > 0) {
       // Only colours changed: how the image before was drawn is known once
-      // it is written.
+      // it is written. Drawn with a table larger than its colours need (the
+      // global one), it is coded once more with a table of its own, which
+      // the frames after it then reuse.
       while (!given.empty()) write_oldest();
-      again.ok = ok && last.left == r.left && last.top == r.top && last.width == r.width &&
-                 last.height == r.height && Recolour(last, cur.rgb, again.im);
+      if (ok && last.left == r.left && last.top == r.top && last.width == r.width && last.height == r.height) {
+        own_table = last.transparent < 0 && DrawnBits(last) < last.bits;
+        again.ok = !own_table && Recolour(last, cur.rgb, again.im);
+      }
     }
     if (again.ok) pixels = 0;
     else make_room(pixels);
@@ -418,9 +434,10 @@ bool EncodeGif(Sequence &s, const Table &global, std::vector<uint8_t> &bytes) {
       e.ok = e.ok && Encode(e.im);
       work.GiveDone(std::move(e));
     } else {
-      work.Give([c = FindChange(prev, cur, w, area), rgb = cur.rgb, &global] {
+      work.Give([c = FindChange(prev, cur, w, area), rgb = cur.rgb, &global, own_table] {
         Encoded e;
-        e.ok = ChangedImage(c, rgb, global, e.im);
+        if (own_table) e.ok = Draw(c, rgb, nullptr, false, e.im) && Encode(e.im);
+        else e.ok = ChangedImage(c, rgb, global, e.im);
         return e;
       });
     }
