@@ -12,7 +12,9 @@
 // unchanged pixels inside its rectangle made transparent (which needs an
 // index none of its changed pixels uses). A frame that changes only colours
 // over the rectangle of the image before is that image again, its coded
-// indices reused, with a table of its own.
+// indices reused, with a table of its own; after an image drawn with the
+// global table, larger than its colours need, it is coded once with a table
+// of its own colours first, for the frames after it to reuse.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -417,29 +419,31 @@ bool EncodeGif(Sequence &s, const Table &global, std::vector<uint8_t> &bytes) {
         again.ok = !own_table && Recolour(last, cur.rgb, again.im);
       }
     }
-    if (again.ok) pixels = 0;
-    else make_room(pixels);
     if (again.ok) {
+      pixels = 0;
       work.GiveDone(std::move(again));
-    } else if (first) {
-      // Frame 1 in full, drawn as it is (so with no pixel marked the same),
-      // here: its pixels are lent to the change and taken back, not copied.
-      Change whole;
-      whole.r = r;
-      UsedIndices(cur, whole.shown);
-      whole.pixels.swap(cur.pixels);
-      Encoded e;
-      e.ok = Draw(whole, cur.rgb, &global, false, e.im);
-      whole.pixels.swap(cur.pixels);
-      e.ok = e.ok && Encode(e.im);
-      work.GiveDone(std::move(e));
     } else {
-      work.Give([c = FindChange(prev, cur, w, area), rgb = cur.rgb, &global, own_table] {
+      make_room(pixels);
+      if (first) {
+        // Frame 1 in full, drawn as it is (so with no pixel marked the same),
+        // here: its pixels are lent to the change and taken back, not copied.
+        Change whole;
+        whole.r = r;
+        UsedIndices(cur, whole.shown);
+        whole.pixels.swap(cur.pixels);
         Encoded e;
-        if (own_table) e.ok = Draw(c, rgb, nullptr, false, e.im) && Encode(e.im);
-        else e.ok = ChangedImage(c, rgb, global, e.im);
-        return e;
-      });
+        e.ok = Draw(whole, cur.rgb, &global, false, e.im);
+        whole.pixels.swap(cur.pixels);
+        e.ok = e.ok && Encode(e.im);
+        work.GiveDone(std::move(e));
+      } else {
+        work.Give([c = FindChange(prev, cur, w, area), rgb = cur.rgb, &global, own_table] {
+          Encoded e;
+          if (own_table) e.ok = Draw(c, rgb, nullptr, false, e.im) && Encode(e.im);
+          else e.ok = ChangedImage(c, rgb, global, e.im);
+          return e;
+        });
+      }
     }
     given.push_back({cs < kMaxDelayCs ? cs : kMaxDelayCs, pixels});
     held += pixels;
