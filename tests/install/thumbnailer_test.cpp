@@ -315,6 +315,7 @@ TEST_F(Thumbnailer, NeverWritesOverItsInput) {
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
       EXPECT_NE(log.find(c.out.string()), std::string::npos) << log;
+      EXPECT_EQ(log.rfind("kavrel-thumbnailer: ", 0), 0u) << log;
     } else {
       EXPECT_EQ(r.status, 0) << log;
       EXPECT_TRUE(ReadPng(c.out, &thumb));

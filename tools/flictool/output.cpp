@@ -12,6 +12,7 @@
 #include "output_names.h"
 
 bool gOutputUnnamed = true;
+const char *gOutputProgram = "flictool";
 
 namespace {
 
@@ -20,7 +21,7 @@ bool SameFile(const struct stat &a, const struct stat &b) {
 }
 
 bool Fail(OutputFile &o, int err) {
-  std::fprintf(stderr, "flictool: %s: %s\n", o.name.c_str(), std::strerror(err));
+  std::fprintf(stderr, "%s: %s: %s\n", gOutputProgram, o.name.c_str(), std::strerror(err));
   OutputDiscard(o);
   return false;
 }
@@ -115,7 +116,7 @@ bool OutputOpen(OutputFile &o, const char *path, const char *input) {
   bool exists = t.fd >= 0 ? ::fstat(t.fd, &st) == 0 : ::stat(full.c_str(), &st) == 0;
   if (!exists && (t.fd >= 0 || errno != ENOENT)) return Fail(o, errno);
   if (exists && IsInput(st, input)) {
-    std::fprintf(stderr, "flictool: %s: the output is the input file; nothing written\n", path);
+    std::fprintf(stderr, "%s: %s: the output is the input file; nothing written\n", gOutputProgram, path);
     o.status = 2;
     return false;
   }

@@ -34,3 +34,5 @@ void OutputDiscard(OutputFile &o);
 // Whether new outputs may be written as unnamed files; tests turn it off to
 // exercise the named temporary files.
 extern bool gOutputUnnamed;
+// The program named at the start of each message line.
+extern const char *gOutputProgram;

@@ -50,6 +50,7 @@ int main(int argc, char **argv) {
 
   // Refused before anything is read when OUTPUT is INPUT.
   OutputFile out;
+  gOutputProgram = "kavrel-thumbnailer";
   if (!OutputOpen(out, output, input)) return 1;
   thumbnail::Frame frame;
   std::string why;
