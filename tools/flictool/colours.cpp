@@ -1,10 +1,22 @@
 #include "colours.h"
 
+#include <cstring>
 #include <unordered_map>
 
 namespace {
 
 uint32_t Key(const uint8_t *c) { return uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]; }
+
+// The length of the run of pixels from i on that repeat pixel i - 1 (i > 0),
+// told a block at a time: a picture's flat areas, often most of a large
+// canvas, then cost a memory compare rather than a look-up per pixel.
+size_t RepeatRun(const uint8_t *rgb, size_t i, size_t n) {
+  constexpr size_t kBlock = 64;
+  size_t j = i;
+  while (j + kBlock <= n && std::memcmp(rgb + 3 * j, rgb + 3 * (j - 1), 3 * kBlock) == 0) j += kBlock;
+  while (j < n && std::memcmp(rgb + 3 * j, rgb + 3 * (j - 1), 3) == 0) ++j;
+  return j - i;
+}
 
 }  // namespace
 
@@ -12,6 +24,8 @@ size_t IndexColours(const uint8_t *rgb, size_t n, const IndexedFrame *prev, Inde
   std::unordered_map<uint32_t, int> index;  // colour -> palette index, -1 until given one
   uint32_t last = 0xFFFFFFFF;
   for (size_t i = 0; i < n; ++i) {
+    if (i > 0) i += RepeatRun(rgb, i, n);
+    if (i == n) break;
     uint32_t k = Key(rgb + 3 * i);
     if (k == last) continue;
     last = k;
@@ -43,7 +57,9 @@ size_t IndexColours(const uint8_t *rgb, size_t n, const IndexedFrame *prev, Inde
   for (size_t i = 0; i < n; ++i) {
     uint32_t k = Key(rgb + 3 * i);
     if (k != last) last = k, lastIndex = index[k];
-    out.pixels[i] = uint8_t(lastIndex);
+    const size_t run = 1 + RepeatRun(rgb, i + 1, n);
+    std::memset(&out.pixels[i], lastIndex, run);
+    i += run - 1;
   }
   return index.size();
 }
