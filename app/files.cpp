@@ -10,21 +10,6 @@
 static char achRecent[RECENT_FILES][FILE_NAME_SIZE];
 static const char szRecent[] = "Recent";
 
-#define SURFACE_HEADER_SIZE 1064
-#define MAX_PICTURE_SIDE 32767
-
-// Whether the window fitted to the picture stays inside the window layer's
-// coordinates and its surface within what GlobalAlloc hands out: the
-// player's own limits.
-static BOOL PictureFits(const Fli_head *head) {
-  RECT Frame = {0, 0, 0, 0};
-  AdjustWindowRect(&Frame, WS_OVERLAPPEDWINDOW, TRUE);
-  int32_t width = eight(head->width), height = head->height;
-  return head->width <= MAX_PICTURE_SIDE && width + (Frame.right - Frame.left) <= MAX_PICTURE_SIDE &&
-         height + (Frame.bottom - Frame.top) + 1 <= MAX_PICTURE_SIDE &&
-         SURFACE_HEADER_SIZE + (DWORD)width * (DWORD)height <= GLOBAL_ALLOC_LIMIT;
-}
-
 LPCSTR OpenProblem(LPCSTR name) {
   if (std::strlen(name) >= FILE_NAME_SIZE) return "File name too long";
   int16_t handle;

@@ -64,6 +64,16 @@ void CleanUp(HWND hWnd);
 void DeletePalette();
 void MyAdjustWindowSize(HWND hWnd, WORD Width, WORD Height);
 
+// The limits of a picture that plays
+#define SURFACE_HEADER_SIZE 1064  // BITMAPINFOHEADER + 256 RGBQUADs
+#define MAX_PICTURE_SIDE 32767    // window and paint coordinates are signed 16-bit
+// What the frame, caption and menu bar add to a client size, the menu bar's
+// extra pixel included.
+void FrameSize(int32_t *dw, int32_t *dh);
+DWORD SurfaceSize(const Fli_head *head);       // the surface block's bytes
+BOOL WindowFitsPicture(const Fli_head *head);  // the fitted window keeps inside the coordinates
+BOOL PictureFits(const Fli_head *head);        // that, and its surface can be had
+
 // Playback control: pause, frame steps, the playback timer's pace
 extern int16_t bPaused;
 extern WORD wPace;       // IDM_CLASSICPACE or IDM_FILEPACE

@@ -18,9 +18,6 @@ char achFileName[FILE_NAME_SIZE] = "";
 char str[255] = "";
 int16_t bNameTooLong = 0;
 
-#define SURFACE_HEADER_SIZE 1064  // BITMAPINFOHEADER + 256 RGBQUADs
-#define MAX_PICTURE_SIDE 32767
-
 // The window without a file: its first title, and the background painted
 // over whatever picture it showed.
 static void ShowNoFile(HWND hWnd) {
@@ -45,15 +42,6 @@ static int16_t ReadFailed(HWND hWnd) {
   return 0;
 }
 
-// Whether the window fitted to a Width x Height client area keeps its outer
-// size inside the window layer's signed 16-bit coordinates.
-static int16_t WindowFits(WORD Width, WORD Height) {
-  RECT Frame = {0, 0, 0, 0};
-  AdjustWindowRect(&Frame, WS_OVERLAPPEDWINDOW, TRUE);
-  return (int32_t)Width + (Frame.right - Frame.left) <= MAX_PICTURE_SIDE &&
-         (int32_t)Height + (Frame.bottom - Frame.top) + 1 <= MAX_PICTURE_SIDE;
-}
-
 // Opens achFileName and builds the zero-filled surface with its header.
 // A surface that cannot be had is a file that cannot be opened: nothing
 // stays open.
@@ -65,10 +53,10 @@ static int16_t OpenAnimation(HWND hWnd) {
   WORD width = eight(fh->file_header.width);
   WORD height = fh->file_header.height;
   DWORD image = (DWORD)width * (DWORD)height;
-  // Window and paint coordinates are signed 16-bit, and eight() wraps above
-  // 65528: a picture whose row or fitted window passes them gets no surface.
-  int16_t fits = fh->file_header.width <= MAX_PICTURE_SIDE && WindowFits(width, height);
-  hDIBInfo = fits ? GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, SURFACE_HEADER_SIZE + image) : 0;
+  // A picture whose row or fitted window passes the coordinates gets no surface.
+  hDIBInfo = WindowFitsPicture(&fh->file_header)
+                 ? GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, SurfaceSize(&fh->file_header))
+                 : 0;
   BITMAPINFOHEADER *bi = hDIBInfo ? (BITMAPINFOHEADER *)GlobalLock(hDIBInfo) : NULL;
   if (bi == NULL) {
     if (hDIBInfo) GlobalFree(hDIBInfo);

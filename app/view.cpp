@@ -14,8 +14,6 @@ static int32_t nFitPercent = 0;
 // Set when something else drew over the background around the picture.
 int16_t bViewBackgroundLost = 1;
 
-#define MAX_SIDE 32767
-
 static const char szEmptyLine[] = "Drop an FLI or FLC file here, or use File > Open";
 
 // The size modes as the settings name them, by wOperation - IDM_ACTUAL.
@@ -47,7 +45,7 @@ static BOOL ActualLike() { return wOperation != IDM_STRETCH; }
 static void ShownSize(WORD Width, WORD Height, int32_t *w, int32_t *h) {
   uint16_t across = 1, down = 1;
   if (bCorrectAspect && fh != NULL) Fli_PixelAspect(&fh->file_header, &across, &down);
-  Fli_AspectSize(Width, Height, across, down, MAX_SIDE, w, h);
+  Fli_AspectSize(Width, Height, across, down, MAX_PICTURE_SIDE, w, h);
 }
 
 // The largest w x h of the shape sw x sh inside cw x ch, at least 1 x 1.
@@ -62,15 +60,6 @@ static void FitInside(int32_t sw, int32_t sh, int32_t cw, int32_t ch, int32_t *w
   }
   if (*w < 1) *w = 1;
   if (*h < 1) *h = 1;
-}
-
-// What the frame, caption and menu bar add to a client size, the menu bar's
-// extra pixel included.
-static void FrameSize(int32_t *dw, int32_t *dh) {
-  RECT Frame = {0, 0, 0, 0};
-  AdjustWindowRect(&Frame, WS_OVERLAPPEDWINDOW, TRUE);
-  *dw = Frame.right - Frame.left;
-  *dh = Frame.bottom - Frame.top + 1;
 }
 
 // The client size the window is fitted to for a Width x Height picture, and
