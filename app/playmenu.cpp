@@ -1,6 +1,6 @@
-// The Play menu and the keys: pause, frame steps, the pace and its speed,
-// the files of the list; Ctrl+O opens, Ctrl+W and Ctrl+Q close. The pace
-// and the speed are remembered; KAVREL_SPEED chooses the pace for one run.
+// The Play menu: pause, frame steps, the pace and its speed, the files of
+// the list; Ctrl+W and Ctrl+Q close. The pace and the speed are remembered;
+// KAVREL_SPEED chooses the pace for one run.
 #include <cstdlib>
 #include <cstring>
 
@@ -29,26 +29,6 @@ static void SavePlaySettings() {
   wsprintf(speed, "%d", nSpeed);
   WriteProfileString(szPlay, "Pace", wPace == IDM_FILEPACE ? "file" : "classic");
   WriteProfileString(szPlay, "Speed", speed);
-}
-
-WORD KeyCommand(WPARAM key) {
-  if (GetKeyState(VK_CONTROL) < 0) {
-    if (key == 'O') return IDM_OPEN;
-    if (key == 'W' || key == 'Q') return IDM_CLOSE;
-    return 0;
-  }
-  switch (key) {
-    case VK_SPACE: return IDM_PAUSE;
-    case VK_RIGHT: return IDM_NEXTFRAME;
-    case VK_LEFT: return IDM_PREVFRAME;
-    case VK_HOME: return IDM_FIRSTFRAME;
-    case VK_END: return IDM_LASTFRAME;
-    case VK_OEM_4: return IDM_SLOWER;
-    case VK_OEM_6: return IDM_FASTER;
-    case VK_NEXT: return IDM_NEXTFILE;
-    case VK_PRIOR: return IDM_PREVFILE;
-  }
-  return 0;
 }
 
 // Playing on leaves a timer stopped for minimize or the About box to the
