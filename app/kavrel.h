@@ -87,11 +87,12 @@ void GoToFirstFrame(HWND hWnd);
 void StepBack(HWND hWnd);
 void GoToLastFrame(HWND hWnd);
 
-// The Play menu and the keys: the settings read at start-up, the key's
-// command (0: none), the commands (FALSE for an id that is not theirs), and
-// the menu's check marks and greyed items.
+// The keys of the menus: the command of a key pressed in the window (0: none).
+WORD KeyCommand(HWND hWnd, WPARAM key);
+
+// The Play menu: the settings read at start-up, the commands (FALSE for an
+// id that is not theirs), and the menu's check marks and greyed items.
 void LoadPlaySettings();
-WORD KeyCommand(WPARAM key);
 BOOL PlayCommand(HWND hWnd, WORD id, int16_t TimerStopped);
 void PlayMenu(HWND hWnd);
 
@@ -138,7 +139,6 @@ void ViewPaint(HWND hWnd, HDC hDC, const PAINTSTRUCT *ps, const BITMAPINFO *lpHe
                const BYTE *lpBits);
 void ViewPaintEmpty(HWND hWnd);
 void ViewTitle(LPSTR title);  // appends the scale when the screen made the picture smaller
-BOOL ViewKey(HWND hWnd, WPARAM key);
 void ViewDoubleClick(HWND hWnd, LPARAM lParam);
 void ViewInitMenu(HMENU hMenu);
 BOOL ViewCommand(HWND hWnd, WPARAM id);  // FALSE: not a command of the view

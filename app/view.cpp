@@ -236,13 +236,6 @@ static void ToggleFullScreen(HWND hWnd) {
                 MF_BYCOMMAND | (IsWindowFullScreen(hWnd) ? MF_CHECKED : MF_UNCHECKED));
 }
 
-BOOL ViewKey(HWND hWnd, WPARAM key) {
-  if (key == VK_F11) ToggleFullScreen(hWnd);
-  else if (key == VK_ESCAPE && IsWindowFullScreen(hWnd)) ToggleFullScreen(hWnd);
-  else return FALSE;
-  return TRUE;
-}
-
 void ViewDoubleClick(HWND hWnd, LPARAM lParam) {
   if (!bDIBLoaded) return;
   RECT d;

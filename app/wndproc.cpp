@@ -25,7 +25,7 @@ static void AdvanceFrame(HWND hWnd) {
 // A key does what its menu command does (see KeyCommand); the command
 // comes as WM_COMMAND, as a menu choice would.
 static void KeyDown(HWND hWnd, WPARAM key) {
-  WORD id = KeyCommand(key);
+  WORD id = KeyCommand(hWnd, key);
   if (id != 0) SendMessage(hWnd, WM_COMMAND, id, 0);
 }
 
@@ -92,7 +92,7 @@ LRESULT MAINWNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
       AdvanceFrame(hWnd);
       return 0;
     case WM_KEYDOWN:
-      if (!ViewKey(hWnd, wParam)) KeyDown(hWnd, wParam);
+      KeyDown(hWnd, wParam);
       return 0;
     case WM_LBUTTONDBLCLK:
       ViewDoubleClick(hWnd, lParam);
