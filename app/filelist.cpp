@@ -1,9 +1,8 @@
-// A list of files that PgDn and PgUp walk: the command line's words when
+// The list of files that PgDn and PgUp walk: the command line's words when
 // each names a file, the files dropped together, or else the animations in
 // the folder of the file opened, in name order. A file of the list that
 // fails to open is said once and leaves the list.
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,7 +15,7 @@ int16_t bListShown = 0;
 static char **ppList = NULL;
 static int32_t nListRoom = 0;
 
-static void ClearList() {
+void ClearList() {
   for (int32_t i = 0; i < nListFiles; i++) std::free(ppList[i]);
   nListFiles = 0;
   iListFile = 0;
@@ -24,7 +23,7 @@ static void ClearList() {
 }
 
 // Names that do not fit achFileName cannot be played and are left out.
-static void AddToList(LPCSTR name) {
+void AddToList(LPCSTR name) {
   if (std::strlen(name) >= FILE_NAME_SIZE) return;
   if (nListFiles == nListRoom) {
     int32_t room = nListRoom ? 2 * nListRoom : 16;
@@ -106,7 +105,7 @@ void FolderList(LPCSTR name) {
 
 // Plays the first file from entry i on, in the direction step, that opens;
 // those that fail are said and leave the list.
-static BOOL PlayFromList(HWND hWnd, int32_t i, int32_t step) {
+BOOL PlayFromList(HWND hWnd, int32_t i, int32_t step) {
   while (nListFiles > 0) {
     i = ((i % nListFiles) + nListFiles) % nListFiles;
     int32_t was = iListFile;
@@ -125,60 +124,6 @@ void MoveInList(HWND hWnd, int32_t step) {
   if (nListFiles < 2) return;
   bListShown = 1;
   PlayFromList(hWnd, iListFile + step, step);
-}
-
-void DroppedList(HWND hWnd, HDROP hDrop, UINT count) {
-  ClearList();
-  char name[FILE_NAME_SIZE];
-  for (UINT i = 0; i < count; i++)
-    if (DragQueryFile(hDrop, i, NULL, 0) < FILE_NAME_SIZE) {
-      DragQueryFile(hDrop, i, name, sizeof name);
-      AddToList(name);
-    }
-  bListShown = 1;
-  if (PlayFromList(hWnd, 0, 1)) RememberFile(hWnd, achFileName);
-}
-
-// Whether a name is there at all (what it is, the open says).
-static BOOL NameExists(LPCSTR name) {
-  int16_t handle;
-  uint16_t error = DosOpen(name, DOS_OPEN_READ, &handle);
-  if (error == 0) DosClose(handle);
-  return error != ENOENT && error != ENOTDIR;
-}
-
-// Several words, each naming a file that opens and fits achFileName, are a
-// list.
-static BOOL ArgsList() {
-  int16_t n = GetArgCount();
-  if (n < 2) return FALSE;
-  for (int16_t i = 0; i < n; i++) {
-    int16_t handle;
-    if (std::strlen(GetArg(i)) >= FILE_NAME_SIZE) return FALSE;
-    if (DosOpen(GetArg(i), DOS_OPEN_READ, &handle) != 0) return FALSE;
-    DosClose(handle);
-  }
-  ClearList();
-  for (int16_t i = 0; i < n; i++) AddToList(GetArg(i));
-  bListShown = 1;
-  return TRUE;
-}
-
-// The whole command line naming a file is one file, blanks and all, its
-// folder the list; only a line that names nothing may be a list of words.
-void StartCommandLine(HWND hWnd) {
-  int16_t handle;
-  if (!bNameTooLong && NameExists(achFileName)) {
-    if (DosOpen(achFileName, DOS_OPEN_READ, &handle) == 0) {  // a file, not a folder
-      DosClose(handle);
-      FolderList(achFileName);
-    }
-    if (InitDIB(hWnd)) RememberFile(hWnd, achFileName);
-  } else if (ArgsList()) {
-    if (PlayFromList(hWnd, 0, 1)) RememberFile(hWnd, achFileName);
-  } else {
-    InitDIB(hWnd);
-  }
 }
 
 BOOL ListCommand(HWND hWnd, WORD id) {

@@ -109,10 +109,13 @@ void RecentMenu(HWND hWnd);
 void RememberFile(HWND hWnd, LPCSTR name);
 BOOL FileCommand(HWND hWnd, WORD id);
 void FilesDropped(HWND hWnd, HDROP hDrop);
+// The list: emptied, a name added (one too long to play is left out), the
+// first file from entry i on in the direction step that opens played.
+void ClearList();
+void AddToList(LPCSTR name);
+BOOL PlayFromList(HWND hWnd, int32_t i, int32_t step);
 void FolderList(LPCSTR name);
-void DroppedList(HWND hWnd, HDROP hDrop, UINT count);
 void MoveInList(HWND hWnd, int32_t step);
-void StartCommandLine(HWND hWnd);
 BOOL ListCommand(HWND hWnd, WORD id);
 
 // Painting
@@ -153,6 +156,7 @@ int16_t WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, i
 BOOL InitApplication(HINSTANCE hInstance);
 BOOL InitInstance(HINSTANCE hInstance, int16_t nCmdShow);
 void CopyCommandLine(LPCSTR lpCmdLine);
+void StartCommandLine(HWND hWnd);  // at the window's creation
 void BuildHelpPath(HINSTANCE hInstance);
 
 // Program file integrity: 1 when the program file carries its own checksum.

@@ -1,9 +1,12 @@
 // Start-up: the command line into achFileName, the window class and the main
-// window, the help path and the message loop. The integrity check runs
-// before, in main().
+// window, the help path and the message loop; at the window's creation, the
+// command line's file or list of files. The integrity check runs before, in
+// main().
+#include <cerrno>
 #include <cstring>
 
 #include "app/kavrel.h"
+#include "host/dos.h"
 
 HINSTANCE hInst = 0;
 char PathToHelp[HELP_PATH_SIZE] = "";
@@ -35,6 +38,48 @@ void BuildHelpPath(HINSTANCE hInstance) {
   if (dir + sizeof szHelpFile > sizeof PathToHelp) return;
   std::memcpy(PathToHelp, module, dir);
   std::memcpy(PathToHelp + dir, szHelpFile, sizeof szHelpFile);
+}
+
+// Whether a name is there at all (what it is, the open says).
+static BOOL NameExists(LPCSTR name) {
+  int16_t handle;
+  uint16_t error = DosOpen(name, DOS_OPEN_READ, &handle);
+  if (error == 0) DosClose(handle);
+  return error != ENOENT && error != ENOTDIR;
+}
+
+// Several words, each naming a file that opens and fits achFileName, are a
+// list.
+static BOOL ArgsList() {
+  int16_t n = GetArgCount();
+  if (n < 2) return FALSE;
+  for (int16_t i = 0; i < n; i++) {
+    int16_t handle;
+    if (std::strlen(GetArg(i)) >= FILE_NAME_SIZE) return FALSE;
+    if (DosOpen(GetArg(i), DOS_OPEN_READ, &handle) != 0) return FALSE;
+    DosClose(handle);
+  }
+  ClearList();
+  for (int16_t i = 0; i < n; i++) AddToList(GetArg(i));
+  bListShown = 1;
+  return TRUE;
+}
+
+// The whole command line naming a file is one file, blanks and all, its
+// folder the list; only a line that names nothing may be a list of words.
+void StartCommandLine(HWND hWnd) {
+  int16_t handle;
+  if (!bNameTooLong && NameExists(achFileName)) {
+    if (DosOpen(achFileName, DOS_OPEN_READ, &handle) == 0) {  // a file, not a folder
+      DosClose(handle);
+      FolderList(achFileName);
+    }
+    if (InitDIB(hWnd)) RememberFile(hWnd, achFileName);
+  } else if (ArgsList()) {
+    if (PlayFromList(hWnd, 0, 1)) RememberFile(hWnd, achFileName);
+  } else {
+    InitDIB(hWnd);
+  }
 }
 
 BOOL InitApplication(HINSTANCE hInstance) {
