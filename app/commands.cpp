@@ -1,5 +1,7 @@
-// The menu commands (About, Open, Index, Actual, Stretchable) and the About
-// box's dialog procedure.
+// The menu commands: one table of the command ids and what carries each
+// out; here the classic commands (About, Open, Index, Actual, Stretchable),
+// the size modes' switch, closing by key, and the About box's dialog
+// procedure.
 #include <cstring>
 
 #include "app/kavrel.h"
@@ -11,7 +13,7 @@ static const char szFilter[] =
 // The flag stops playback while the box has the activation; it is cleared
 // when the box closes, also when no file played and so no timer restart
 // cleared it, lest a later deactivation stop playback as if the box were open.
-static void About(HWND hWnd) {
+static void About(HWND hWnd, WORD) {
   AboutBoxOpen = 1;
   FARPROC lpProcAbout = MakeProcInstance((FARPROC)ABOUT, hInst);
   DialogBox(hInst, "AboutBox", hWnd, lpProcAbout);
@@ -21,7 +23,7 @@ static void About(HWND hWnd) {
 
 // The dialog starts in the folder of the file playing. A file chosen opens
 // as OpenChosen says: one that fails leaves the file playing, name and all.
-static void Open(HWND hWnd) {
+static void Open(HWND hWnd, WORD) {
   OPENFILENAME ofn;
   std::memset(&ofn, 0, sizeof ofn);
   char folder[FILE_NAME_SIZE];
@@ -47,6 +49,10 @@ static void Open(HWND hWnd) {
   if (OpenChosen(hWnd, chosen)) FolderList(achFileName);
 }
 
+static void HelpIndex(HWND hWnd, WORD) { WinHelp(hWnd, PathToHelp, HELP_INDEX, 0); }
+
+static void Close(HWND hWnd, WORD) { PostMessage(hWnd, WM_CLOSE, 0, 0); }
+
 static void SwitchSizeMode(HWND hWnd, WORD id) {
   CheckMenuItem(GetMenu(hWnd), wOperation, MF_BYCOMMAND | MF_UNCHECKED);
   wOperation = id;
@@ -55,31 +61,46 @@ static void SwitchSizeMode(HWND hWnd, WORD id) {
   ViewSaveSettings();
 }
 
-LRESULT PROCESSMENUCMD(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (wParam) {
-    case IDM_ABOUT:
-      About(hWnd);
-      break;
-    case IDM_OPEN:
-      Open(hWnd);
-      break;
-    case IDM_HELPINDEX:
-      WinHelp(hWnd, PathToHelp, HELP_INDEX, 0);
-      break;
-    case IDM_ACTUAL:
-      if (ViewCommand(hWnd, wParam)) break;  // from a zoom or a window fitted to the screen
-      // Fit first: the size message still finds the old mode.
-      if (bDIBLoaded) MyAdjustWindowSize(hWnd, fh->file_header.width, fh->file_header.height);
-      SwitchSizeMode(hWnd, IDM_ACTUAL);
-      break;
-    case IDM_STRETCH:
-      if (ViewCommand(hWnd, wParam)) break;
-      SwitchSizeMode(hWnd, IDM_STRETCH);
-      break;
-    default:
-      ViewCommand(hWnd, wParam);
-      break;
+// Actual and Stretchable as the classic program has them. Double and
+// Triple, and either from a zoom or from a window fitted to the screen, have
+// the view fit the window again once the mode is switched.
+static void SizeCommand(HWND hWnd, WORD id) {
+  if (id == IDM_DOUBLE || id == IDM_TRIPLE || ViewFittedOtherwise()) {
+    SwitchSizeMode(hWnd, id);
+    ViewRefit(hWnd);
+    return;
   }
+  // Fit first: the size message still finds the old mode.
+  if (id == IDM_ACTUAL && bDIBLoaded)
+    MyAdjustWindowSize(hWnd, fh->file_header.width, fh->file_header.height);
+  SwitchSizeMode(hWnd, id);
+}
+
+typedef void (*COMMANDPROC)(HWND hWnd, WORD id);
+typedef struct tagCOMMANDENTRY {
+  WORD first, last;  // the ids it carries out
+  COMMANDPROC run;
+} COMMANDENTRY;
+
+static const COMMANDENTRY commands[] = {
+    {IDM_ABOUT, IDM_ABOUT, About},
+    {IDM_OPEN, IDM_OPEN, Open},
+    {IDM_HELPINDEX, IDM_HELPINDEX, HelpIndex},
+    {IDM_CLOSE, IDM_CLOSE, Close},
+    {IDM_RECENT, IDM_RECENT + RECENT_FILES - 1, RecentCommand},
+    {IDM_ACTUAL, IDM_TRIPLE, SizeCommand},
+    {IDM_KEEPASPECT, IDM_FULLSCREEN, ViewCommand},
+    {IDM_PAUSE, IDM_LASTFRAME, FrameCommand},
+    {IDM_CLASSICPACE, IDM_FASTER, PaceCommand},
+    {IDM_NEXTFILE, IDM_PREVFILE, ListCommand},
+};
+
+LRESULT PROCESSMENUCMD(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  for (const COMMANDENTRY &c : commands)
+    if (wParam >= c.first && wParam <= c.last) {
+      c.run(hWnd, (WORD)wParam);
+      break;
+    }
   return DefWindowProc(hWnd, message, wParam, lParam);
 }
 

@@ -126,9 +126,4 @@ void MoveInList(HWND hWnd, int32_t step) {
   PlayFromList(hWnd, iListFile + step, step);
 }
 
-BOOL ListCommand(HWND hWnd, WORD id) {
-  if (id == IDM_NEXTFILE) MoveInList(hWnd, 1);
-  else if (id == IDM_PREVFILE) MoveInList(hWnd, -1);
-  else return FALSE;
-  return TRUE;
-}
+void ListCommand(HWND hWnd, WORD id) { MoveInList(hWnd, id == IDM_NEXTFILE ? 1 : -1); }

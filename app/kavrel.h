@@ -90,10 +90,11 @@ void GoToLastFrame(HWND hWnd);
 // The keys of the menus: the command of a key pressed in the window (0: none).
 WORD KeyCommand(HWND hWnd, WPARAM key);
 
-// The Play menu: the settings read at start-up, the commands (FALSE for an
-// id that is not theirs), and the menu's check marks and greyed items.
+// The Play menu: the settings read at start-up, the commands of its ids,
+// and the menu's check marks and greyed items.
 void LoadPlaySettings();
-BOOL PlayCommand(HWND hWnd, WORD id, int16_t TimerStopped);
+void FrameCommand(HWND hWnd, WORD id);  // IDM_PAUSE to IDM_LASTFRAME
+void PaceCommand(HWND hWnd, WORD id);   // IDM_CLASSICPACE to IDM_FASTER
 void PlayMenu(HWND hWnd);
 
 // Files: opening with the reason of a failure (the file playing stays), the
@@ -107,7 +108,7 @@ BOOL OpenChosen(HWND hWnd, LPCSTR name);
 void LoadRecentFiles();
 void RecentMenu(HWND hWnd);
 void RememberFile(HWND hWnd, LPCSTR name);
-BOOL FileCommand(HWND hWnd, WORD id);
+void RecentCommand(HWND hWnd, WORD id);
 void FilesDropped(HWND hWnd, HDROP hDrop);
 // The list: emptied, a name added (one too long to play is left out), the
 // first file from entry i on in the direction step that opens played.
@@ -116,7 +117,7 @@ void AddToList(LPCSTR name);
 BOOL PlayFromList(HWND hWnd, int32_t i, int32_t step);
 void FolderList(LPCSTR name);
 void MoveInList(HWND hWnd, int32_t step);
-BOOL ListCommand(HWND hWnd, WORD id);
+void ListCommand(HWND hWnd, WORD id);  // IDM_NEXTFILE, IDM_PREVFILE
 
 // Painting
 extern WORD wOperation;
@@ -144,7 +145,11 @@ void ViewPaintEmpty(HWND hWnd);
 void ViewTitle(LPSTR title);  // appends the scale when the screen made the picture smaller
 void ViewDoubleClick(HWND hWnd, LPARAM lParam);
 void ViewInitMenu(HMENU hMenu);
-BOOL ViewCommand(HWND hWnd, WPARAM id);  // FALSE: not a command of the view
+void ViewCommand(HWND hWnd, WORD id);  // Keep aspect, Correct aspect, Fullscreen
+// Whether a switch of the size mode has the view fit the window again, and
+// the window fitted again to the picture in the current mode.
+BOOL ViewFittedOtherwise();
+void ViewRefit(HWND hWnd);
 // The size mode, Keep aspect and Correct aspect as the user last chose them.
 void ViewLoadSettings();
 void ViewSaveSettings();
@@ -166,6 +171,9 @@ void ReportChangedProgramFile(HINSTANCE hInstance);
 
 // Window procedure, commands, About box
 extern int16_t AboutBoxOpen;
+// Whether the playback timer is stopped for minimize or the About box until
+// the next activation.
+int16_t PlayTimerStopped();
 LRESULT MAINWNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT PROCESSMENUCMD(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL ABOUT(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,5 +1,5 @@
-// The Play menu: pause, frame steps, the pace and its speed, the files of
-// the list; Ctrl+W and Ctrl+Q close. The pace and the speed are remembered;
+// The Play menu: pause, frame steps, the pace and its speed, and its check
+// marks and greyed items. The pace and the speed are remembered;
 // KAVREL_SPEED chooses the pace for one run.
 #include <cstdlib>
 #include <cstring>
@@ -33,27 +33,27 @@ static void SavePlaySettings() {
 
 // Playing on leaves a timer stopped for minimize or the About box to the
 // next activation.
-static void Pause(HWND hWnd, int16_t TimerStopped) {
+static void Pause(HWND hWnd) {
   bPaused = !bPaused;
   if (bPaused) KillTimer(hWnd, PLAY_TIMER);
-  else if (!TimerStopped) StartPlayTimer(hWnd);
+  else if (!PlayTimerStopped()) StartPlayTimer(hWnd);
 }
 
 // A new pace or speed takes effect at once, and is remembered.
-static void SetPace(HWND hWnd, WORD pace, int16_t speed, int16_t TimerStopped) {
+static void SetPace(HWND hWnd, WORD pace, int16_t speed) {
   if (speed < SLOWEST || speed > FASTEST) return;
   wPace = pace;
   nSpeed = speed;
   SavePlaySettings();
-  if (bDIBLoaded && !bPaused && !TimerStopped) StartPlayTimer(hWnd);
+  if (bDIBLoaded && !bPaused && !PlayTimerStopped()) StartPlayTimer(hWnd);
   PlayMenu(hWnd);
 }
 
 // The frame commands need a file, and Next and Previous a pause.
-static void FrameCommand(HWND hWnd, WORD id, int16_t TimerStopped) {
+void FrameCommand(HWND hWnd, WORD id) {
   if (!bDIBLoaded) return;
   switch (id) {
-    case IDM_PAUSE: Pause(hWnd, TimerStopped); break;
+    case IDM_PAUSE: Pause(hWnd); break;
     case IDM_NEXTFRAME:
       if (!bPaused) return;
       SendMessage(hWnd, WM_TIMER, PLAY_TIMER, 0);  // as a tick would
@@ -75,22 +75,14 @@ static void FrameCommand(HWND hWnd, WORD id, int16_t TimerStopped) {
   if (bDIBLoaded) PlayTitle(hWnd);
 }
 
-BOOL PlayCommand(HWND hWnd, WORD id, int16_t TimerStopped) {
-  switch (id) {
-    case IDM_PAUSE:
-    case IDM_NEXTFRAME:
-    case IDM_PREVFRAME:
-    case IDM_FIRSTFRAME:
-    case IDM_LASTFRAME: FrameCommand(hWnd, id, TimerStopped); break;
-    case IDM_CLASSICPACE:
-    case IDM_FILEPACE: SetPace(hWnd, id, nSpeed, TimerStopped); break;
-    case IDM_SLOWER: SetPace(hWnd, wPace, (int16_t)(nSpeed - 1), TimerStopped); break;
-    case IDM_FASTER: SetPace(hWnd, wPace, (int16_t)(nSpeed + 1), TimerStopped); break;
-    case IDM_CLOSE: PostMessage(hWnd, WM_CLOSE, 0, 0); break;
-    default: return FALSE;
+// The two paces, and Slower and Faster, which the title names.
+void PaceCommand(HWND hWnd, WORD id) {
+  if (id == IDM_CLASSICPACE || id == IDM_FILEPACE) {
+    SetPace(hWnd, id, nSpeed);
+    return;
   }
-  if (bDIBLoaded && (id == IDM_SLOWER || id == IDM_FASTER)) PlayTitle(hWnd);
-  return TRUE;
+  SetPace(hWnd, wPace, (int16_t)(id == IDM_FASTER ? nSpeed + 1 : nSpeed - 1));
+  if (bDIBLoaded) PlayTitle(hWnd);
 }
 
 static void Grey(HMENU hMenu, UINT id, BOOL grey) {

@@ -49,10 +49,9 @@ void RememberFile(HWND hWnd, LPCSTR name) {
   RecentMenu(hWnd);
 }
 
-BOOL FileCommand(HWND hWnd, WORD id) {
-  if (id < IDM_RECENT || id >= IDM_RECENT + RECENT_FILES) return FALSE;
+// The File menu's item of a file opened last opens it as File > Open would.
+void RecentCommand(HWND hWnd, WORD id) {
   char name[FILE_NAME_SIZE];
   std::strcpy(name, achRecent[id - IDM_RECENT]);
   if (name[0] && OpenChosen(hWnd, name)) FolderList(achFileName);
-  return TRUE;
 }

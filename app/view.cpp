@@ -250,33 +250,19 @@ void ViewInitMenu(HMENU hMenu) {
                 MF_BYCOMMAND | (bCorrectAspect ? MF_CHECKED : MF_UNCHECKED));
 }
 
-// The window fitted again to the picture in the current mode.
-static void Refit(HWND hWnd) {
+// A zoom, or a window made smaller to fit the screen: a switch of the size
+// mode fits the window again.
+BOOL ViewFittedOtherwise() { return Zoom() > 1 || nFitPercent != 0; }
+
+void ViewRefit(HWND hWnd) {
   if (bDIBLoaded && ActualLike()) MyAdjustWindowSize(hWnd, fh->file_header.width, fh->file_header.height);
   bViewBackgroundLost = 1;
   InvalidateRect(hWnd, NULL, FALSE);
   if (bDIBLoaded) PlayTitle(hWnd);
 }
 
-static void SwitchMode(HWND hWnd, WORD id) {
-  CheckMenuItem(GetMenu(hWnd), wOperation, MF_BYCOMMAND | MF_UNCHECKED);
-  wOperation = id;
-  CheckMenuItem(GetMenu(hWnd), wOperation, MF_BYCOMMAND | MF_CHECKED);
-  ViewSaveSettings();
-  Refit(hWnd);
-}
-
-BOOL ViewCommand(HWND hWnd, WPARAM id) {
+void ViewCommand(HWND hWnd, WORD id) {
   switch (id) {
-    case IDM_ACTUAL:  // from a zoom or a window fitted to the screen: fitted again
-    case IDM_STRETCH:  // from a window fitted to the screen: the scale leaves the title
-      if (Zoom() == 1 && nFitPercent == 0) return FALSE;
-      SwitchMode(hWnd, (WORD)id);
-      break;
-    case IDM_DOUBLE:
-    case IDM_TRIPLE:
-      SwitchMode(hWnd, (WORD)id);
-      break;
     case IDM_KEEPASPECT:
       bKeepAspect = !bKeepAspect;
       ViewSaveSettings();
@@ -288,13 +274,10 @@ BOOL ViewCommand(HWND hWnd, WPARAM id) {
       bCorrectAspect = !bCorrectAspect;
       ViewSaveSettings();
       ViewInitMenu(GetMenu(hWnd));
-      Refit(hWnd);
+      ViewRefit(hWnd);
       break;
     case IDM_FULLSCREEN:
       ToggleFullScreen(hWnd);
       break;
-    default:
-      return FALSE;
   }
-  return TRUE;
 }

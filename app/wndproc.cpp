@@ -3,6 +3,22 @@
 #include "app/kavrel.h"
 
 int16_t AboutBoxOpen = 0;
+// 1 while the playback timer has been killed on deactivation and is to be
+// started again at the next activation. The Play menu's commands ask for it.
+static int16_t TimerStopped = 0;
+
+int16_t PlayTimerStopped() { return TimerStopped; }
+
+// The command line's file, or list of files, plays from the start.
+static void Created(HWND hWnd) {
+  ViewLoadSettings();
+  DragAcceptFiles(hWnd, TRUE);
+  RecentMenu(hWnd);
+  if (achFileName[0] != '\0') {
+    OutputDebugString(achFileName);
+    StartCommandLine(hWnd);
+  }
+}
 
 // Advances one frame and asks for the repaint of what it changed: at actual
 // size the dirty rectangle with one more column on the left and one more row
@@ -42,34 +58,38 @@ static void SizeChanged(HWND hWnd, WPARAM sizeType) {
   MyAdjustWindowSize(hWnd, fh->file_header.width, fh->file_header.height);
 }
 
-static void Activated(HWND hWnd, WPARAM state, LPARAM lParam, int16_t *TimerStopped) {
+static void Activated(HWND hWnd, WPARAM state, LPARAM lParam) {
   if (state == WA_INACTIVE) {
     WORD WindowMinimized = HIWORD(lParam);
     if (bDIBLoaded && (WindowMinimized || AboutBoxOpen)) {
       KillTimer(hWnd, PLAY_TIMER);
-      *TimerStopped = 1;
+      TimerStopped = 1;
     }
   } else if (state == WA_ACTIVE || state == WA_CLICKACTIVE) {
-    if (*TimerStopped) {
+    if (TimerStopped) {
       if (!bPaused) StartPlayTimer(hWnd);
       AboutBoxOpen = 0;
-      *TimerStopped = 0;
+      TimerStopped = 0;
     }
   }
 }
 
-LRESULT MAINWNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  static int16_t TimerStopped = 0;
+// Without a file, the empty window's line of help.
+static void Paint(HWND hWnd) {
+  if (bDIBLoaded) PAINTDIB(hWnd);
+  else ViewPaintEmpty(hWnd);
+}
 
+static void MenuEntered(HWND hWnd, HMENU hMenu) {
+  CheckMenuItem(hMenu, wOperation, MF_BYCOMMAND | MF_CHECKED);
+  ViewInitMenu(hMenu);
+  PlayMenu(hWnd);
+}
+
+LRESULT MAINWNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      ViewLoadSettings();
-      DragAcceptFiles(hWnd, TRUE);
-      RecentMenu(hWnd);
-      if (achFileName[0] != '\0') {
-        OutputDebugString(achFileName);
-        StartCommandLine(hWnd);
-      }
+      Created(hWnd);
       return 0;
     case WM_DESTROY:
       CleanUp(hWnd);
@@ -79,14 +99,10 @@ LRESULT MAINWNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
       SizeChanged(hWnd, wParam);
       return 0;
     case WM_ACTIVATE:
-      Activated(hWnd, wParam, lParam, &TimerStopped);
+      Activated(hWnd, wParam, lParam);
       return 0;
     case WM_PAINT:
-      if (!bDIBLoaded) {
-        ViewPaintEmpty(hWnd);
-        return 0;
-      }
-      PAINTDIB(hWnd);
+      Paint(hWnd);
       return 0;
     case WM_TIMER:
       AdvanceFrame(hWnd);
@@ -98,14 +114,9 @@ LRESULT MAINWNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
       ViewDoubleClick(hWnd, lParam);
       return 0;
     case WM_COMMAND:
-      if (PlayCommand(hWnd, wParam, TimerStopped) || FileCommand(hWnd, wParam) ||
-          ListCommand(hWnd, wParam))
-        return 0;
       return PROCESSMENUCMD(hWnd, message, wParam, lParam);
     case WM_INITMENU:
-      CheckMenuItem((HMENU)wParam, wOperation, MF_BYCOMMAND | MF_CHECKED);
-      ViewInitMenu((HMENU)wParam);
-      PlayMenu(hWnd);
+      MenuEntered(hWnd, (HMENU)wParam);
       return 0;
     case WM_DROPFILES:
       FilesDropped(hWnd, (HDROP)wParam);
