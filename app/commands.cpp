@@ -27,9 +27,9 @@ static void Open(HWND hWnd, WORD) {
   OPENFILENAME ofn;
   std::memset(&ofn, 0, sizeof ofn);
   char folder[FILE_NAME_SIZE];
-  size_t dir = bDIBLoaded ? (size_t)(BaseName(achPlaying) - achPlaying) : 0;
+  size_t dir = bDIBLoaded ? (size_t)(BaseName(PlayControl.achPlaying) - PlayControl.achPlaying) : 0;
   if (dir > 1) dir--;  // the folder without its last '/', unless it is "/"
-  std::memcpy(folder, achPlaying, dir);
+  std::memcpy(folder, PlayControl.achPlaying, dir);
   folder[dir] = '\0';
   achFileName[0] = '\0';
   bNameTooLong = 0;
@@ -45,7 +45,7 @@ static void Open(HWND hWnd, WORD) {
   achFileName[sizeof achFileName - 1] = '\0';
   char chosen[FILE_NAME_SIZE];
   std::strcpy(chosen, achFileName);
-  if (bDIBLoaded) std::strcpy(achFileName, achPlaying);
+  if (bDIBLoaded) std::strcpy(achFileName, PlayControl.achPlaying);
   if (OpenChosen(hWnd, chosen)) FolderList(achFileName);
 }
 

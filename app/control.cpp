@@ -1,15 +1,12 @@
 // Playback control beyond the classic program: the pause, stepping back and
 // going to the first or last frame, the title while paused or not at 1x, and
 // the pace of the playback timer (the classic tick or the speed in the
-// file's header, times nSpeed's factor).
+// file's header, times PlayControl.nSpeed's factor).
 #include <cstring>
 
 #include "app/kavrel.h"
 
-int16_t bPaused = 0;
-WORD wPace = IDM_CLASSICPACE;
-int16_t nSpeed = 0;
-char achPlaying[FILE_NAME_SIZE] = "";
+PLAYCONTROL PlayControl = {0, IDM_CLASSICPACE, 0, ""};
 
 #define LONGEST_PERIOD 65535  // ms: a timer's period is 16-bit
 #define TICK_MS 55            // the system tick the classic pace runs on
@@ -18,16 +15,16 @@ char achPlaying[FILE_NAME_SIZE] = "";
 // FLI header gives it in 1/70 s, an FLC header in ms; in 64 bits, so that no
 // speed of the 32-bit field overflows on the way to ms.
 static int64_t FilePeriod() {
-  if (wPace != IDM_FILEPACE || fh == NULL) return 0;
+  if (PlayControl.wPace != IDM_FILEPACE || fh == NULL) return 0;
   int64_t ms = fh->file_header.speed;
   if (fh->file_header.type == FLI_TYPE) ms = (ms * 1000 + 35) / 70;
   return ms > 0 ? ms : 0;
 }
 
-// ms times 2 to the -nSpeed, rounded, within a timer's periods.
+// ms times 2 to the -PlayControl.nSpeed, rounded, within a timer's periods.
 static UINT Scaled(int64_t ms) {
-  if (nSpeed > 0) ms = (ms + (1 << (nSpeed - 1))) >> nSpeed;
-  else ms <<= -nSpeed;
+  if (PlayControl.nSpeed > 0) ms = (ms + (1 << (PlayControl.nSpeed - 1))) >> PlayControl.nSpeed;
+  else ms <<= -PlayControl.nSpeed;
   if (ms < 1) return 1;
   return ms > LONGEST_PERIOD ? LONGEST_PERIOD : (UINT)ms;
 }
@@ -37,7 +34,7 @@ static UINT Scaled(int64_t ms) {
 // is scaled and timed to the millisecond.
 void StartPlayTimer(HWND hWnd) {
   int64_t period = FilePeriod();
-  if (period == 0 && nSpeed == 0) SetTimer(hWnd, PLAY_TIMER, PLAY_PERIOD, NULL);
+  if (period == 0 && PlayControl.nSpeed == 0) SetTimer(hWnd, PLAY_TIMER, PLAY_PERIOD, NULL);
   else SetTimerExact(hWnd, PLAY_TIMER, Scaled(period ? period : TICK_MS), NULL);
 }
 
@@ -56,13 +53,14 @@ static int32_t Picture() { return frame > Pictures() ? 1 : frame; }
 // paused - 1/2x". The menu follows.
 void PlayTitle(HWND hWnd) {
   char title[256];
-  if (achFileName[0] != '\0') std::strcpy(achPlaying, achFileName);
-  int n = wsprintf(title, "Kavrel [%s]", BaseName(achPlaying));
-  if (bListShown && nListFiles > 1)
-    n += wsprintf(title + n, " (%ld of %ld)", iListFile + 1, nListFiles);
-  if (bPaused) n += wsprintf(title + n, " - frame %ld of %ld, paused", Picture(), Pictures());
-  if (nSpeed > 0) wsprintf(title + n, " - %dx", 1 << nSpeed);
-  if (nSpeed < 0) wsprintf(title + n, " - 1/%dx", 1 << -nSpeed);
+  if (achFileName[0] != '\0') std::strcpy(PlayControl.achPlaying, achFileName);
+  int n = wsprintf(title, "Kavrel [%s]", BaseName(PlayControl.achPlaying));
+  if (FileList.bShown && FileList.nFiles > 1)
+    n += wsprintf(title + n, " (%ld of %ld)", FileList.iFile + 1, FileList.nFiles);
+  if (PlayControl.bPaused)
+    n += wsprintf(title + n, " - frame %ld of %ld, paused", Picture(), Pictures());
+  if (PlayControl.nSpeed > 0) wsprintf(title + n, " - %dx", 1 << PlayControl.nSpeed);
+  if (PlayControl.nSpeed < 0) wsprintf(title + n, " - 1/%dx", 1 << -PlayControl.nSpeed);
   ViewTitle(title);
   SetWindowText(hWnd, title);
   PlayMenu(hWnd);

@@ -10,8 +10,7 @@ static void DroppedList(HWND hWnd, HDROP hDrop, UINT count) {
       DragQueryFile(hDrop, i, name, sizeof name);
       AddToList(name);
     }
-  bListShown = 1;
-  if (PlayFromList(hWnd, 0, 1)) RememberFile(hWnd, achFileName);
+  if (PlayGivenList(hWnd)) RememberFile(hWnd, achFileName);
 }
 
 void FilesDropped(HWND hWnd, HDROP hDrop) {

@@ -9,40 +9,37 @@
 #include "app/kavrel.h"
 #include "host/base/dos.h"
 
-int32_t nListFiles = 0;
-int32_t iListFile = 0;
-int16_t bListShown = 0;
-static char **ppList = NULL;
-static int32_t nListRoom = 0;
+FILELIST FileList = {NULL, 0, 0, 0, 0};
 
 void ClearList() {
-  for (int32_t i = 0; i < nListFiles; i++) std::free(ppList[i]);
-  nListFiles = 0;
-  iListFile = 0;
-  bListShown = 0;
+  for (int32_t i = 0; i < FileList.nFiles; i++) std::free(FileList.ppNames[i]);
+  FileList.nFiles = 0;
+  FileList.iFile = 0;
+  FileList.bShown = 0;
 }
 
 // Names that do not fit achFileName cannot be played and are left out.
 void AddToList(LPCSTR name) {
   if (std::strlen(name) >= FILE_NAME_SIZE) return;
-  if (nListFiles == nListRoom) {
-    int32_t room = nListRoom ? 2 * nListRoom : 16;
-    char **grown = (char **)std::realloc(ppList, (size_t)room * sizeof *ppList);
+  if (FileList.nFiles == FileList.nRoom) {
+    int32_t room = FileList.nRoom ? 2 * FileList.nRoom : 16;
+    char **grown = (char **)std::realloc(FileList.ppNames, (size_t)room * sizeof *FileList.ppNames);
     if (grown == NULL) return;
-    ppList = grown;
-    nListRoom = room;
+    FileList.ppNames = grown;
+    FileList.nRoom = room;
   }
   char *copy = (char *)std::malloc(std::strlen(name) + 1);
   if (copy == NULL) return;
   std::strcpy(copy, name);
-  ppList[nListFiles++] = copy;
+  FileList.ppNames[FileList.nFiles++] = copy;
 }
 
 static void RemoveFromList(int32_t i) {
-  std::free(ppList[i]);
-  std::memmove(ppList + i, ppList + i + 1, (size_t)(nListFiles - i - 1) * sizeof *ppList);
-  nListFiles--;
-  if (iListFile > i) iListFile--;
+  std::free(FileList.ppNames[i]);
+  std::memmove(FileList.ppNames + i, FileList.ppNames + i + 1,
+               (size_t)(FileList.nFiles - i - 1) * sizeof *FileList.ppNames);
+  FileList.nFiles--;
+  if (FileList.iFile > i) FileList.iFile--;
 }
 
 // Name order as people read it: letters without regard to case, runs of
@@ -98,20 +95,21 @@ void FolderList(LPCSTR name) {
   }
   DosFindClose(&find);
   if (!listed) AddToList(name);
-  if (nListFiles > 1) std::qsort(ppList, (size_t)nListFiles, sizeof *ppList, NameOrder);
-  for (int32_t i = 0; i < nListFiles; i++)
-    if (std::strcmp(ppList[i], name) == 0) iListFile = i;
+  if (FileList.nFiles > 1)
+    std::qsort(FileList.ppNames, (size_t)FileList.nFiles, sizeof *FileList.ppNames, NameOrder);
+  for (int32_t i = 0; i < FileList.nFiles; i++)
+    if (std::strcmp(FileList.ppNames[i], name) == 0) FileList.iFile = i;
 }
 
 // Plays the first file from entry i on, in the direction step, that opens;
 // those that fail are said and leave the list.
-BOOL PlayFromList(HWND hWnd, int32_t i, int32_t step) {
-  while (nListFiles > 0) {
-    i = ((i % nListFiles) + nListFiles) % nListFiles;
-    int32_t was = iListFile;
-    iListFile = i;  // the title counts from it
-    if (OpenFile(hWnd, ppList[i])) return TRUE;
-    iListFile = was;
+static BOOL PlayFromList(HWND hWnd, int32_t i, int32_t step) {
+  while (FileList.nFiles > 0) {
+    i = ((i % FileList.nFiles) + FileList.nFiles) % FileList.nFiles;
+    int32_t was = FileList.iFile;
+    FileList.iFile = i;  // the title counts from it
+    if (OpenFile(hWnd, FileList.ppNames[i])) return TRUE;
+    FileList.iFile = was;
     RemoveFromList(i);
     if (step < 0) i--;
     if (bDIBLoaded) PlayTitle(hWnd);  // the count changed
@@ -121,9 +119,14 @@ BOOL PlayFromList(HWND hWnd, int32_t i, int32_t step) {
 
 // A folder's list shows in the title once it is walked.
 void MoveInList(HWND hWnd, int32_t step) {
-  if (nListFiles < 2) return;
-  bListShown = 1;
-  PlayFromList(hWnd, iListFile + step, step);
+  if (FileList.nFiles < 2) return;
+  FileList.bShown = 1;
+  PlayFromList(hWnd, FileList.iFile + step, step);
+}
+
+BOOL PlayGivenList(HWND hWnd) {
+  FileList.bShown = 1;
+  return PlayFromList(hWnd, 0, 1);
 }
 
 void ListCommand(HWND hWnd, WORD id) { MoveInList(hWnd, id == IDM_NEXTFILE ? 1 : -1); }

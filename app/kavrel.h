@@ -75,10 +75,13 @@ BOOL WindowFitsPicture(const Fli_head *head);  // the fitted window keeps inside
 BOOL PictureFits(const Fli_head *head);        // that, and its surface can be had
 
 // Playback control: pause, frame steps, the playback timer's pace
-extern int16_t bPaused;
-extern WORD wPace;       // IDM_CLASSICPACE or IDM_FILEPACE
-extern int16_t nSpeed;   // the pace times 2 to the nSpeed, -3 to 3
-extern char achPlaying[FILE_NAME_SIZE];  // the file playing, as loaded
+typedef struct tagPLAYCONTROL {
+  int16_t bPaused;
+  WORD wPace;      // IDM_CLASSICPACE or IDM_FILEPACE
+  int16_t nSpeed;  // the pace times 2 to the nSpeed, -3 to 3
+  char achPlaying[FILE_NAME_SIZE];  // the file playing, as loaded
+} PLAYCONTROL;
+extern PLAYCONTROL PlayControl;
 #define SLOWEST (-3)
 #define FASTEST 3
 void StartPlayTimer(HWND hWnd);
@@ -99,9 +102,14 @@ void PlayMenu(HWND hWnd);
 
 // Files: opening with the reason of a failure (the file playing stays), the
 // files opened last, drops, and the list that PgDn and PgUp walk.
-extern int32_t nListFiles;  // files in the list, 0 without one
-extern int32_t iListFile;   // the one opened last, from 0
-extern int16_t bListShown;  // the title shows the place in the list
+typedef struct tagFILELIST {
+  char **ppNames;
+  int32_t nRoom;   // names ppNames has room for
+  int32_t nFiles;  // files in the list, 0 without one
+  int32_t iFile;   // the one opened last, from 0
+  int16_t bShown;  // the title shows the place in the list
+} FILELIST;
+extern FILELIST FileList;
 LPCSTR OpenProblem(LPCSTR name);  // why name cannot play, or NULL
 BOOL OpenFile(HWND hWnd, LPCSTR name);
 BOOL OpenChosen(HWND hWnd, LPCSTR name);
@@ -110,11 +118,12 @@ void RecentMenu(HWND hWnd);
 void RememberFile(HWND hWnd, LPCSTR name);
 void RecentCommand(HWND hWnd, WORD id);
 void FilesDropped(HWND hWnd, HDROP hDrop);
-// The list: emptied, a name added (one too long to play is left out), the
-// first file from entry i on in the direction step that opens played.
+// The list: emptied, and a name added (one too long to play is left out).
+// A list of names given together (the command line's, a drop's) shows the
+// place in the title from the start and plays its first file that opens.
 void ClearList();
 void AddToList(LPCSTR name);
-BOOL PlayFromList(HWND hWnd, int32_t i, int32_t step);
+BOOL PlayGivenList(HWND hWnd);
 void FolderList(LPCSTR name);
 void MoveInList(HWND hWnd, int32_t step);
 void ListCommand(HWND hWnd, WORD id);  // IDM_NEXTFILE, IDM_PREVFILE
@@ -127,9 +136,6 @@ HGLOBAL MAKEINDEXHEADER(const BYTE *lpInfo);
 void OrderPairs();
 
 // The view: zoom, aspect, fullscreen, fitting to the screen, the empty window
-extern int16_t bKeepAspect;
-extern int16_t bCorrectAspect;
-extern int16_t bViewBackgroundLost;
 // Fits the window for a Width x Height picture where the classic fit does
 // not do (zoom, Correct aspect, a picture larger than the screen; while
 // fullscreen only a repaint); FALSE leaves it to the classic fit.

@@ -54,12 +54,17 @@ void OrderPairs() {
 // The box's own message loop goes on painting, and a paint that meets the
 // same failure would open box over box without end: while one is up, a
 // failed paint just draws nothing.
+typedef struct tagPAINTERROR {
+  int16_t bShowing;  // the box is up
+} PAINTERROR;
+
+static PAINTERROR PaintError = {0};
+
 static void ShowError(HWND hWnd, LPCSTR text) {
-  static int16_t bShowing = 0;
-  if (bShowing) return;
-  bShowing = 1;
+  if (PaintError.bShowing) return;
+  PaintError.bShowing = 1;
   MessageBox(hWnd, text, "Error", MB_ICONHAND);
-  bShowing = 0;
+  PaintError.bShowing = 0;
 }
 
 // The update rectangle at actual size, clamped to the animation's picture.

@@ -127,7 +127,7 @@ void CleanUp(HWND hWnd) {
     fh = NULL;
   }
   bDIBLoaded = 0;
-  bPaused = 0;
+  PlayControl.bPaused = 0;
   DeletePalette();
   if (hDIBInfo != 0) {
     GlobalFree(hDIBInfo);

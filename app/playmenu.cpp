@@ -13,39 +13,39 @@ static const char szPlay[] = "Play";
 void LoadPlaySettings() {
   const char *speed = std::getenv("KAVREL_SPEED");
   if (speed != NULL) {
-    wPace = std::strcmp(speed, "file") == 0 ? IDM_FILEPACE : IDM_CLASSICPACE;
-    nSpeed = 0;
+    PlayControl.wPace = std::strcmp(speed, "file") == 0 ? IDM_FILEPACE : IDM_CLASSICPACE;
+    PlayControl.nSpeed = 0;
     return;
   }
   char pace[16];
   GetProfileString(szPlay, "Pace", "classic", pace, sizeof pace);
-  wPace = std::strcmp(pace, "file") == 0 ? IDM_FILEPACE : IDM_CLASSICPACE;
-  nSpeed = GetProfileInt(szPlay, "Speed", 0);
-  if (nSpeed < SLOWEST || nSpeed > FASTEST) nSpeed = 0;
+  PlayControl.wPace = std::strcmp(pace, "file") == 0 ? IDM_FILEPACE : IDM_CLASSICPACE;
+  PlayControl.nSpeed = GetProfileInt(szPlay, "Speed", 0);
+  if (PlayControl.nSpeed < SLOWEST || PlayControl.nSpeed > FASTEST) PlayControl.nSpeed = 0;
 }
 
 static void SavePlaySettings() {
   char speed[8];
-  wsprintf(speed, "%d", nSpeed);
-  WriteProfileString(szPlay, "Pace", wPace == IDM_FILEPACE ? "file" : "classic");
+  wsprintf(speed, "%d", PlayControl.nSpeed);
+  WriteProfileString(szPlay, "Pace", PlayControl.wPace == IDM_FILEPACE ? "file" : "classic");
   WriteProfileString(szPlay, "Speed", speed);
 }
 
 // Playing on leaves a timer stopped for minimize or the About box to the
 // next activation.
 static void Pause(HWND hWnd) {
-  bPaused = !bPaused;
-  if (bPaused) KillTimer(hWnd, PLAY_TIMER);
+  PlayControl.bPaused = !PlayControl.bPaused;
+  if (PlayControl.bPaused) KillTimer(hWnd, PLAY_TIMER);
   else if (!PlayTimerStopped()) StartPlayTimer(hWnd);
 }
 
 // A new pace or speed takes effect at once, and is remembered.
 static void SetPace(HWND hWnd, WORD pace, int16_t speed) {
   if (speed < SLOWEST || speed > FASTEST) return;
-  wPace = pace;
-  nSpeed = speed;
+  PlayControl.wPace = pace;
+  PlayControl.nSpeed = speed;
   SavePlaySettings();
-  if (bDIBLoaded && !bPaused && !PlayTimerStopped()) StartPlayTimer(hWnd);
+  if (bDIBLoaded && !PlayControl.bPaused && !PlayTimerStopped()) StartPlayTimer(hWnd);
   PlayMenu(hWnd);
 }
 
@@ -55,11 +55,11 @@ void FrameCommand(HWND hWnd, WORD id) {
   switch (id) {
     case IDM_PAUSE: Pause(hWnd); break;
     case IDM_NEXTFRAME:
-      if (!bPaused) return;
+      if (!PlayControl.bPaused) return;
       SendMessage(hWnd, WM_TIMER, PLAY_TIMER, 0);  // as a tick would
       break;
     case IDM_PREVFRAME:
-      if (!bPaused) return;
+      if (!PlayControl.bPaused) return;
       StepBack(hWnd);
       InvalidateRect(hWnd, NULL, FALSE);
       break;
@@ -78,10 +78,11 @@ void FrameCommand(HWND hWnd, WORD id) {
 // The two paces, and Slower and Faster, which the title names.
 void PaceCommand(HWND hWnd, WORD id) {
   if (id == IDM_CLASSICPACE || id == IDM_FILEPACE) {
-    SetPace(hWnd, id, nSpeed);
+    SetPace(hWnd, id, PlayControl.nSpeed);
     return;
   }
-  SetPace(hWnd, wPace, (int16_t)(id == IDM_FASTER ? nSpeed + 1 : nSpeed - 1));
+  int16_t speed = PlayControl.nSpeed;
+  SetPace(hWnd, PlayControl.wPace, (int16_t)(id == IDM_FASTER ? speed + 1 : speed - 1));
   if (bDIBLoaded) PlayTitle(hWnd);
 }
 
@@ -95,16 +96,16 @@ static void Check(HMENU hMenu, UINT id, BOOL check) {
 
 void PlayMenu(HWND hWnd) {
   HMENU hMenu = GetMenu(hWnd);
-  Check(hMenu, IDM_PAUSE, bDIBLoaded && bPaused);
-  Check(hMenu, IDM_CLASSICPACE, wPace == IDM_CLASSICPACE);
-  Check(hMenu, IDM_FILEPACE, wPace == IDM_FILEPACE);
+  Check(hMenu, IDM_PAUSE, bDIBLoaded && PlayControl.bPaused);
+  Check(hMenu, IDM_CLASSICPACE, PlayControl.wPace == IDM_CLASSICPACE);
+  Check(hMenu, IDM_FILEPACE, PlayControl.wPace == IDM_FILEPACE);
   Grey(hMenu, IDM_PAUSE, !bDIBLoaded);
-  Grey(hMenu, IDM_NEXTFRAME, !bDIBLoaded || !bPaused);
-  Grey(hMenu, IDM_PREVFRAME, !bDIBLoaded || !bPaused);
+  Grey(hMenu, IDM_NEXTFRAME, !bDIBLoaded || !PlayControl.bPaused);
+  Grey(hMenu, IDM_PREVFRAME, !bDIBLoaded || !PlayControl.bPaused);
   Grey(hMenu, IDM_FIRSTFRAME, !bDIBLoaded);
   Grey(hMenu, IDM_LASTFRAME, !bDIBLoaded);
-  Grey(hMenu, IDM_SLOWER, nSpeed <= SLOWEST);
-  Grey(hMenu, IDM_FASTER, nSpeed >= FASTEST);
-  Grey(hMenu, IDM_NEXTFILE, nListFiles < 2);
-  Grey(hMenu, IDM_PREVFILE, nListFiles < 2);
+  Grey(hMenu, IDM_SLOWER, PlayControl.nSpeed <= SLOWEST);
+  Grey(hMenu, IDM_FASTER, PlayControl.nSpeed >= FASTEST);
+  Grey(hMenu, IDM_NEXTFILE, FileList.nFiles < 2);
+  Grey(hMenu, IDM_PREVFILE, FileList.nFiles < 2);
 }

@@ -6,13 +6,21 @@
 #include "flic/aspect.h"
 #include "app/kavrel.h"
 
-int16_t bKeepAspect = 0;
-int16_t bCorrectAspect = 0;
-// The scale in percent when the fitted window had to be made smaller to fit
-// the screen, else 0.
-static int32_t nFitPercent = 0;
-// Set when something else drew over the background around the picture.
-int16_t bViewBackgroundLost = 1;
+typedef struct tagVIEWSTATE {
+  int16_t bKeepAspect;
+  int16_t bCorrectAspect;
+  // The scale in percent when the fitted window had to be made smaller to
+  // fit the screen, else 0.
+  int32_t nFitPercent;
+  // Set when something else drew over the background around the picture.
+  int16_t bBackgroundLost;
+  // Where the picture lay, the client size and the brush when the
+  // background was last drawn whole.
+  RECT rcLastPicture, rcLastClient;
+  HBRUSH hLastBrush;
+} VIEWSTATE;
+
+static VIEWSTATE View = {0, 0, 0, 1, {0, 0, 0, 0}, {0, 0, 0, 0}, 0};
 
 static const char szEmptyLine[] = "Drop an FLI or FLC file here, or use File > Open";
 
@@ -25,15 +33,15 @@ void ViewLoadSettings() {
   GetProfileString(szView, "Size", "actual", mode, sizeof mode);
   for (WORD i = 0; i < 4; i++)
     if (std::strcmp(mode, szSizeModes[i]) == 0) wOperation = (WORD)(IDM_ACTUAL + i);
-  bKeepAspect = GetProfileInt(szView, "KeepAspect", 0) != 0;
-  bCorrectAspect = GetProfileInt(szView, "CorrectAspect", 0) != 0;
+  View.bKeepAspect = GetProfileInt(szView, "KeepAspect", 0) != 0;
+  View.bCorrectAspect = GetProfileInt(szView, "CorrectAspect", 0) != 0;
 }
 
 void ViewSaveSettings() {
   if (wOperation >= IDM_ACTUAL && wOperation <= IDM_TRIPLE)
     WriteProfileString(szView, "Size", szSizeModes[wOperation - IDM_ACTUAL]);
-  WriteProfileString(szView, "KeepAspect", bKeepAspect ? "1" : "0");
-  WriteProfileString(szView, "CorrectAspect", bCorrectAspect ? "1" : "0");
+  WriteProfileString(szView, "KeepAspect", View.bKeepAspect ? "1" : "0");
+  WriteProfileString(szView, "CorrectAspect", View.bCorrectAspect ? "1" : "0");
 }
 
 static int32_t Zoom() { return wOperation == IDM_TRIPLE ? 3 : wOperation == IDM_DOUBLE ? 2 : 1; }
@@ -44,7 +52,7 @@ static BOOL ActualLike() { return wOperation != IDM_STRETCH; }
 // shape of its display's pixels.
 static void ShownSize(WORD Width, WORD Height, int32_t *w, int32_t *h) {
   uint16_t across = 1, down = 1;
-  if (bCorrectAspect && fh != NULL) Fli_PixelAspect(&fh->file_header, &across, &down);
+  if (View.bCorrectAspect && fh != NULL) Fli_PixelAspect(&fh->file_header, &across, &down);
   Fli_AspectSize(Width, Height, across, down, MAX_PICTURE_SIDE, w, h);
 }
 
@@ -99,8 +107,8 @@ static void KeepOnScreen(HWND hWnd) {
 
 // The scale the title shows, retitled when it changes.
 static void SetFitPercent(HWND hWnd, int32_t percent) {
-  int32_t before = nFitPercent;
-  nFitPercent = percent;
+  int32_t before = View.nFitPercent;
+  View.nFitPercent = percent;
   if (bDIBLoaded && before != percent) PlayTitle(hWnd);
 }
 
@@ -122,9 +130,9 @@ BOOL ViewFitWindow(HWND hWnd, WORD Width, WORD Height) {
 }
 
 void ViewTitle(LPSTR title) {
-  if (nFitPercent == 0 || !ActualLike()) return;
+  if (View.nFitPercent == 0 || !ActualLike()) return;
   char scale[16];
-  wsprintf(scale, " - %ld%%", nFitPercent);
+  wsprintf(scale, " - %ld%%", View.nFitPercent);
   int n = 0;
   while (title[n]) n++;
   for (int i = 0; scale[i] && n < 254; i++) title[n++] = scale[i];
@@ -134,8 +142,8 @@ void ViewTitle(LPSTR title) {
 BOOL ViewScaled(HWND hWnd) {
   if (fh == NULL) return FALSE;
   if (IsWindowFullScreen(hWnd)) return TRUE;
-  if (wOperation == IDM_STRETCH) return bKeepAspect;
-  if (Zoom() > 1 || nFitPercent != 0) return TRUE;
+  if (wOperation == IDM_STRETCH) return View.bKeepAspect;
+  if (Zoom() > 1 || View.nFitPercent != 0) return TRUE;
   int32_t w, h;
   ShownSize(fh->file_header.width, fh->file_header.height, &w, &h);
   return w != fh->file_header.width || h != fh->file_header.height;
@@ -150,8 +158,8 @@ static void PictureRect(HWND hWnd, RECT *d) {
   if (ActualLike() && !IsWindowFullScreen(hWnd)) {
     // At its size, or, made smaller to fit the screen, over the client area
     // that was fitted to its shape.
-    w = nFitPercent == 0 ? sw * Zoom() : rc.right;
-    h = nFitPercent == 0 ? sh * Zoom() : rc.bottom;
+    w = View.nFitPercent == 0 ? sw * Zoom() : rc.right;
+    h = View.nFitPercent == 0 ? sh * Zoom() : rc.bottom;
     d->left = d->top = 0;
   } else {
     FitInside(sw, sh, rc.right, rc.bottom, &w, &h);
@@ -182,14 +190,13 @@ void ViewMapRect(HWND hWnd, RECT *rc) {
 // The background around the picture, drawn when the picture's place or the
 // client size changed since it was last drawn whole.
 static void PaintBackground(HWND hWnd, HDC hDC, const PAINTSTRUCT *ps, const RECT &d) {
-  static RECT lastPicture, lastClient;
-  static HBRUSH lastBrush = 0;
   RECT rc;
   GetClientRect(hWnd, &rc);
   HBRUSH brush = IsWindowFullScreen(hWnd) ? (HBRUSH)GetStockObject(BLACK_BRUSH)
                                           : (HBRUSH)(COLOR_WINDOW + 1);
-  if (brush == lastBrush && !bViewBackgroundLost && std::memcmp(&d, &lastPicture, sizeof d) == 0 &&
-      std::memcmp(&rc, &lastClient, sizeof rc) == 0)
+  if (brush == View.hLastBrush && !View.bBackgroundLost &&
+      std::memcmp(&d, &View.rcLastPicture, sizeof d) == 0 &&
+      std::memcmp(&rc, &View.rcLastClient, sizeof rc) == 0)
     return;
   RECT bands[4] = {{0, 0, rc.right, d.top}, {0, d.bottom, rc.right, rc.bottom},
                    {0, d.top, d.left, d.bottom}, {d.right, d.top, rc.right, d.bottom}};
@@ -199,10 +206,10 @@ static void PaintBackground(HWND hWnd, HDC hDC, const PAINTSTRUCT *ps, const REC
     InvalidateRect(hWnd, NULL, FALSE);  // the rest at the next paint
     return;
   }
-  lastPicture = d;
-  lastClient = rc;
-  lastBrush = brush;
-  bViewBackgroundLost = 0;
+  View.rcLastPicture = d;
+  View.rcLastClient = rc;
+  View.hLastBrush = brush;
+  View.bBackgroundLost = 0;
 }
 
 void ViewPaint(HWND hWnd, HDC hDC, const PAINTSTRUCT *ps, const BITMAPINFO *lpHeader,
@@ -225,12 +232,12 @@ void ViewPaintEmpty(HWND hWnd) {
   FillRect(hDC, &ps.rcPaint, (HBRUSH)(COLOR_WINDOW + 1));
   DrawText(hDC, szEmptyLine, -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   EndPaint(hWnd, &ps);
-  bViewBackgroundLost = 1;
+  View.bBackgroundLost = 1;
 }
 
 static void ToggleFullScreen(HWND hWnd) {
   SetWindowFullScreen(hWnd, !IsWindowFullScreen(hWnd));
-  bViewBackgroundLost = 1;
+  View.bBackgroundLost = 1;
   InvalidateRect(hWnd, NULL, FALSE);
   CheckMenuItem(GetMenu(hWnd), IDM_FULLSCREEN,
                 MF_BYCOMMAND | (IsWindowFullScreen(hWnd) ? MF_CHECKED : MF_UNCHECKED));
@@ -245,18 +252,20 @@ void ViewDoubleClick(HWND hWnd, LPARAM lParam) {
 }
 
 void ViewInitMenu(HMENU hMenu) {
-  CheckMenuItem(hMenu, IDM_KEEPASPECT, MF_BYCOMMAND | (bKeepAspect ? MF_CHECKED : MF_UNCHECKED));
+  CheckMenuItem(hMenu, IDM_KEEPASPECT,
+                MF_BYCOMMAND | (View.bKeepAspect ? MF_CHECKED : MF_UNCHECKED));
   CheckMenuItem(hMenu, IDM_CORRECTASPECT,
-                MF_BYCOMMAND | (bCorrectAspect ? MF_CHECKED : MF_UNCHECKED));
+                MF_BYCOMMAND | (View.bCorrectAspect ? MF_CHECKED : MF_UNCHECKED));
 }
 
 // A zoom, or a window made smaller to fit the screen: a switch of the size
 // mode fits the window again.
-BOOL ViewFittedOtherwise() { return Zoom() > 1 || nFitPercent != 0; }
+BOOL ViewFittedOtherwise() { return Zoom() > 1 || View.nFitPercent != 0; }
 
 void ViewRefit(HWND hWnd) {
-  if (bDIBLoaded && ActualLike()) MyAdjustWindowSize(hWnd, fh->file_header.width, fh->file_header.height);
-  bViewBackgroundLost = 1;
+  if (bDIBLoaded && ActualLike())
+    MyAdjustWindowSize(hWnd, fh->file_header.width, fh->file_header.height);
+  View.bBackgroundLost = 1;
   InvalidateRect(hWnd, NULL, FALSE);
   if (bDIBLoaded) PlayTitle(hWnd);
 }
@@ -264,14 +273,14 @@ void ViewRefit(HWND hWnd) {
 void ViewCommand(HWND hWnd, WORD id) {
   switch (id) {
     case IDM_KEEPASPECT:
-      bKeepAspect = !bKeepAspect;
+      View.bKeepAspect = !View.bKeepAspect;
       ViewSaveSettings();
       ViewInitMenu(GetMenu(hWnd));
-      bViewBackgroundLost = 1;
+      View.bBackgroundLost = 1;
       InvalidateRect(hWnd, NULL, FALSE);
       break;
     case IDM_CORRECTASPECT:
-      bCorrectAspect = !bCorrectAspect;
+      View.bCorrectAspect = !View.bCorrectAspect;
       ViewSaveSettings();
       ViewInitMenu(GetMenu(hWnd));
       ViewRefit(hWnd);

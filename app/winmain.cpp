@@ -61,7 +61,6 @@ static BOOL ArgsList() {
   }
   ClearList();
   for (int16_t i = 0; i < n; i++) AddToList(GetArg(i));
-  bListShown = 1;
   return TRUE;
 }
 
@@ -76,7 +75,7 @@ void StartCommandLine(HWND hWnd) {
     }
     if (InitDIB(hWnd)) RememberFile(hWnd, achFileName);
   } else if (ArgsList()) {
-    if (PlayFromList(hWnd, 0, 1)) RememberFile(hWnd, achFileName);
+    if (PlayGivenList(hWnd)) RememberFile(hWnd, achFileName);
   } else {
     InitDIB(hWnd);
   }

@@ -67,7 +67,7 @@ static void Activated(HWND hWnd, WPARAM state, LPARAM lParam) {
     }
   } else if (state == WA_ACTIVE || state == WA_CLICKACTIVE) {
     if (TimerStopped) {
-      if (!bPaused) StartPlayTimer(hWnd);
+      if (!PlayControl.bPaused) StartPlayTimer(hWnd);
       AboutBoxOpen = 0;
       TimerStopped = 0;
     }
