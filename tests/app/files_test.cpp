@@ -46,11 +46,45 @@ bool Shows(const Live &live, int k) {
   return true;
 }
 
-void Expect(Script &s, const std::string &title, int colour) {
-  s.Call([title, colour](const Live &live) {
-    EXPECT_EQ(live.main.title, title);
-    EXPECT_TRUE(Shows(live, colour)) << "not colour " << colour;
-  });
+// One user action: a key, a menu command, files dropped on the window, or
+// a file chosen in File > Open; when it fails, its message box is dismissed.
+// None of them (kStart): the state the program starts in.
+struct Act {
+  UINT key = 0, menu = 0;
+  std::vector<std::string> drop;
+  std::string open;
+  bool fails = false;
+};
+Act K(UINT vk) { return {vk, 0, {}, "", false}; }
+Act M(UINT id) { return {0, id, {}, "", false}; }
+Act D(const std::vector<std::string> &paths) { return {0, 0, paths, "", false}; }
+Act O(const std::string &path) { return {0, 0, {}, path, false}; }
+Act Fails(Act a) {
+  a.fails = true;
+  return a;
+}
+const Act kStart;
+
+// The title, and the colour the whole picture shows.
+struct State {
+  std::string title;
+  int colour;
+};
+
+typedef std::vector<std::pair<Act, State>> Steps;
+
+void Add(Script &s, const Steps &steps) {
+  for (const auto &[a, want] : steps) {
+    if (a.key) s.Key(a.key);
+    else if (a.menu) s.Menu(a.menu);
+    else if (!a.drop.empty()) s.Drop(a.drop);
+    else if (!a.open.empty()) s.Menu(IDM_OPEN).OnFileDialog().AnswerFile(a.open);
+    if (a.fails) s.OnMessageBox().DismissMessageBox();
+    s.Call([want](const Live &live) {
+      EXPECT_EQ(live.main.title, want.title);
+      EXPECT_TRUE(Shows(live, want.colour)) << "not colour " << want.colour;
+    });
+  }
 }
 
 // The command line's words each naming a file are a list in their order;
@@ -60,17 +94,12 @@ TEST(FileList, TheCommandLinesFilesInTheirOrder) {
     Folder f("list");
     std::string c = f.Add("c.fli", 3), a = f.Add("a.fli", 1), b = f.Add("b flc.flc", 2);
     Script s;
-    Expect(s, "Kavrel [c.fli] (1 of 3)", 3);
-    s.Key(VK_NEXT);
-    Expect(s, "Kavrel [a.fli] (2 of 3)", 1);
-    s.Menu(IDM_NEXTFILE);
-    Expect(s, "Kavrel [b flc.flc] (3 of 3)", 2);
-    s.Key(VK_NEXT);
-    Expect(s, "Kavrel [c.fli] (1 of 3)", 3);
-    s.Key(VK_PRIOR);
-    Expect(s, "Kavrel [b flc.flc] (3 of 3)", 2);
-    s.Menu(IDM_PREVFILE);
-    Expect(s, "Kavrel [a.fli] (2 of 3)", 1);
+    Add(s, {{kStart, {"Kavrel [c.fli] (1 of 3)", 3}},
+            {K(VK_NEXT), {"Kavrel [a.fli] (2 of 3)", 1}},
+            {M(IDM_NEXTFILE), {"Kavrel [b flc.flc] (3 of 3)", 2}},
+            {K(VK_NEXT), {"Kavrel [c.fli] (1 of 3)", 3}},
+            {K(VK_PRIOR), {"Kavrel [b flc.flc] (3 of 3)", 2}},
+            {M(IDM_PREVFILE), {"Kavrel [a.fli] (2 of 3)", 1}}});
     s.EnterMenu().Call([](const Live &live) {
       auto grayed = live.main.grayed;
       EXPECT_FALSE(grayed[IDM_NEXTFILE]);
@@ -116,13 +145,10 @@ TEST(FileList, AFileThatFailsIsSaidOnceAndSkipped) {
     std::fputs("no animation", junk);
     std::fclose(junk);
     Script s;
-    Expect(s, "Kavrel [a.fli] (1 of 3)", 1);
-    s.Key(VK_NEXT).OnMessageBox().DismissMessageBox();
-    Expect(s, "Kavrel [c.fli] (2 of 2)", 3);
-    s.Key(VK_NEXT);
-    Expect(s, "Kavrel [a.fli] (1 of 2)", 1);
-    s.Key(VK_PRIOR);
-    Expect(s, "Kavrel [c.fli] (2 of 2)", 3);
+    Add(s, {{kStart, {"Kavrel [a.fli] (1 of 3)", 1}},
+            {Fails(K(VK_NEXT)), {"Kavrel [c.fli] (2 of 2)", 3}},
+            {K(VK_NEXT), {"Kavrel [a.fli] (1 of 2)", 1}},
+            {K(VK_PRIOR), {"Kavrel [c.fli] (2 of 2)", 3}}});
     s.Close();
     probe::Run r = Play({a, bad, c}, s);
     EXPECT_FALSE(r.stepsLeft);
@@ -140,13 +166,10 @@ TEST(FileList, OneFileWalksTheAnimationsOfItsFolder) {
     f.Add("notes.txt", 6);
     fs::create_directories(f.dir + "/sub.fli");
     Script s;
-    Expect(s, "Kavrel [a2.flc]", 3);
-    s.Key(VK_NEXT);
-    Expect(s, "Kavrel [a10.fli] (3 of 4)", 4);
-    s.Key(VK_NEXT);
-    Expect(s, "Kavrel [B.FLC] (4 of 4)", 5);
-    s.Key(VK_NEXT);
-    Expect(s, "Kavrel [a1.fli] (1 of 4)", 2);
+    Add(s, {{kStart, {"Kavrel [a2.flc]", 3}},
+            {K(VK_NEXT), {"Kavrel [a10.fli] (3 of 4)", 4}},
+            {K(VK_NEXT), {"Kavrel [B.FLC] (4 of 4)", 5}},
+            {K(VK_NEXT), {"Kavrel [a1.fli] (1 of 4)", 2}}});
     s.Close();
     probe::Run r = Play({f.dir + "/a2.flc"}, s);
     EXPECT_FALSE(r.stepsLeft);
@@ -162,16 +185,11 @@ TEST(Drop, OpensAsFileOpenWould) {
     Folder f("drop");
     std::string a = f.Add("a.fli", 1), b = f.Add("b.fli", 2), c = f.Add("c.fli", 3);
     Script s;
-    s.Drop({b});
-    Expect(s, "Kavrel [b.fli]", 2);
-    s.Key(VK_NEXT);
-    Expect(s, "Kavrel [c.fli] (3 of 3)", 3);
-    s.Drop({f.dir + "/gone.fli"}).OnMessageBox().DismissMessageBox();
-    Expect(s, "Kavrel [c.fli] (3 of 3)", 3);
-    s.Drop({c, a});
-    Expect(s, "Kavrel [c.fli] (1 of 2)", 3);
-    s.Key(VK_NEXT);
-    Expect(s, "Kavrel [a.fli] (2 of 2)", 1);
+    Add(s, {{D({b}), {"Kavrel [b.fli]", 2}},
+            {K(VK_NEXT), {"Kavrel [c.fli] (3 of 3)", 3}},
+            {Fails(D({f.dir + "/gone.fli"})), {"Kavrel [c.fli] (3 of 3)", 3}},
+            {D({c, a}), {"Kavrel [c.fli] (1 of 2)", 3}},
+            {K(VK_NEXT), {"Kavrel [a.fli] (2 of 2)", 1}}});
     s.Close();
     probe::Run r = Play({}, s);
     EXPECT_FALSE(r.stepsLeft);
@@ -198,8 +216,11 @@ TEST(RecentFiles, TheFiveOpenedLastAreOnTheFileMenu) {
     const char *leaves[] = {"r0.fli", "r1.fli", "r2.fli", "r3.fli", "r4.fli", "r5.fli", "r6&.fli"};
     for (int i = 0; i < 7; i++) names.push_back(f.Add(leaves[i], i + 1));
     Script s;
-    for (int i = 1; i < 7; i++) s.Menu(IDM_OPEN).OnFileDialog().AnswerFile(names[i]);
-    s.Menu(IDM_OPEN).OnFileDialog().AnswerFile(names[3]);  // again: it moves to the top
+    Steps opened;
+    for (int i = 1; i < 7; i++)
+      opened.push_back({O(names[i]), {"Kavrel [" + std::string(leaves[i]) + "]", i + 1}});
+    opened.push_back({O(names[3]), {"Kavrel [r3.fli]", 4}});  // again: it moves to the top
+    Add(s, opened);
     s.Call([&](const Live &live) {
       const int order[] = {3, 6, 5, 4, 2};
       for (int i = 0; i < 5; i++) {
@@ -208,8 +229,7 @@ TEST(RecentFiles, TheFiveOpenedLastAreOnTheFileMenu) {
         EXPECT_EQ(live.main.menuTexts.at(IDM_RECENT + i), Item(i + 1, name));
       }
     });
-    s.Menu(IDM_RECENT + 4);
-    Expect(s, "Kavrel [r2.fli]", 3);
+    Add(s, {{M(IDM_RECENT + 4), {"Kavrel [r2.fli]", 3}}});
     s.Close();
     probe::Run r = Play({names[0]}, s);
     EXPECT_FALSE(r.stepsLeft);

@@ -388,7 +388,8 @@ TEST(PlayMenuAndKeys, KavrelSpeedFilePlaysAtTheHeadersSpeed) {
       host::headless::Options o;
       o.maxVirtualMs = 4000000;
       o.tickMs = c.tick;
-      probe::Run r = Play({fixture::WriteTemp("speed.flc", fixture::Strips(c.type, c.speed, true))}, s, o);
+      std::string file = fixture::WriteTemp("speed.flc", fixture::Strips(c.type, c.speed, true));
+      probe::Run r = Play({file}, s, o);
       EXPECT_FALSE(r.stepsLeft);
       EXPECT_FALSE(r.timedOut);
       ASSERT_EQ(r.timersAlive.size(), 1u);
