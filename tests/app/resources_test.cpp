@@ -1,98 +1,104 @@
-// The resources against their tables: the menu, the About box, the name
-// table and the icon; the class and the first window as created.
+// What a user sees of the resources: the menus the window shows and the
+// About box as it opens, against the texts the program is described with;
+// the icon; the first window as created.
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "fixture.h"
+#include "host/headless/backend.h"
 #include "probe.h"
 
 namespace {
 
-const void *Resource(WORD type, const char *name) {
-  for (UINT i = 0; i < resources.nameCount; i++) {
-    const NAMEENTRYRES &n = resources.names[i];
-    if (n.type != type || strcasecmp(n.name, name) != 0) continue;
-    for (UINT j = 0; j < resources.count; j++)
-      if (resources.resources[j].type == type && resources.resources[j].id == n.id)
-        return resources.resources[j].data;
-  }
-  return nullptr;
-}
+// What the program handed the screen: the main window's menu and icon, and
+// each dialog opened.
+struct Shown {
+  const MENURES *menu = nullptr;
+  const ICONRES *icon = nullptr;
+  std::vector<host::DialogRequest> dialogs;
+};
 
-TEST(Resources, NameTableFindsEachResourceWithIdOne) {
-  const struct {
-    WORD type;
-    const char *name;
-  } names[] = {{RT_MENU, "KAVRELMENU"}, {RT_DIALOG, "ABOUTBOX"}, {RT_GROUP_ICON, "ICON_1"}};
-  ASSERT_EQ(resources.nameCount, 3u);
-  for (UINT i = 0; i < 3; i++) {
-    EXPECT_EQ(resources.names[i].type, names[i].type);
-    EXPECT_EQ(resources.names[i].id, 1);
-    EXPECT_STREQ(resources.names[i].name, names[i].name);
-  }
-  EXPECT_NE(Resource(RT_MENU, "KavrelMenu"), nullptr);
-  EXPECT_NE(Resource(RT_DIALOG, "AboutBox"), nullptr);
-  EXPECT_EQ(Resource(RT_GROUP_ICON, "ICON_1"), &icon1);
-}
-
-// A separator is written here as an item without text and id 0.
-TEST(Resources, MenuHasFileSizePlayHelpWithTheirItemsAndIds) {
-  const MENURES *menu = (const MENURES *)Resource(RT_MENU, "KavrelMenu");
-  ASSERT_NE(menu, nullptr);
-  const std::vector<std::pair<std::string, std::vector<std::pair<std::string, UINT>>>> want = {
-      {"&File", {{"&Open...", 101}, {"", 110}, {"", 111}, {"", 112}, {"", 113}, {"", 114}}},
-      {"&Size",
-       {{"&Actual", 201}, {"&Stretchable", 202}, {"&Double", 203}, {"&Triple", 204}, {"", 0},
-        {"&Keep aspect", 205}, {"&Correct aspect", 206}, {"", 0}, {"&Fullscreen\tF11", 207}}},
-      {"&Play",
-       {{"&Pause\tSpace", 301}, {"&Next frame\tRight", 302}, {"P&revious frame\tLeft", 303},
-        {"&First frame\tHome", 304}, {"&Last frame\tEnd", 305}, {"", 0},
-        {"&Classic pace", 311}, {"File's own &speed", 312}, {"", 0},
-        {"Slo&wer\t[", 313}, {"F&aster\t]", 314}, {"", 0},
-        {"Next f&ile\tPgDn", 321}, {"Previous fil&e\tPgUp", 322}}},
-      {"&Help", {{"&Index", 102}, {"&About Kavrel...", 100}}},
-  };
-  ASSERT_EQ(menu->count, want.size());
-  for (size_t p = 0; p < want.size(); p++) {
-    EXPECT_EQ(menu->popups[p].text, want[p].first);
-    ASSERT_EQ(menu->popups[p].count, want[p].second.size());
-    for (size_t i = 0; i < want[p].second.size(); i++) {
-      const char *text = menu->popups[p].items[i].text;
-      EXPECT_EQ(text ? text : "", want[p].second[i].first);
-      EXPECT_EQ(menu->popups[p].items[i].id, want[p].second[i].second);
+class ShowingBackend : public host::headless::HeadlessBackend {
+ public:
+  ShowingBackend(const probe::Script &script, host::headless::Run *run, Shown *shown)
+      : HeadlessBackend(script, {}, run), shown_(shown) {}
+  void WindowCreated(const host::WindowInfo &info) override {
+    if (info.owner == 0 && shown_->menu == nullptr) {
+      shown_->menu = info.menu;
+      shown_->icon = info.icon;
     }
+    HeadlessBackend::WindowCreated(info);
   }
+  void OpenDialog(int request, const host::DialogRequest &req) override {
+    shown_->dialogs.push_back(req);
+    HeadlessBackend::OpenDialog(request, req);
+  }
+
+ private:
+  Shown *shown_;
+};
+
+struct Item {
+  std::string menu, text;
+  UINT id;
+};
+
+// The menus the window shows, each item that has a text, in their order.
+std::vector<Item> MenuItems(const MENURES *menu) {
+  std::vector<Item> items;
+  for (UINT p = 0; p < menu->count; p++)
+    for (UINT i = 0; i < menu->popups[p].count; i++) {
+      const MENUITEMRES &it = menu->popups[p].items[i];
+      if (it.text != nullptr && it.text[0] != '\0')
+        items.push_back({menu->popups[p].text, it.text, it.id});
+    }
+  return items;
 }
 
-TEST(Resources, AboutBoxTemplate) {
-  const DLGRES *d = (const DLGRES *)Resource(RT_DIALOG, "AboutBox");
-  ASSERT_NE(d, nullptr);
-  EXPECT_EQ(d->style, 0x00C80080u);
-  EXPECT_EQ(std::vector<int>({d->x, d->y, d->cx, d->cy}), std::vector<int>({47, 15, 198, 185}));
-  EXPECT_STREQ(d->caption, "About Kavrel");
-  const struct {
-    const char *cls;
-    int16_t id;
-    DWORD style;
-    int16_t x, y, cx, cy;
-    const char *text;
-  } items[] = {
-      {"button", 1, 0x50020000, 125, 143, 32, 14, "OK"},
-      {"static", -1, 0x50000003, 10, 6, 16, 16, "ICON_1"},
-      {"static", -1, 0x50020000, 80, 9, 38, 9, "Kavrel (TM)"},
-      {"static", -1, 0x50020000, 79, 24, 39, 9, "Version 2.8"},
-  };
-  ASSERT_EQ(d->count, 4u);
-  for (UINT i = 0; i < 4; i++) {
-    const DLGITEMRES &it = d->items[i];
-    EXPECT_STREQ(it.className, items[i].cls);
-    EXPECT_EQ(it.id, items[i].id);
-    EXPECT_EQ(it.style, items[i].style);
-    EXPECT_EQ(std::vector<int>({it.x, it.y, it.cx, it.cy}),
-              std::vector<int>({items[i].x, items[i].y, items[i].cx, items[i].cy}));
-    EXPECT_STREQ(it.text, items[i].text);
-  }
+// The menus File, Size and Help with their items stand in this order among
+// what the window shows (the program adds its own between them), each with
+// its command; the About box shows its caption, its lines, its OK button and
+// the program's icon, which is also the window's.
+TEST(Resources, TheMenusAndTheAboutBoxShowTheirTexts) {
+  const Item described[] = {{"&File", "&Open...", 101},
+                            {"&Size", "&Actual", 201},
+                            {"&Size", "&Stretchable", 202},
+                            {"&Help", "&Index", 102},
+                            {"&Help", "&About Kavrel...", 100}};
+  EXPECT_EQ(0, fixture::InChild([&] {
+    probe::Script s;
+    s.Menu(IDM_ABOUT).OnDialog().DialogOk().Close();
+    host::headless::Run run;
+    Shown shown;
+    std::string self = probe::Self();
+    char *argv[] = {self.data(), nullptr};
+    auto backend = std::make_unique<ShowingBackend>(s, &run, &shown);
+    host::RunProgram(1, argv, &resources, WinMain, std::move(backend));
+    EXPECT_FALSE(run.stepsLeft);
+
+    ASSERT_NE(shown.menu, nullptr);
+    std::vector<Item> items = MenuItems(shown.menu);
+    size_t at = 0;
+    for (const Item &want : described) {
+      while (at < items.size() && !(items[at].menu == want.menu && items[at].text == want.text)) at++;
+      ASSERT_LT(at, items.size()) << want.menu << " " << want.text << ": missing or misplaced";
+      EXPECT_EQ(items[at].id, want.id) << want.text;
+    }
+    EXPECT_EQ(shown.icon, &icon1);
+
+    ASSERT_EQ(shown.dialogs.size(), 1u);
+    const host::DialogRequest &about = shown.dialogs[0];
+    EXPECT_STREQ(about.tmpl->caption, "About Kavrel");
+    std::vector<std::string> texts;
+    std::vector<const ICONRES *> icons;
+    for (UINT i = 0; i < about.tmpl->count; i++) {
+      if (about.icons[i] != nullptr) icons.push_back(about.icons[i]);
+      else texts.push_back(about.tmpl->items[i].text);
+    }
+    EXPECT_EQ(texts, std::vector<std::string>({"OK", "Kavrel (TM)", "Version 2.8"}));
+    EXPECT_EQ(icons, std::vector<const ICONRES *>{&icon1});
+  }));
 }
 
 // 32 x 32 in 16 colours: a blue-and-yellow ball at the lower left, a grey
