@@ -82,7 +82,7 @@ TEST(Resources, TheMenusAndTheAboutBoxShowTheirTexts) {
     size_t at = 0;
     for (const Item &want : described) {
       while (at < items.size() && !(items[at].menu == want.menu && items[at].text == want.text)) at++;
-      ASSERT_LT(at, items.size()) << want.menu << " " << want.text << ": missing or misplaced";
+      ASSERT_LT(at, items.size()) << want.text << ": missing or misplaced";
       EXPECT_EQ(items[at].id, want.id) << want.text;
     }
     EXPECT_EQ(shown.icon, &icon1);
