@@ -81,7 +81,8 @@ TEST(Resources, TheMenusAndTheAboutBoxShowTheirTexts) {
     std::vector<Item> items = MenuItems(shown.menu);
     size_t at = 0;
     for (const Item &want : described) {
-      while (at < items.size() && !(items[at].menu == want.menu && items[at].text == want.text)) at++;
+      auto same = [&](const Item &it) { return it.menu == want.menu && it.text == want.text; };
+      while (at < items.size() && !same(items[at])) at++;
       ASSERT_LT(at, items.size()) << want.text << ": missing or misplaced";
       EXPECT_EQ(items[at].id, want.id) << want.text;
     }
