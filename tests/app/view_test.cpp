@@ -71,6 +71,40 @@ struct Step {
   const char *tail = "";
 };
 
+// What a step leaves, as in Step.
+struct Shown {
+  int cw, ch;
+  RECT picture;
+  uint32_t bg = kWhite;
+  bool full = false;
+  const char *tail = "";
+};
+
+// Every mode and fullscreen, each followed by a tick, then a drag of the
+// border and a double-click at the top-left corner, which goes fullscreen
+// where it meets a picture. The states after Double, Triple, Correct aspect,
+// Stretchable, Keep aspect, Fullscreen (which Actual keeps) and Fullscreen
+// again, in Actual.
+std::vector<Step> EveryMode(const Shown (&v)[7]) {
+  const std::pair<UINT, int> menus[] = {{IDM_DOUBLE, 0},      {IDM_TRIPLE, 1},
+                                        {IDM_CORRECTASPECT, 2}, {IDM_STRETCH, 3},
+                                        {IDM_KEEPASPECT, 4},  {IDM_FULLSCREEN, 5},
+                                        {IDM_ACTUAL, 5},      {IDM_FULLSCREEN, 6}};
+  std::vector<Step> steps;
+  auto add = [&](decltype(Step::what) what, int a, int b, const Shown &w) {
+    steps.push_back({what, a, b, w.cw, w.ch, w.picture, w.bg, w.full, w.tail});
+  };
+  for (auto [id, i] : menus) {
+    add(Step::kMenu, int(id), 0, v[i]);
+    add(Step::kTicks, 1, 0, v[i]);
+  }
+  add(Step::kResize, 50, 40, v[6]);
+  const Shown &clicked = v[6].picture.right > 0 && v[6].picture.bottom > 0 ? v[5] : v[6];
+  add(Step::kDoubleClick, 0, 0, clicked);
+  add(Step::kTicks, 1, 0, clicked);
+  return steps;
+}
+
 struct Sequence {
   const char *name;
   std::string file;
@@ -112,6 +146,7 @@ void RunSequence(const Sequence &q) {
     probe::Run r = Play({q.file}, s, o);
     EXPECT_FALSE(r.stepsLeft);
     EXPECT_TRUE(r.messageBoxes.empty());
+    EXPECT_EQ(r.exitCode, 0);
   }));
 }
 
@@ -124,6 +159,13 @@ TEST(View, ZoomAspectFullscreenAndFitToTheScreen) {
   std::string vga = fixture::WriteTemp("vga.fli", Pattern(320, 200));
   std::string flc = fixture::WriteTemp("tall.flc", Pattern(40, 30, 0xAF12, 3, 4));
   std::string square = fixture::WriteTemp("square.flc", Pattern(320, 200, 0xAF12, 1, 1));
+  // Pictures at the edges of what plays, in one colour.
+  auto edge = [](uint16_t w, uint16_t h) {
+    fixture::Bytes b = fixture::Fli(w, h, 1, {{fixture::Palette(Colour), fixture::Fill(w, h, 7)}, {}});
+    return fixture::WriteTemp("edge" + std::to_string(w) + "x" + std::to_string(h) + ".fli", b);
+  };
+  const RECT kNone = {0, 0, 0, 0};
+  const Shown kFullNone = {1920, 1080, kNone, kBlack, true};
   using S = Step;
   const Sequence cases[] = {
       {"double and triple snap back, actual returns", pat, kScreen, kWhole,
@@ -174,6 +216,39 @@ TEST(View, ZoomAspectFullscreenAndFitToTheScreen) {
         {S::kMenu, IDM_TRIPLE, 0, 159, 90, {0, 0, 159, 90}}}},
       {"correct aspect: an FLC of square pixels stays", square, kScreen, kWhole,
        {{S::kMenu, IDM_CORRECTASPECT, 0, 320, 200, {0, 0, 320, 200}}}},
+      {"0 x 0 through every mode", edge(0, 0), kScreen, kWhole,
+       EveryMode({{0, 0, kNone}, {0, 0, kNone}, {0, 0, kNone}, {0, 0, kNone}, {0, 0, kNone},
+                  kFullNone, {0, 0, kNone}})},
+      {"1 x 0 through every mode", edge(1, 0), kScreen, kWhole,
+       EveryMode({{2, 0, kNone}, {3, 0, kNone}, {3, 0, kNone}, {3, 0, kNone}, {3, 0, kNone},
+                  kFullNone, {1, 0, kNone}})},
+      {"0 x 1 through every mode", edge(0, 1), kScreen, kWhole,
+       EveryMode({{0, 2, kNone}, {0, 3, kNone}, {0, 3, kNone}, {0, 3, kNone}, {0, 3, kNone},
+                  kFullNone, {0, 1, kNone}})},
+      {"1 x 1 through every mode", edge(1, 1), kScreen, kWhole,
+       EveryMode({{2, 2, {0, 0, 2, 2}},
+                  {3, 3, {0, 0, 3, 3}},
+                  {3, 3, {0, 0, 3, 3}},
+                  {3, 3, {0, 0, 3, 3}},
+                  {3, 3, {0, 0, 3, 3}},
+                  {1920, 1080, {420, 0, 1500, 1080}, kBlack, true},
+                  {1, 1, {0, 0, 1, 1}}})},
+      {"the widest picture through every mode", edge(32752, 1), kScreen, kWhole,
+       EveryMode({{1912, 1, {0, 0, 1912, 1}, kWhite, false, " - 6%"},
+                  {1912, 1, {0, 0, 1912, 1}, kWhite, false, " - 6%"},
+                  {1912, 1, {0, 0, 1912, 1}, kWhite, false, " - 6%"},
+                  {1912, 1, {0, 0, 1912, 1}},
+                  {1912, 1, {0, 0, 1912, 1}},
+                  {1920, 1080, {0, 539, 1920, 540}, kBlack, true},
+                  {1912, 1, {0, 0, 1912, 1}, kWhite, false, " - 6%"}})},
+      {"the tallest picture through every mode", edge(1, 32721), kScreen, kWhole,
+       EveryMode({{1, 1034, {0, 0, 1, 1034}, kWhite, false, " - 100%"},
+                  {1, 1034, {0, 0, 1, 1034}, kWhite, false, " - 100%"},
+                  {1, 1034, {0, 0, 1, 1034}, kWhite, false, " - 100%"},
+                  {1, 1034, {0, 0, 1, 1034}},
+                  {1, 1034, {0, 0, 1, 1034}},
+                  {1920, 1080, {959, 0, 960, 1080}, kBlack, true},
+                  {1, 1034, {0, 0, 1, 1034}, kWhite, false, " - 100%"}})},
   };
   for (const Sequence &q : cases) {
     SCOPED_TRACE(q.name);
@@ -280,27 +355,6 @@ TEST(View, SizeModeAndAspectChoicesAreRemembered) {
     o.settings = {{"View/Size", "huge"}, {"View/CorrectAspect", "yes"}};
     EXPECT_FALSE(Play({vga}, s, o).stepsLeft);
   }));
-}
-
-// Pictures at the edges of what plays go through every mode and fullscreen
-// and back without a fault (the sanitizer build watches) and end normally.
-TEST(View, EdgeSizesGoThroughEveryMode) {
-  const std::pair<uint16_t, uint16_t> sizes[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {32752, 1}, {1, 32721}};
-  for (auto [w, h] : sizes) {
-    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
-    std::string file = fixture::WriteTemp("edge.fli", fixture::Fli(w, h, 1, {{}, {}}));
-    EXPECT_EQ(0, InChild([&] {
-      Script s;
-      for (UINT id : {IDM_DOUBLE, IDM_TRIPLE, IDM_CORRECTASPECT, IDM_STRETCH, IDM_KEEPASPECT,
-                      IDM_FULLSCREEN, IDM_ACTUAL, IDM_FULLSCREEN})
-        s.Menu(id).AfterTicks(1).Call([](const Live &) {});
-      s.Resize(50, 40).DoubleClick(0, 0).AfterTicks(1).Close();
-      probe::Run r = Play({file}, s);
-      EXPECT_FALSE(r.stepsLeft);
-      EXPECT_TRUE(r.messageBoxes.empty());
-      EXPECT_EQ(r.exitCode, 0);
-    }));
-  }
 }
 
 // A window the user moved near the screen's edge is brought back inside when
