@@ -118,7 +118,7 @@ static BOOL PlayFromList(HWND hWnd, int32_t i, int32_t step) {
 }
 
 // A folder's list shows in the title once it is walked.
-void MoveInList(HWND hWnd, int32_t step) {
+static void MoveInList(HWND hWnd, int32_t step) {
   if (FileList.nFiles < 2) return;
   FileList.bShown = 1;
   PlayFromList(hWnd, FileList.iFile + step, step);

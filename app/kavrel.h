@@ -125,7 +125,6 @@ void ClearList();
 void AddToList(LPCSTR name);
 BOOL PlayGivenList(HWND hWnd);
 void FolderList(LPCSTR name);
-void MoveInList(HWND hWnd, int32_t step);
 void ListCommand(HWND hWnd, WORD id);  // IDM_NEXTFILE, IDM_PREVFILE
 
 // Painting
