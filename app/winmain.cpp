@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "app/kavrel.h"
-#include "host/dos.h"
+#include "host/base/dos.h"
 
 HINSTANCE hInst = 0;
 char PathToHelp[HELP_PATH_SIZE] = "";

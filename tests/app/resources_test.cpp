@@ -6,7 +6,7 @@
 #include <set>
 
 #include "fixture.h"
-#include "host/headless/backend.h"
+#include "host/backends/headless/backend.h"
 #include "probe.h"
 
 namespace {
