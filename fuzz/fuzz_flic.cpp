@@ -17,7 +17,7 @@
 #include <cstring>
 #include <string>
 
-#include "check.h"
+#include "check/check.h"
 #include "picture.h"
 #include "playback.h"
 

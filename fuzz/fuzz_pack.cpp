@@ -24,12 +24,12 @@
 #include <vector>
 
 #include "encode.h"
-#include "folder.h"
-#include "gifread.h"
+#include "pack/folder.h"
+#include "pack/gifread.h"
+#include "pack/pngread.h"
 #include "pack_png.h"
 #include "picture.h"
 #include "playback.h"
-#include "pngread.h"
 
 namespace {
 

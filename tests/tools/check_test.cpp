@@ -22,7 +22,7 @@
 #include <set>
 #include <sstream>
 
-#include "check.h"
+#include "check/check.h"
 #include "flicwriter.h"
 #include "run_process.h"
 #include "samples.h"

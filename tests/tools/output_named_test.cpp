@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "output.h"
+#include "output/output.h"
 #include "run_process.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "commands.h"
-#include "frame_folder.h"
+#include "frame_files.h"
 #include "picture.h"
 #include "playback.h"
 

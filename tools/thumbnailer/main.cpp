@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "output.h"
+#include "output/output.h"
 #include "thumbnail.h"
 
 namespace {

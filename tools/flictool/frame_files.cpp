@@ -1,4 +1,4 @@
-#include "frame_folder.h"
+#include "frame_files.h"
 
 #include <cerrno>
 #include <cstring>

@@ -16,10 +16,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "check.h"
+#include "check/check.h"
 #include "commands.h"
 #include "folder.h"
-#include "frame_folder.h"
+#include "frame_files.h"
 #include "picture.h"
 #include "playback.h"
 #include "textcodes.h"

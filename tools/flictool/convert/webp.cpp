@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "commands.h"
-#include "output.h"
+#include "output/output.h"
 #include "sequence.h"
 
 namespace {

@@ -27,7 +27,7 @@
 
 #include "commands.h"
 #include "ordered_work.h"
-#include "output.h"
+#include "output/output.h"
 #include "sequence.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "commands.h"
 #include "folder.h"
 #include "gifread.h"
-#include "output.h"
+#include "output/output.h"
 
 namespace {
 
