@@ -354,53 +354,120 @@ struct Encoded {
   GifImage im;
 };
 
-// The second pass: encodes the animation into `bytes` with the global table.
-// The images are encoded side by side on other threads, each as soon as its
-// change is known, and written in order; the last one waits until the next
-// change, since frames that change nothing add their delays to it. Returns
-// false on a giflib failure or a read error.
-bool EncodeGif(Sequence &s, const Table &global, std::vector<uint8_t> &bytes) {
-  const int w = s.p.width, h = s.p.height;
-  int err = 0;
-  GifFileType *g = EGifOpen(&bytes, AppendBytes, &err);
-  if (g == nullptr) return false;
-  EGifSetGifVersion(g, true);
-  const int global_bits = global.Bits(0);
-  ColorMapObject *map = MakeMap(global, global_bits);
-  bool ok = map != nullptr && EGifPutScreenDesc(g, w, h, 8, 0, map) == GIF_OK && PutLoopForever(g);
-  GifFreeMapObject(map);
-  OrderedWork<Encoded> work(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+// The images on their way into the file, in order: each is encoded on
+// another thread as soon as its change is known, and written once the
+// images before it are; the last one given can still take the delays of
+// frames that change nothing.
+struct ImageQueue {
+  GifFileType *g;
+  bool ok;
+  OrderedWork<Encoded> work{std::clamp(std::thread::hardware_concurrency(), 1u, 8u)};
   const size_t depth = 2 * std::max<size_t>(work.Threads(), 1);
   // Per image given, in order: its delay (the last one's can still grow)
   // and the pixels its change holds, all of them counted in `held`.
   std::deque<std::pair<int64_t, size_t>> given;
   size_t held = 0;
   GifImage last;  // the image written last
-  auto write_oldest = [&] {
+
+  ImageQueue(GifFileType *gif, bool header_ok) : g(gif), ok(header_ok) {}
+
+  void WriteOldest() {
     Encoded e = work.Take();
     e.im.delay_cs = given.front().first;
     held -= given.front().second;
     given.pop_front();
     ok = ok && e.ok && PutFrame(g, e.im);
     last = std::move(e.im);
-  };
+  }
+  void WriteAll() {
+    while (!given.empty()) WriteOldest();
+  }
   // Before an image of `pixels` is given, the oldest are written while more
   // than `depth` wait or they would hold more than kHeldPixels, so that
   // large pictures are not held many at a time.
-  auto make_room = [&](size_t pixels) {
-    while (!given.empty() && (given.size() >= depth || held + pixels > kHeldPixels)) write_oldest();
-  };
+  void MakeRoom(size_t pixels) {
+    while (!given.empty() && (given.size() >= depth || held + pixels > kHeldPixels)) WriteOldest();
+  }
+  void Given(int64_t cs, size_t pixels) {
+    given.push_back({cs < kMaxDelayCs ? cs : kMaxDelayCs, pixels});
+    held += pixels;
+  }
+
+  // A frame that changes only colours over rectangle r, of colour table
+  // `rgb`: how the image before was drawn is known once it is written. The
+  // image written last again with a table of its own, in `again` (again.ok);
+  // or, where that one was drawn with a table larger than its colours need
+  // (the global one), *own_table: the change is to be coded once more with a
+  // table of its own, which the frames after it then reuse.
+  void RecolourLast(const Rect &r, const std::vector<uint8_t> &rgb, Encoded &again, bool *own_table) {
+    WriteAll();
+    if (ok && last.left == r.left && last.top == r.top && last.width == r.width && last.height == r.height) {
+      *own_table = last.transparent < 0 && DrawnBits(last) < last.bits;
+      again.ok = !*own_table && Recolour(last, rgb, again.im);
+    }
+  }
+};
+
+// The screen with the global table, and the loop for ever.
+bool PutHeader(GifFileType *g, int w, int h, const Table &global) {
+  EGifSetGifVersion(g, true);
+  ColorMapObject *map = MakeMap(global, global.Bits(0));
+  const bool ok = map != nullptr && EGifPutScreenDesc(g, w, h, 8, 0, map) == GIF_OK && PutLoopForever(g);
+  GifFreeMapObject(map);
+  return ok;
+}
+
+// Frame 1 in full, drawn as it is (so with no pixel marked the same), here:
+// its pixels are lent to the change and taken back, not copied.
+void GiveWhole(OrderedWork<Encoded> &work, Picture8 &cur, const Rect &r, const Table &global) {
+  Change whole;
+  whole.r = r;
+  UsedIndices(cur, whole.shown);
+  whole.pixels.swap(cur.pixels);
+  Encoded e;
+  e.ok = Draw(whole, cur.rgb, &global, false, e.im);
+  whole.pixels.swap(cur.pixels);
+  e.ok = e.ok && Encode(e.im);
+  work.GiveDone(std::move(e));
+}
+
+// A later frame's change, encoded on another thread: with a table of its
+// own colours (own_table), else the smallest way ChangedImage finds.
+void GiveChange(OrderedWork<Encoded> &work, Change c, const std::vector<uint8_t> &rgb, const Table &global,
+                bool own_table) {
+  work.Give([c = std::move(c), rgb, &global, own_table] {
+    Encoded e;
+    if (own_table) e.ok = Draw(c, rgb, nullptr, false, e.im) && Encode(e.im);
+    else e.ok = ChangedImage(c, rgb, global, e.im);
+    return e;
+  });
+}
+
+void SayDelaysCut(const Sequence &s, int64_t cs) {
+  ProgressClear();
+  std::fprintf(stderr, "flictool: %s: frames show for %lld.%02lld s; GIF stores 655.35 s at most, so they are cut to that\n",
+               s.name.c_str(), static_cast<long long>(cs / 100), static_cast<long long>(cs % 100));
+}
+
+// The second pass: encodes the animation into `bytes` with the global table,
+// through an ImageQueue. Returns false on a giflib failure or a read error.
+bool EncodeGif(Sequence &s, const Table &global, std::vector<uint8_t> &bytes) {
+  const int w = s.p.width, h = s.p.height;
+  int err = 0;
+  GifFileType *g = EGifOpen(&bytes, AppendBytes, &err);
+  if (g == nullptr) return false;
+  ImageQueue q(g, PutHeader(g, w, h, global));
   Picture8 prev, cur;
   TickClock clock;
   Rows rows;
   bool said_cut = false;
   bool same_indices = false;  // the picture's indices are those of the last image given
-  for (bool first = true; ok && SequenceNext(s, cur, rows); first = false) {
+  for (bool first = true; q.ok && SequenceNext(s, cur, rows); first = false) {
     const int64_t cs = NextTicks(clock, s.delay, 10);
     const Rect r = first ? Rect{0, 0, w, h} : ChangedRect(prev, cur, w, rows);
     if (!s.indexRows.Empty()) same_indices = false;
-    if (!first && r.width == 0 && given.back().first + cs <= kMaxDelayCs) {
-      given.back().first += cs;
+    if (!first && r.width == 0 && q.given.back().first + cs <= kMaxDelayCs) {
+      q.given.back().first += cs;
       CatchUp(prev, cur, w, s.indexRows);
       continue;
     }
@@ -408,57 +475,26 @@ bool EncodeGif(Sequence &s, const Table &global, std::vector<uint8_t> &bytes) {
     size_t pixels = static_cast<size_t>(area.width) * area.height;
     Encoded again;
     bool own_table = false;
-    if (!first && same_indices && r.width > 0) {
-      // Only colours changed: how the image before was drawn is known once
-      // it is written. Drawn with a table larger than its colours need (the
-      // global one), it is coded once more with a table of its own, which
-      // the frames after it then reuse.
-      while (!given.empty()) write_oldest();
-      if (ok && last.left == r.left && last.top == r.top && last.width == r.width && last.height == r.height) {
-        own_table = last.transparent < 0 && DrawnBits(last) < last.bits;
-        again.ok = !own_table && Recolour(last, cur.rgb, again.im);
-      }
-    }
+    if (!first && same_indices && r.width > 0) q.RecolourLast(r, cur.rgb, again, &own_table);
     if (again.ok) {
       pixels = 0;
-      work.GiveDone(std::move(again));
+      q.work.GiveDone(std::move(again));
     } else {
-      make_room(pixels);
-      if (first) {
-        // Frame 1 in full, drawn as it is (so with no pixel marked the same),
-        // here: its pixels are lent to the change and taken back, not copied.
-        Change whole;
-        whole.r = r;
-        UsedIndices(cur, whole.shown);
-        whole.pixels.swap(cur.pixels);
-        Encoded e;
-        e.ok = Draw(whole, cur.rgb, &global, false, e.im);
-        whole.pixels.swap(cur.pixels);
-        e.ok = e.ok && Encode(e.im);
-        work.GiveDone(std::move(e));
-      } else {
-        work.Give([c = FindChange(prev, cur, w, area), rgb = cur.rgb, &global, own_table] {
-          Encoded e;
-          if (own_table) e.ok = Draw(c, rgb, nullptr, false, e.im) && Encode(e.im);
-          else e.ok = ChangedImage(c, rgb, global, e.im);
-          return e;
-        });
-      }
+      q.MakeRoom(pixels);
+      if (first) GiveWhole(q.work, cur, r, global);
+      else GiveChange(q.work, FindChange(prev, cur, w, area), cur.rgb, global, own_table);
     }
-    given.push_back({cs < kMaxDelayCs ? cs : kMaxDelayCs, pixels});
-    held += pixels;
+    q.Given(cs, pixels);
     same_indices = true;
     if (cs > kMaxDelayCs && !said_cut) {
-      ProgressClear();
-      std::fprintf(stderr, "flictool: %s: frames show for %lld.%02lld s; GIF stores 655.35 s at most, so they are cut to that\n",
-                   s.name.c_str(), static_cast<long long>(cs / 100), static_cast<long long>(cs % 100));
+      SayDelaysCut(s, cs);
       said_cut = true;
     }
     CatchUp(prev, cur, w, s.indexRows);
   }
-  ok = ok && !s.failed;
-  while (!given.empty()) write_oldest();
-  return EGifCloseFile(g, &err) == GIF_OK && ok;
+  q.ok = q.ok && !s.failed;
+  q.WriteAll();
+  return EGifCloseFile(g, &err) == GIF_OK && q.ok;
 }
 
 }  // namespace
