@@ -257,6 +257,88 @@ int64_t CheckHeader(const Fli_head &h, int64_t size, CheckReport &r, Findings &f
   return at;
 }
 
+// The walk over the frames, so far.
+struct Walk {
+  FileWindow &file;
+  Findings &f;
+  const int64_t size;
+  const Geometry g;
+  int64_t at;                 // where the next frame's header is
+  int64_t work = 0;           // the pixel work of playing the frames walked
+  int64_t ringAt = 0;         // where the ring frame's header is
+  bool whole = true;          // no frame walked runs past the end of the file
+  std::vector<uint8_t> tail;  // the last frame's body when the file ends inside it
+
+  Walk(FileWindow &window, Findings &findings, const Fli_head &h, int64_t frame1)
+      : file(window), f(findings), size(window.size()), g(Geometry::Of(h.width, h.height)), at(frame1) {}
+};
+
+enum class Next { frame, stop, read_failed };
+
+// The bytes of frame n's body that the player decodes: its first
+// FLI_FRAME_BUFFER_SIZE, with zeros past the end of the file (a copy in
+// w.tail, and the walk no longer whole). nullptr when a read fails.
+const uint8_t *FrameBody(Walk &w, uint32_t n, const Fli_frame &fh, int32_t *len) {
+  const int64_t body = fh.size - 16, bodyAt = w.at + 16;
+  *len = body > FLI_FRAME_BUFFER_SIZE ? FLI_FRAME_BUFFER_SIZE : static_cast<int32_t>(body);
+  if (body > FLI_FRAME_BUFFER_SIZE && w.at + fh.size <= w.size)
+    w.f.Add(n, w.at, k::kFrameSize,
+            Printf("the frame body of %lld bytes is longer than the player's frame buffer: only its first %ld are decoded",
+                   static_cast<long long>(body), FLI_FRAME_BUFFER_SIZE));
+  const uint8_t *bytes = w.file.Need(w.at, 16 + static_cast<size_t>(*len));
+  if (bytes == nullptr) return nullptr;
+  bytes += 16;
+  if (w.at + fh.size > w.size) {
+    w.f.Add(n, w.at, k::kTruncated,
+            Printf("truncated at frame %u: the frame's %ld bytes from %lld run %lld byte%s past the end of the file",
+                   n, static_cast<long>(fh.size), static_cast<long long>(w.at),
+                   static_cast<long long>(w.at + fh.size - w.size), w.at + fh.size - w.size == 1 ? "" : "s"));
+    w.whole = false;
+    w.tail.assign(static_cast<size_t>(*len), 0);
+    int64_t have = w.size - bodyAt < *len ? w.size - bodyAt : *len;
+    std::memcpy(w.tail.data(), bytes, static_cast<size_t>(have));
+    bytes = w.tail.data();
+  }
+  return bytes;
+}
+
+// Frame n of `last` (the ring frame) at w.at: its header's checks and its
+// chunks'; on Next::frame the walk stands at the frame after it, which the
+// player reads next. Next::stop: the file ends inside this frame.
+Next CheckFrame(Walk &w, uint32_t n, uint32_t last) {
+  if (w.at + 16 > w.size) {
+    w.f.Add(n, w.at < w.size ? w.at : w.size, k::kTruncated,
+            w.at >= w.size ? Printf("truncated at frame %u: the file ends at %lld, before frame %u of %u", n,
+                                    static_cast<long long>(w.size), n, last)
+                           : Printf("truncated at frame %u: the file ends inside the frame's header, at %lld", n,
+                                    static_cast<long long>(w.size)));
+    w.whole = false;
+    return Next::stop;
+  }
+  const uint8_t *frame = w.file.Need(w.at, sizeof(Fli_frame));
+  if (frame == nullptr) return Next::read_failed;
+  Fli_frame fh;
+  std::memcpy(&fh, frame, sizeof fh);
+  if (n == last) w.ringAt = w.at;
+  if (fh.type != 0xF1FA)
+    w.f.Add(n, w.at, k::kFrameType, Printf("frame type 0x%04x, not 0xF1FA", fh.type));
+  if (fh.size < 16) {
+    w.f.Add(n, w.at, k::kFrameSize,
+            Printf("frame size %s is below 16: the player reads an empty frame", Field32(fh.size).c_str()));
+    w.work += 64;
+    w.at += 16;
+    return Next::frame;
+  }
+  int32_t len = 0;
+  const uint8_t *bytes = FrameBody(w, n, fh, &len);
+  if (bytes == nullptr) return Next::read_failed;
+  int64_t work = CheckChunks(bytes, len, w.at + 16, fh, n, w.g, w.f);
+  w.work += work + 64;
+  if (!w.whole) return Next::stop;
+  w.at += fh.size;
+  return Next::frame;
+}
+
 // Frames 1 to N + 1 in the player's order, then the ring frame played.
 // Returns early, with what it found so far, when a read fails (file.error()).
 void CheckAnimation(const std::string &path, FileWindow &file, CheckReport &r) {
@@ -266,85 +348,37 @@ void CheckAnimation(const std::string &path, FileWindow &file, CheckReport &r) {
   if (head == nullptr) return;
   Fli_head h{};  // bytes past the end read as 0, as the decoder reads them
   std::memcpy(&h, head, size < int64_t{sizeof h} ? static_cast<size_t>(size) : sizeof h);
-  int64_t at = CheckHeader(h, size, r, f);
+  const int64_t at = CheckHeader(h, size, r, f);
   if (at < 0) return f.Finish();
+  Walk w(file, f, h, at);
   // A file the window holds whole is played after the walk, once the walk
   // has said whether it is worth playing; a larger one is played in step
   // with the walk, while its frames are in the window, and the play stops
   // when it runs over the budget.
-  int64_t work = 0, ringAt = 0;
   const bool inStep = size > static_cast<int64_t>(file.length());
   std::optional<RingPlay> play;
   if (inStep) play.emplace(file);
   auto step = [&] {
-    if (play) play->Step(path, work <= kPlayBudget);
+    if (play) play->Step(path, w.work <= kPlayBudget);
   };
   const uint32_t last = h.frame_count + 1u;  // the ring frame
-  const Geometry g = Geometry::Of(h.width, h.height);
-  std::vector<uint8_t> tail;  // the last frame's body when the file ends inside it
-  bool whole = true;
   for (uint32_t n = 1; n <= last; ++n) {
-    if (at + 16 > size) {
-      f.Add(n, at < size ? at : size, k::kTruncated,
-            at >= size ? Printf("truncated at frame %u: the file ends at %lld, before frame %u of %u", n,
-                                static_cast<long long>(size), n, last)
-                       : Printf("truncated at frame %u: the file ends inside the frame's header, at %lld", n,
-                                static_cast<long long>(size)));
-      whole = false;
-      break;
-    }
-    const uint8_t *frame = file.Need(at, sizeof(Fli_frame));
-    if (frame == nullptr) return;
-    Fli_frame fh;
-    std::memcpy(&fh, frame, sizeof fh);
-    if (n == last) ringAt = at;
-    if (fh.type != 0xF1FA)
-      f.Add(n, at, k::kFrameType, Printf("frame type 0x%04x, not 0xF1FA", fh.type));
-    if (fh.size < 16) {
-      f.Add(n, at, k::kFrameSize,
-            Printf("frame size %s is below 16: the player reads an empty frame", Field32(fh.size).c_str()));
-      work += 64;
-      step();
-      at += 16;
-      continue;
-    }
-    const int64_t body = fh.size - 16, bodyAt = at + 16;
-    int32_t len = body > FLI_FRAME_BUFFER_SIZE ? FLI_FRAME_BUFFER_SIZE : static_cast<int32_t>(body);
-    if (body > FLI_FRAME_BUFFER_SIZE && at + fh.size <= size)
-      f.Add(n, at, k::kFrameSize,
-            Printf("the frame body of %lld bytes is longer than the player's frame buffer: only its first %ld are decoded",
-                   static_cast<long long>(body), FLI_FRAME_BUFFER_SIZE));
-    const uint8_t *bytes = file.Need(at, 16 + static_cast<size_t>(len));
-    if (bytes == nullptr) return;
-    bytes += 16;
-    if (at + fh.size > size) {
-      f.Add(n, at, k::kTruncated,
-            Printf("truncated at frame %u: the frame's %ld bytes from %lld run %lld byte%s past the end of the file",
-                   n, static_cast<long>(fh.size), static_cast<long long>(at),
-                   static_cast<long long>(at + fh.size - size), at + fh.size - size == 1 ? "" : "s"));
-      whole = false;
-      tail.assign(static_cast<size_t>(len), 0);
-      int64_t have = size - bodyAt < len ? size - bodyAt : len;
-      std::memcpy(tail.data(), bytes, static_cast<size_t>(have));
-      bytes = tail.data();
-    }
-    int64_t w = CheckChunks(bytes, len, bodyAt, fh, n, g, f);
-    work += w + 64;
-    if (!whole) break;
+    const Next next = CheckFrame(w, n, last);
+    if (next == Next::read_failed) return;
+    if (next == Next::stop) break;
     step();
-    at += fh.size;
   }
-  if (whole && at < size)
-    r.notes.push_back(Printf("%lld bytes after frame %u are not played", static_cast<long long>(size - at), last));
-  if (whole && work > kPlayBudget)
+  if (w.whole && w.at < size)
+    r.notes.push_back(Printf("%lld bytes after frame %u are not played", static_cast<long long>(size - w.at), last));
+  if (w.whole && w.work > kPlayBudget)
     r.notes.push_back(Printf("the ring frame is not compared: playing the file would take about %lld GB of pixel work",
-                             static_cast<long long>(work >> 30)));
-  else if (whole) {
+                             static_cast<long long>(w.work >> 30)));
+  else if (w.whole) {
     if (!inStep) {
       play.emplace(file);
       for (uint32_t n = 1; n <= last; ++n) step();
     }
-    play->Compare(last, ringAt, r, f);
+    play->Compare(last, w.ringAt, r, f);
   }
   f.Finish();
 }
