@@ -165,6 +165,88 @@ bool Png(const Playback &p, std::FILE *f, const std::string &path) {
   return false;
 }
 
+// One unpack under way: the file played, the folder it writes, and what it
+// has written and seen so far.
+struct Unpacking {
+  const char *name;
+  const std::string &dir;
+  int folder;
+  Playback &p;
+  Json list = Json::array();                   // frame_list
+  std::vector<uint8_t> rgb;                    // the colours of the frame before
+  std::vector<uint8_t> shown;                  // the picture as it stands, caught up
+  std::vector<uint8_t> firstPixels, firstRgb;  // frame 1's picture and colours
+  std::vector<uint32_t> written;               // the frames with a PNG of their own
+  uint64_t looked = 0;                         // pixels afforded so far
+  int16_t palette = 0;                         // the palette chunk kind the file uses
+
+  Unpacking(const char *file, const std::string &out, int outFolder, Playback &play)
+      : name(file), dir(out), folder(outFolder), p(play), rgb(768, 0) {}
+
+  // Plays frame n, writes its PNG unless it repeats the frame before, and
+  // adds its entry to the list. False after a line on stderr.
+  bool Frame(uint32_t n) {
+    if (PlaybackStep(p) < 0) {
+      PlaybackReadError(p, name, errno);
+      return false;
+    }
+    // A frame that writes pixels costs its picture before they are compared,
+    // one that changes colours only when it gets its PNG.
+    const std::string frame = "frame " + std::to_string(n);
+    const bool writes = n == 1 || PlaybackWrotePixels(p);
+    bool afford = !writes || Afford(p, name, frame.c_str(), looked);
+    std::vector<uint8_t> now = SurfacePalette(p);
+    const bool repeat = afford && !CatchUp(p, n == 1, shown) && now == rgb;
+    if (afford && !repeat && !writes) afford = Afford(p, name, frame.c_str(), looked);
+    if (!afford) {
+      RemovePngs(folder, written);
+      return false;
+    }
+    if (!repeat) {
+      if (!Png(p, FrameFileCreate(folder, n), dir + "/" + FrameName(n))) return false;
+      written.push_back(n);
+    }
+    Json f;
+    f["delay"] = Le16(p.file->frame_header.pad);
+    f["palette_changed"] = now != rgb;
+    if (repeat) f["same_as"] = written.back();
+    Json skipped = SkippedChunks(*p.file, palette);
+    if (!skipped.empty()) f["skipped"] = skipped;
+    list.push_back(f);
+    rgb = now;
+    if (n == 1) firstPixels = shown, firstRgb = now;
+    return true;
+  }
+
+  // Plays the ring frame and writes its PNG where it does not bring back
+  // frame 1. False after a line on stderr.
+  bool Ring() {
+    if (PlaybackStep(p) < 0) {
+      PlaybackReadError(p, name, errno);
+      return false;
+    }
+    if (!SameFrame(p, firstPixels, firstRgb) &&
+        (!Afford(p, name, "the ring frame", looked) || !Png(p, Create(folder, kRingName), dir + "/" + kRingName))) {
+      if (looked > kMaxPixels) RemovePngs(folder, written);
+      return false;
+    }
+    return true;
+  }
+};
+
+// flic.json in the folder. False after a line on stderr.
+bool WriteJson(int folder, const std::string &dir, const Json &j) {
+  const std::string json = dir + "/" + kJsonName, text = j.dump(2) + "\n";
+  std::FILE *f = Create(folder, kJsonName);
+  const bool ok = f != nullptr && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  const int why = f == nullptr || !ok ? errno : 0;
+  if ((f != nullptr && std::fclose(f) != 0) || !ok) {
+    std::fprintf(stderr, "flictool: %s: %s\n", json.c_str(), std::strerror(why ? why : errno));
+    return false;
+  }
+  return true;
+}
+
 int Unpack(const char *name, const std::string &dir, int folder, Playback &p) {
   const Fli_head &h = p.file->file_header;
   if (p.width == 0 || p.height == 0 || p.stride < p.width) {
@@ -177,69 +259,18 @@ int Unpack(const char *name, const std::string &dir, int folder, Playback &p) {
     j["prefix"] = Base64Of(prefix.data(), prefix.size());
   }
   const uint32_t frames = h.frame_count > 0 ? h.frame_count : 1;
-  Json list = Json::array();
-  std::vector<uint8_t> rgb(768, 0), shown, firstPixels, firstRgb;
-  std::vector<uint32_t> written;  // the frames with a PNG of their own
-  uint64_t looked = 0;
-  int16_t palette = 0;
-  for (uint32_t n = 1; n <= frames; ++n) {
-    if (PlaybackStep(p) < 0) {
-      PlaybackReadError(p, name, errno);
-      return 1;
-    }
-    // A frame that writes pixels costs its picture before they are compared,
-    // one that changes colours only when it gets its PNG.
-    const std::string frame = "frame " + std::to_string(n);
-    const bool writes = n == 1 || PlaybackWrotePixels(p);
-    bool afford = !writes || Afford(p, name, frame.c_str(), looked);
-    std::vector<uint8_t> now = SurfacePalette(p);
-    const bool repeat = afford && !CatchUp(p, n == 1, shown) && now == rgb;
-    if (afford && !repeat && !writes) afford = Afford(p, name, frame.c_str(), looked);
-    if (!afford) {
-      RemovePngs(folder, written);
-      return 1;
-    }
-    if (!repeat) {
-      if (!Png(p, FrameFileCreate(folder, n), dir + "/" + FrameName(n))) return 1;
-      written.push_back(n);
-    }
-    Json f;
-    f["delay"] = Le16(p.file->frame_header.pad);
-    f["palette_changed"] = now != rgb;
-    if (repeat) f["same_as"] = written.back();
-    Json skipped = SkippedChunks(*p.file, palette);
-    if (!skipped.empty()) f["skipped"] = skipped;
-    list.push_back(f);
-    rgb = now;
-    if (n == 1) firstPixels = shown, firstRgb = now;
-  }
+  Unpacking u(name, dir, folder, p);
+  for (uint32_t n = 1; n <= frames; ++n)
+    if (!u.Frame(n)) return 1;
   // A ring frame is there when the file goes on after the last frame.
   struct stat st;
   const bool ring = ::fstat(p.file->fh, &st) == 0 && _dos_tell(p.file->fh) < st.st_size;
   // The palette chunk kind the file uses, kept where it is not the format's own.
-  if (palette != 0) j["palette_chunk"] = palette == FLI_COLOR_256 ? "COLOR_256" : "COLOR_64";
+  if (u.palette != 0) j["palette_chunk"] = u.palette == FLI_COLOR_256 ? "COLOR_256" : "COLOR_64";
   j["ring_frame"] = ring;
-  if (ring) {
-    if (PlaybackStep(p) < 0) {
-      PlaybackReadError(p, name, errno);
-      return 1;
-    }
-    if (!SameFrame(p, firstPixels, firstRgb) &&
-        (!Afford(p, name, "the ring frame", looked) || !Png(p, Create(folder, kRingName), dir + "/" + kRingName))) {
-      if (looked > kMaxPixels) RemovePngs(folder, written);
-      return 1;
-    }
-  }
-  j["frame_list"] = list;
-  const std::string json = dir + "/" + kJsonName, text = j.dump(2) + "\n";
-  std::FILE *f = Create(folder, kJsonName);
-  const bool ok = f != nullptr && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const int why = f == nullptr || !ok ? errno : 0;
-  if ((f != nullptr && std::fclose(f) != 0) || !ok) {
-    std::fprintf(stderr, "flictool: %s: %s\n", json.c_str(), std::strerror(why ? why : errno));
-    return 1;
-  }
-  return 0;
+  if (ring && !u.Ring()) return 1;
+  j["frame_list"] = u.list;
+  return WriteJson(folder, dir, j) ? 0 : 1;
 }
 
 }  // namespace
