@@ -223,12 +223,12 @@ void Put32(uint8_t *p, int64_t v) {
   for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
 
-// The header defaults for a folder without flic.json, then its fields.
-bool HeaderFields(const Fields &f, const PackOptions &opt, FlicSource &src) {
+// The header defaults for a folder without flic.json, then the fields that
+// are the header's bytes as they are.
+bool HeaderBytes(const Fields &f, FlicSource &src) {
   uint8_t *h = src.head.data();
-  Put16(h + 12, 8);                  // depth
-  Put16(h + 14, src.flc ? 3 : 0);    // flags: FLC files mark themselves finished and looped
-  int64_t speed = src.flc ? 70 : 5;  // about 70 ms
+  Put16(h + 12, 8);                // depth
+  Put16(h + 14, src.flc ? 3 : 0);  // flags: FLC files mark themselves finished and looped
   if (src.flc) Put16(h + 38, 1), Put16(h + 40, 1);
   int64_t v = 0;
   const struct { const char *key; size_t at, size; } ints[] = {
@@ -241,26 +241,41 @@ bool HeaderFields(const Fields &f, const PackOptions &opt, FlicSource &src) {
     if (!f.Int(i.key, lo, hi, v = INT64_MIN)) return false;
     if (v != INT64_MIN) i.size == 2 ? Put16(h + i.at, v) : Put32(h + i.at, v);
   }
-  if (!f.Hex("reserved1", h + 20, 2) || !f.Hex("reserved2", h + 42, 38) || !f.Hex("reserved3", h + 88, 40))
-    return false;
-  // The speed in the output's unit: --speed, else the file's own when the
-  // type stays, else speed_ms converted.
-  std::string type;
+  return f.Hex("reserved1", h + 20, 2) && f.Hex("reserved2", h + 42, 38) && f.Hex("reserved3", h + 88, 40);
+}
+
+// "type": the type the folder was unpacked from, left empty where
+// flic.json gives none.
+bool TypeField(const Fields &f, std::string &type) {
   if (f.Has("type")) {
     if (!f.j["type"].is_string() || (f.j["type"] != "FLC" && f.j["type"] != "FLI"))
       return Bad(f.file, "field \"type\" must be \"FLC\" or \"FLI\"");
     type = f.j["type"].get<std::string>();
   }
+  return true;
+}
+
+// The speed in the output's unit: --speed, else the file's own when the
+// type stays, else speed_ms converted; without any of them about 70 ms.
+bool SpeedField(const Fields &f, const PackOptions &opt, const std::string &type, FlicSource &src) {
   if (f.Has("speed_ms") && !f.j["speed_ms"].is_number())
     return Bad(f.file, "field \"speed_ms\" must be a number");
+  int64_t v = 0;
   if (!f.Int("speed", INT32_MIN, INT32_MAX, v = INT64_MIN)) return false;
+  int64_t speed = src.flc ? 70 : 5;
   auto fromMs = [&](double ms) { return src.flc ? std::llround(ms) : std::llround(ms * 70.0 / 1000.0); };
   if (opt.speedMs >= 0) speed = fromMs(opt.speedMs);
   else if (v != INT64_MIN && type == (src.flc ? "FLC" : "FLI")) speed = v;
   else if (f.Has("speed_ms")) speed = fromMs(f.j["speed_ms"].get<double>());
   else if (v != INT64_MIN) speed = v;
   if (speed < INT32_MIN || speed > INT32_MAX) return Bad(f.file, "field \"speed_ms\" is out of range");
-  Put32(h + 16, speed);
+  Put32(src.head.data() + 16, speed);
+  return true;
+}
+
+// What else the file had that the frames do not show: the FLC prefix area,
+// the palette chunk kind and the ring frame.
+bool KeptFields(const Fields &f, const std::string &type, FlicSource &src) {
   if (f.Has("prefix") && src.flc) {
     std::optional<std::vector<uint8_t>> b;
     if (f.j["prefix"].is_string()) b = BytesOfBase64(f.j["prefix"].get<std::string>());
@@ -279,6 +294,12 @@ bool HeaderFields(const Fields &f, const PackOptions &opt, FlicSource &src) {
     src.ring = f.j["ring_frame"].get<bool>();
   }
   return true;
+}
+
+// The header's fields and what else flic.json keeps, each checked in turn.
+bool HeaderFields(const Fields &f, const PackOptions &opt, FlicSource &src) {
+  std::string type;
+  return HeaderBytes(f, src) && TypeField(f, type) && SpeedField(f, opt, type, src) && KeptFields(f, type, src);
 }
 
 // Whether the decoder draws a chunk of this type: such a chunk written back
