@@ -22,16 +22,12 @@
 #include "host/testing.h"
 #include "probe.h"
 #include "tests/support/program_code.h"
+#include "tests/support/read_file.h"
 
 extern char **environ;
 extern const volatile uint8_t kavrelStamp[32];
 
 namespace {
-
-fixture::Bytes ReadBytes(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return fixture::Bytes((std::istreambuf_iterator<char>(in)), {});
-}
 
 size_t Find(const fixture::Bytes &b, const std::string &what) {
   auto it = std::search(b.begin(), b.end(), what.begin(), what.end());
@@ -57,7 +53,7 @@ struct Copy {
 // either stored sum (fail). The code in memory carries only the sum of the
 // code.
 std::vector<Copy> ProgramCopies() {
-  fixture::Bytes built = ReadBytes(KAVREL_EXE);
+  fixture::Bytes built = ReadFile<fixture::Bytes>(KAVREL_EXE);
   std::string marker;
   for (int i = 0; i < 16; i++) marker += char(kavrelStamp[i]);
   size_t note = Find(built, "GCC: (");
@@ -149,7 +145,7 @@ Ending Start(const std::string &program, const std::vector<std::string> &args,
     waitpid(pid, nullptr, 0);
     ending.running = true;
   }
-  fixture::Bytes said = ReadBytes(errors);
+  fixture::Bytes said = ReadFile<fixture::Bytes>(errors);
   ending.errors.assign(said.begin(), said.end());
   return ending;
 }
@@ -221,7 +217,7 @@ TEST(Integrity, TheRealProgramStopsAtStartUpWhenItsFileIsModified) {
 // itself.
 TEST(Integrity, EachChangedBitOfCodeIsReportedBeforeItCanCrash) {
   const std::string built(KAVREL_EXE);
-  std::string bytes = program_code::ReadFile(built);
+  std::string bytes = ReadFile(built);
   program_code::Range segment = program_code::CodeSegment(bytes);
   ASSERT_NE(segment.offset, std::string::npos);
   std::vector<program_code::Range> early = program_code::FunctionRanges(

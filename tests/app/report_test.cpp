@@ -9,23 +9,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "fixture.h"
 #include "host/testing.h"
 #include "probe.h"
+#include "read_file.h"
 
 using fixture::InChild;
 
 namespace {
-
-std::string ReadFile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // The headless backend that the program's main() gets, running WinMain as
 // main() does; what reached standard error meanwhile.

@@ -21,17 +21,13 @@
 #include "app/kavrel.h"
 #include "install_command.h"
 #include "tests/support/program_code.h"
+#include "tests/support/read_file.h"
 
 extern char **environ;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path &p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
 
 bool Found(const std::string &tool) {
   return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;

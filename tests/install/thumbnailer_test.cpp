@@ -24,17 +24,13 @@
 
 #include "flic/fli.h"
 #include "install_command.h"
+#include "read_file.h"
 #include "samples.h"
 
 extern char **environ;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path &p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
 
 struct Ran {
   int status = -1;  // exit status, or 128 + signal

@@ -9,9 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "read_file.h"
 
 namespace program_code {
 
@@ -20,11 +21,6 @@ struct Range {
   size_t offset = std::string::npos, size = 0;
   bool Holds(size_t at) const { return offset != std::string::npos && at >= offset && at - offset < size; }
 };
-
-inline std::string ReadFile(const std::string &program) {
-  std::ifstream in(program, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
 
 // The program's executable segment with the first such program header.
 inline Range CodeSegment(const std::string &bytes) {

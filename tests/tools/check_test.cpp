@@ -24,6 +24,7 @@
 
 #include "check/check.h"
 #include "flicwriter.h"
+#include "read_file.h"
 #include "run_process.h"
 #include "samples.h"
 
@@ -451,11 +452,6 @@ TEST(FlictoolCheck, HugeFileEndsQuickly) {
   EXPECT_EQ(out[2].at("ok"), true) << out[2].dump();
 }
 
-std::vector<uint8_t> Load(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // The frames of a sound file: where each one ends.
 std::vector<size_t> FrameEnds(const std::vector<uint8_t> &b) {
   uint16_t type, frames;
@@ -508,7 +504,7 @@ TEST_P(FlictoolCheckTruncations, EachCutIsTruncatedAtItsFrame) {
   const TruncationSweep &s = GetParam();
   if (s.leaf == nullptr) GTEST_SKIP() << samples::Missing();
   const std::string path = (s.shared ? Samples() : std::string(KAVREL_BUILD_DIR) + "/") + s.leaf;
-  const std::vector<uint8_t> b = Load(path);
+  const std::vector<uint8_t> b = ReadFile<std::vector<uint8_t>>(path);
   ASSERT_FALSE(b.empty()) << path;
   const std::vector<size_t> ends = FrameEnds(b);
   int fd = ::memfd_create("kavrel-check", 0);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "read_file.h"
 #include "run_process.h"
 #include "samples.h"
 
@@ -38,7 +39,7 @@ TEST_P(SumsConformance, MatchesRecordedSumsByteForByte) {
   const std::string file = kShared + "/" + GetParam();
   ProcessResult r = RunProcess({FLICTOOL, "sums", file});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  const std::string want = ReadFileText(file + ".sums");
+  const std::string want = ReadFile(file + ".sums");
   ASSERT_FALSE(want.empty());
   if (r.out == want) return;
   std::vector<std::string> got = Lines(r.out), exp = Lines(want);
@@ -58,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Files, SumsConformance,
 
 // The file header's frame_count, or -1 when the file cannot be read.
 long FrameCount(const std::string &path) {
-  std::string head = ReadFileText(path);
+  std::string head = ReadFile(path);
   if (head.size() < 8) return -1;
   return static_cast<unsigned char>(head[6]) | static_cast<unsigned char>(head[7]) << 8;
 }
@@ -141,7 +142,7 @@ TEST_P(FramesAsPng, EachPngHoldsTheFrameOfItsSumsLine) {
   std::filesystem::remove_all(dir);
   ProcessResult r = RunProcess({FLICTOOL, "frames", file, dir});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  std::string recorded = ReadFileText(file + ".sums");
+  std::string recorded = ReadFile(file + ".sums");
   if (recorded.empty()) recorded = RunProcess({FLICTOOL, "sums", file}).out;
   std::vector<std::string> sums = Lines(recorded);
   ASSERT_FALSE(sums.empty());

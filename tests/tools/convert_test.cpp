@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "flicwriter.h"
+#include "read_file.h"
 #include "readback.h"
 #include "run_process.h"
 #include "samples.h"
@@ -560,7 +561,7 @@ TEST(Convert, AReadErrorIsOneLineAndKeepsTheOldOutput) {
     if (c.args[0] == "sums") {
       EXPECT_EQ(Lines(r.out), static_cast<size_t>(k - 1));  // the frames before it, as they were
     }
-    EXPECT_EQ(ReadFileText(dir / "old"), "old");
+    EXPECT_EQ(ReadFile(dir / "old"), "old");
     EXPECT_EQ(dir.Entries(), c.args[0] == "frames" ? 2u : 1u) << "a temporary file was left";
     fs::remove_all(dir / "frames");
   }
@@ -634,7 +635,7 @@ TEST(Convert, FailuresLeaveNoFileBehind) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(dir.Entries(), 2u) << "a file was left behind";
   }
-  EXPECT_EQ(ReadFileText(dir / "kept"), "kept");
+  EXPECT_EQ(ReadFile(dir / "kept"), "kept");
   ASSERT_EQ(Convert("gif", too_wide.path(), dir / "wide.gif").exit_code, 0);  // GIF allows it
 }
 

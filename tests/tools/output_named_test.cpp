@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "output/output.h"
+#include "read_file.h"
 #include "run_process.h"
 
 namespace {
@@ -60,9 +61,9 @@ TEST_P(Modes, ReplacingKeepsTheModeAndNothingElseIsLeft) {
   ::chmod((f / "out").c_str(), 0640);
   OutputFile o;
   ASSERT_TRUE(OutputOpen(o, (f / "out").c_str(), nullptr));
-  EXPECT_EQ(ReadFileText(f / "out"), "old") << "the old file stays until the new one is complete";
+  EXPECT_EQ(ReadFile(f / "out"), "old") << "the old file stays until the new one is complete";
   ASSERT_TRUE(Commit(o, "new"));
-  EXPECT_EQ(ReadFileText(f / "out"), "new");
+  EXPECT_EQ(ReadFile(f / "out"), "new");
   struct stat st;
   ASSERT_EQ(::stat((f / "out").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -80,9 +81,9 @@ TEST_P(Modes, LongNamesAndLeftoversDoNotStopIt) {
     OutputFile o;
     ASSERT_TRUE(OutputOpen(o, (f / leaf).c_str(), nullptr));
     ASSERT_TRUE(Commit(o, "data"));
-    EXPECT_EQ(ReadFileText(f / leaf), "data");
+    EXPECT_EQ(ReadFile(f / leaf), "data");
   }
-  EXPECT_EQ(ReadFileText(f / leftover), "leftover");
+  EXPECT_EQ(ReadFile(f / leftover), "leftover");
   EXPECT_EQ(f.List().size(), 3u);
 }
 
@@ -92,7 +93,7 @@ TEST_P(Modes, DiscardLeavesTheOldFile) {
   OutputFile o;
   ASSERT_TRUE(OutputOpen(o, (f / "out").c_str(), nullptr));
   OutputDiscard(o);
-  EXPECT_EQ(ReadFileText(f / "out"), "old");
+  EXPECT_EQ(ReadFile(f / "out"), "old");
   EXPECT_EQ(f.List(), std::vector<std::string>{"out"});
 }
 
@@ -133,7 +134,7 @@ TEST(NamedTemporary, IsRemovedWhenTheProcessIsStoppedOrExits) {
     if (end != 0) EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == end) << status;
     else EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     EXPECT_EQ(f.List(), std::vector<std::string>{"out"});
-    EXPECT_EQ(ReadFileText(f / "out"), "old");
+    EXPECT_EQ(ReadFile(f / "out"), "old");
   }
 }
 

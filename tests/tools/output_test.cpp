@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "flicwriter.h"
+#include "read_file.h"
 #include "run_process.h"
 
 extern char **environ;
@@ -56,8 +57,6 @@ void Write(const std::string &path, const std::string &text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string Read(const std::string &path) { return ReadFileText(path); }
-
 // A 3-frame 16 x 8 FLI with a ring frame.
 std::string Animation(int w = 16, int h = 8, int frames = 3) {
   uint32_t seed = 7;
@@ -78,7 +77,7 @@ ProcessResult Shell(const Folder &f, const std::string &line) {
   return RunProcess({"/bin/sh", "-c", "cd \"$0\" && " + line, f.path.string()});
 }
 
-bool IsPng(const std::string &path) { return Read(path).rfind("\x89PNG\r\n\x1a\n", 0) == 0; }
+bool IsPng(const std::string &path) { return ReadFile(path).rfind("\x89PNG\r\n\x1a\n", 0) == 0; }
 
 bool HasTemporary(const Folder &f) {
   for (const std::string &n : f.List())
@@ -98,11 +97,11 @@ struct OutputCase {
 };
 
 void InputIntact(const Folder &f, const std::string &) {
-  EXPECT_TRUE(Read(f / "a.fli") == Animation()) << "the input changed";
+  EXPECT_TRUE(ReadFile(f / "a.fli") == Animation()) << "the input changed";
 }
 
 void LogThenData(const Folder &f, const std::string &magic) {
-  EXPECT_EQ(Read(f / "log.txt").substr(0, 12 + magic.size()), "earlier log\n" + magic)
+  EXPECT_EQ(ReadFile(f / "log.txt").substr(0, 12 + magic.size()), "earlier log\n" + magic)
       << "the log, then the data";
   EXPECT_FALSE(fs::exists(f / "-"));
 }
@@ -129,17 +128,17 @@ const std::vector<OutputCase> &OutputCases() {
        "out", 0,
        [](const Folder &f, const std::string &magic) {
          EXPECT_EQ(fs::status(f / "out").permissions(), fs::perms::owner_read | fs::perms::owner_write);
-         EXPECT_EQ(Read(f / "out").rfind(magic, 0), 0u);
+         EXPECT_EQ(ReadFile(f / "out").rfind(magic, 0), 0u);
        }},
       {"dangling symlink", [](const Folder &f) { fs::create_symlink("made/target", f / "link"); }, "link",
        0,
        [](const Folder &f, const std::string &magic) {
          EXPECT_TRUE(fs::is_symlink(f / "link"));
-         EXPECT_EQ(Read(f / "made/target").rfind(magic, 0), 0u);
+         EXPECT_EQ(ReadFile(f / "made/target").rfind(magic, 0), 0u);
        },
       },
       {"254-character name", {}, kLong + ".gif", 0,
-       [](const Folder &f, const std::string &magic) { EXPECT_EQ(Read(f / (kLong + ".gif")).rfind(magic, 0), 0u); }},
+       [](const Folder &f, const std::string &magic) { EXPECT_EQ(ReadFile(f / (kLong + ".gif")).rfind(magic, 0), 0u); }},
       {"a directory", [](const Folder &f) { fs::create_directory(f / "dir"); }, "dir", 1,
        [](const Folder &f, const std::string &) { EXPECT_TRUE(fs::is_empty(f / "dir")); }},
   };
@@ -234,7 +233,7 @@ TEST(OutputStopped, ASignalMidEncodeLeavesNothing) {
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
     EXPECT_EQ(f.List(), (std::vector<std::string>{"big.fli", "out.webp"}));
-    EXPECT_EQ(Read(f / "out.webp"), "old");
+    EXPECT_EQ(ReadFile(f / "out.webp"), "old");
   }
 }
 
@@ -256,7 +255,7 @@ TEST(Frames, TheFolderHoldsThisRunsFramesOnly) {
        },
        "a.fli out 2", 0,
        [](const Folder &f) {
-         EXPECT_TRUE(Read(f / "secret") == "secret") << "written through the symlink";
+         EXPECT_TRUE(ReadFile(f / "secret") == "secret") << "written through the symlink";
          EXPECT_FALSE(fs::is_symlink(f / "out/frame-0001.png"));
          EXPECT_TRUE(IsPng(f / "out/frame-0001.png"));
        }},
@@ -285,7 +284,7 @@ TEST(Frames, TheFolderHoldsThisRunsFramesOnly) {
        "out/frame-0007.png out 2", 2,
        [](const Folder &f) {
          EXPECT_EQ(f.List("out"), (std::vector<std::string>{"frame-0001.png", "frame-0007.png"}));
-         EXPECT_EQ(Read(f / "out/frame-0001.png"), "earlier");
+         EXPECT_EQ(ReadFile(f / "out/frame-0001.png"), "earlier");
        }},
   };
   for (const FramesCase &c : cases) {

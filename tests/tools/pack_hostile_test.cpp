@@ -30,7 +30,7 @@ std::map<std::string, std::string> State(const std::string &dir) {
   std::map<std::string, std::string> m;
   for (const auto &e : fs::directory_iterator(dir)) {
     const fs::file_status s = e.symlink_status();
-    m[e.path().filename().string()] = fs::is_regular_file(s) ? ReadAll(e.path().string())
+    m[e.path().filename().string()] = fs::is_regular_file(s) ? ReadFile(e.path().string())
                                       : fs::is_fifo(s)       ? "<fifo>"
                                       : fs::is_directory(s)  ? "<folder>"
                                                              : "<other>";
@@ -41,7 +41,7 @@ std::map<std::string, std::string> State(const std::string &dir) {
 // Gives frame n's entry of frame_list a skipped chunk of `type`.
 void Skipped(const std::string &dir, int n, int type) {
   const std::string path = dir + "/flic.json";
-  std::string s = ReadAll(path);
+  std::string s = ReadFile(path);
   size_t at = 0;
   for (int k = 0; k < n; ++k) at = s.find("\"delay\":", at + 1);
   ASSERT_NE(at, std::string::npos);
@@ -88,13 +88,13 @@ std::vector<Case> Cases() {
                    {"flic.json", "folder"}});
   cases.push_back({"flic.json of 9 MiB",
                    [](const OutDir &, const std::string &d) {
-                     WriteAll(d + "/flic.json", ReadAll(d + "/flic.json") + std::string(9 << 20, ' '));
+                     WriteAll(d + "/flic.json", ReadFile(d + "/flic.json") + std::string(9 << 20, ' '));
                      return std::string();
                    },
                    {"flic.json", "8 MiB"}});
   cases.push_back({"flic.json nested 100000 deep",
                    [](const OutDir &, const std::string &d) {
-                     std::string s = ReadAll(d + "/flic.json");
+                     std::string s = ReadFile(d + "/flic.json");
                      s.insert(1, "\"extra\": " + std::string(100000, '[') + std::string(100000, ']') + ",");
                      WriteAll(d + "/flic.json", s);
                      return std::string();

@@ -144,7 +144,7 @@ TEST(PackGif, DisposalTransparencyLocalTablesInterlace) {
   EXPECT_EQ(d.frames, want);
   EXPECT_EQ(d.speed, 100);  // the most common delay; frame 3 keeps its own
   ASSERT_EQ(Tool({"unpack", out / "a.flc", out / "u"}).exit_code, 0);
-  EXPECT_NE(ReadAll(out / "u/flic.json").find("\"delay\": 200"), std::string::npos);
+  EXPECT_NE(ReadFile(out / "u/flic.json").find("\"delay\": 200"), std::string::npos);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "flicwriter.h"
+#include "read_file.h"
 #include "run_process.h"
 
 namespace packtest {
@@ -74,13 +75,6 @@ inline flicw::Bytes RepeatedFrames() {
               flicw::Frame({flicw::ByteRun(a)})};
   f.header.frames = uint16_t(f.frames.size());
   return f.Build();
-}
-
-inline std::string ReadAll(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 inline void WriteAll(const std::string &path, const std::string &data) { std::ofstream(path, std::ios::binary) << data; }

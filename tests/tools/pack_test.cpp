@@ -20,7 +20,7 @@ using namespace packtest;
 // Every file of a folder, by name.
 std::map<std::string, std::string> Contents(const std::string &dir) {
   std::map<std::string, std::string> m;
-  for (const auto &e : fs::directory_iterator(dir)) m[e.path().filename().string()] = ReadAll(e.path().string());
+  for (const auto &e : fs::directory_iterator(dir)) m[e.path().filename().string()] = ReadFile(e.path().string());
   return m;
 }
 
@@ -34,7 +34,7 @@ std::string WithoutSize(std::string json) {
 
 // The type flic.json gives, as the output's extension.
 std::string Extension(const std::string &dir) {
-  return ReadAll(dir + "/flic.json").find("\"type\": \"FLI\"") != std::string::npos ? ".fli" : ".flc";
+  return ReadFile(dir + "/flic.json").find("\"type\": \"FLI\"") != std::string::npos ? ".fli" : ".flc";
 }
 
 // unpack, pack, and again: returns the packed size.
@@ -61,7 +61,7 @@ uintmax_t ExpectRoundTrip(const std::string &file, const OutDir &out) {
   EXPECT_TRUE(a == b) << "the PNGs differ";
   r = Tool({"pack", u2, again});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_TRUE(ReadAll(packed) == ReadAll(again)) << "the second round trip gives other bytes";
+  EXPECT_TRUE(ReadFile(packed) == ReadFile(again)) << "the second round trip gives other bytes";
   return fs::file_size(packed);
 }
 
@@ -212,7 +212,7 @@ std::string PngHeaderOnly(uint32_t w, uint32_t h) {
 }
 
 void Replace(const std::string &path, const std::string &from, const std::string &to) {
-  std::string s = ReadAll(path);
+  std::string s = ReadFile(path);
   size_t at = s.find(from);
   ASSERT_NE(at, std::string::npos) << from;
   WriteAll(path, s.replace(at, from.size(), to));
@@ -285,12 +285,12 @@ TEST(PackBadInput, OutputIsOneOfTheFolderFiles) {
   fs::create_symlink(dir + "/flic.json", out / "link.flc");
   for (const std::string &target : {dir + "/frame-0001.png", dir + "/flic.json", out / "link.flc"}) {
     SCOPED_TRACE(target);
-    const std::string png = ReadAll(dir + "/frame-0001.png"), json = ReadAll(dir + "/flic.json");
+    const std::string png = ReadFile(dir + "/frame-0001.png"), json = ReadFile(dir + "/flic.json");
     ProcessResult r = Tool({"pack", dir, target});
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_NE(r.err.find("the output is the input file"), std::string::npos) << r.err;
-    EXPECT_EQ(ReadAll(dir + "/frame-0001.png"), png);
-    EXPECT_EQ(ReadAll(dir + "/flic.json"), json);
+    EXPECT_EQ(ReadFile(dir + "/frame-0001.png"), png);
+    EXPECT_EQ(ReadFile(dir + "/flic.json"), json);
   }
   EXPECT_EQ(Tool({"pack", dir, out / "packed.flc"}).exit_code, 0);  // the folder still packs
 }
@@ -320,7 +320,7 @@ TEST(PackConvert, FlcFolderToFli) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(PicturesAndPalettes(out / "x.fli"), PicturesAndPalettes(file.path()));
   ASSERT_EQ(Tool({"unpack", out / "x.fli", out / "v"}).exit_code, 0);
-  const std::string json = ReadAll(out / "v/flic.json");
+  const std::string json = ReadFile(out / "v/flic.json");
   EXPECT_NE(json.find("\"type\": \"FLI\""), std::string::npos);
   EXPECT_NE(json.find("\"speed\": 7,"), std::string::npos) << json;  // 100 ms
   EXPECT_NE(json.find("\"palette_chunk\": \"COLOR_64\""), std::string::npos);
@@ -342,7 +342,7 @@ TEST(Unpack, RefusesAFolderWithFramesAndTellsOfDamage) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("damaged at frame"), std::string::npos) << r.err;
   // Frames past the cut are empty: frame 9 repeats the last picture the file has.
-  const std::string json = ReadAll(out / "d/flic.json");
+  const std::string json = ReadFile(out / "d/flic.json");
   EXPECT_FALSE(fs::exists(out / "d/frame-0009.png"));
   EXPECT_NE(json.find("\"same_as\"", json.rfind("\"delay\"")), std::string::npos) << json;
   const std::string packed = out / "d.flc";

@@ -35,7 +35,7 @@ std::set<std::string> Pngs(const std::string &dir) {
 
 // Frame number (1 on) -> the frame its entry repeats.
 std::map<int, int> Repeats(const std::string &dir) {
-  Json j = Json::parse(ReadAll(dir + "/flic.json"));
+  Json j = Json::parse(ReadFile(dir + "/flic.json"));
   std::map<int, int> m;
   for (size_t k = 0; k < j["frame_list"].size(); ++k)
     if (j["frame_list"][k].contains("same_as")) m[int(k) + 1] = j["frame_list"][k]["same_as"].get<int>();
@@ -43,7 +43,7 @@ std::map<int, int> Repeats(const std::string &dir) {
 }
 
 void SetSameAs(const std::string &dir, size_t k, const Json &v) {
-  Json j = Json::parse(ReadAll(dir + "/flic.json"));
+  Json j = Json::parse(ReadFile(dir + "/flic.json"));
   j["frame_list"][k]["same_as"] = v;
   WriteAll(dir + "/flic.json", j.dump(2));
 }

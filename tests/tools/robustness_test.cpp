@@ -21,6 +21,7 @@
 
 #include "flicwriter.h"
 #include "playback.h"
+#include "read_file.h"
 #include "samples.h"
 
 // A sanitizer report ends the worker with this code, told apart from the
@@ -43,11 +44,6 @@ struct Case {
   const std::vector<char> *bytes;
   size_t length;  // a prefix of bytes
 };
-
-std::vector<char> Load(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // The worker plays every case from `first` on, writing each one's index and
 // time to `out` after it.
@@ -216,11 +212,11 @@ TEST_P(Robustness, PlaysWithoutCrashInBoundedTime) {
     std::sort(names.begin(), names.end());
     store.reserve(names.size());
     for (const std::string &n : names) {
-      store.push_back(Load(n));
+      store.push_back(ReadFile<std::vector<char>>(n));
       cases.push_back({n, &store.back(), store.back().size()});
     }
   } else {
-    store.push_back(Load(path));
+    store.push_back(ReadFile<std::vector<char>>(path));
     const std::vector<char> &b = store.back();
     ASSERT_FALSE(b.empty()) << path;
     std::vector<size_t> lengths;

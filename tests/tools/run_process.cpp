@@ -6,9 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <pty.h>
-#include <sstream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -115,9 +113,3 @@ ProcessResult RunWithStderrOnTerminal(const std::vector<std::string> &argv) {
   return r;
 }
 
-std::string ReadFileText(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}

@@ -22,5 +22,3 @@ ProcessResult RunProcess(const std::vector<std::string> &argv, const RunOptions 
 // sees a terminal there) and standard output to /dev/null; the result's err
 // is what the terminal received, out stays empty. No time limit.
 ProcessResult RunWithStderrOnTerminal(const std::vector<std::string> &argv);
-
-std::string ReadFileText(const std::string &path);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "flicwriter.h"
+#include "read_file.h"
 #include "run_process.h"
 
 extern char **environ;
@@ -90,7 +91,7 @@ class FaultyMount {
       int status = 0;
       if (::waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
-        why = "FUSE cannot mount here: " + ReadFileText(log);
+        why = "FUSE cannot mount here: " + ReadFile(log);
         return;
       }
       if (std::chrono::steady_clock::now() > deadline) {
