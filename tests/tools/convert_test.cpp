@@ -14,59 +14,24 @@
 #include <vector>
 
 #include "flicwriter.h"
+#include "out_dir.h"
 #include "read_file.h"
 #include "readback.h"
 #include "run_process.h"
 #include "samples.h"
-
+#include "wandering.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using flicw::Bytes;
 using flicw::Palette;
+using flicw::Next;
 using flicw::Picture;
+using flicw::RandomPalette;
+using flicw::Wandering;
 
 const std::string kSamples = samples::kShared + "/samples/";
-
-// A fresh directory for one test's output, removed afterwards.
-struct OutDir {
-  fs::path path;
-  OutDir() {
-    path = fs::path(testing::TempDir()) /
-           ("kavrel-convert-" + std::to_string(getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~OutDir() { fs::remove_all(path); }
-  std::string operator/(const std::string &leaf) const { return (path / leaf).string(); }
-  size_t Entries() const { return static_cast<size_t>(std::distance(fs::directory_iterator(path), fs::directory_iterator())); }
-};
-
-// Deterministic pseudo-random bytes.
-uint32_t Next(uint32_t &seed) { return seed = seed * 1103515245u + 12345u, seed >> 16; }
-
-Palette RandomPalette(uint32_t seed) {
-  Palette p;
-  for (auto &c : p) c = {static_cast<uint8_t>(Next(seed)), static_cast<uint8_t>(Next(seed)), static_cast<uint8_t>(Next(seed))};
-  return p;
-}
-
-// `frames` pictures of few colours, each changing a small block of the one
-// before, so that rectangles and transparency come into play.
-std::vector<Picture> Wandering(int w, int h, int frames, int colours, uint32_t seed) {
-  std::vector<Picture> pics(1, Picture(w, h));
-  for (auto &v : pics[0].pixels) v = static_cast<uint8_t>(Next(seed) % colours);
-  while (static_cast<int>(pics.size()) < frames) {
-    Picture p = pics.back();
-    const int x0 = static_cast<int>(Next(seed) % w), y0 = static_cast<int>(Next(seed) % h);
-    for (int y = y0; y < h && y < y0 + 3; ++y)
-      for (int x = x0; x < w && x < x0 + 4; ++x) p.at(x, y) = static_cast<uint8_t>(Next(seed) % colours);
-    pics.push_back(p);
-  }
-  return pics;
-}
 
 struct Fixture {
   const char *name;

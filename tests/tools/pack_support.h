@@ -12,48 +12,19 @@
 #include <vector>
 
 #include "flicwriter.h"
+#include "out_dir.h"
 #include "read_file.h"
 #include "run_process.h"
+#include "wandering.h"
 
 namespace packtest {
 
 namespace fs = std::filesystem;
+using flicw::Next;
 using flicw::Palette;
 using flicw::Picture;
-
-struct OutDir {
-  fs::path path;
-  OutDir() {
-    path = fs::path(testing::TempDir()) /
-           ("kavrel-pack-" + std::to_string(getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~OutDir() { fs::remove_all(path); }
-  std::string operator/(const std::string &leaf) const { return (path / leaf).string(); }
-};
-
-inline uint32_t Next(uint32_t &seed) { return seed = seed * 1103515245u + 12345u, seed >> 16; }
-
-inline Palette RandomPalette(uint32_t seed) {
-  Palette p;
-  for (auto &c : p) c = {uint8_t(Next(seed)), uint8_t(Next(seed)), uint8_t(Next(seed))};
-  return p;
-}
-
-inline std::vector<Picture> Wandering(int w, int h, int frames, int colours, uint32_t seed) {
-  std::vector<Picture> pics(1, Picture(w, h));
-  for (auto &v : pics[0].pixels) v = uint8_t(Next(seed) % colours);
-  while (int(pics.size()) < frames) {
-    Picture p = pics.back();
-    const int x0 = int(Next(seed) % w), y0 = int(Next(seed) % h);
-    for (int y = y0; y < h && y < y0 + 3; ++y)
-      for (int x = x0; x < w && x < x0 + 4; ++x) p.at(x, y) = uint8_t(Next(seed) % colours);
-    pics.push_back(p);
-  }
-  return pics;
-}
+using flicw::RandomPalette;
+using flicw::Wandering;
 
 // Nine frames of 11 x 7 (FLC, no ring frame), four of them showing what the
 // frame before shows: 2 is empty, 3 rewrites the same picture, 5 sets the
