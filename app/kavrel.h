@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "flic/fli.h"
+#include "flic/decode/fli.h"
 #include "host/api/windows.h"
 
 // Menu command ids; the two size ids are also the values of wOperation.

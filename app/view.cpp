@@ -3,7 +3,7 @@
 // to fit it, and the empty window's line of help.
 #include <cstring>
 
-#include "flic/aspect.h"
+#include "flic/decode/aspect.h"
 #include "app/kavrel.h"
 
 typedef struct tagVIEWSTATE {

@@ -19,7 +19,7 @@
 
 #include "check/check.h"
 #include "picture.h"
-#include "playback.h"
+#include "flic/play/playback.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The pixel shape of a file's display and the picture size it gives.
-#include "flic/aspect.h"
+#include "flic/decode/aspect.h"
 
 void Fli_PixelAspect(const Fli_head *head, uint16_t *across, uint16_t *down) {
   *across = 1;

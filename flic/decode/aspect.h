@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "flic/fli.h"
+#include "flic/decode/fli.h"
 
 // One pixel's width and height in the same unit. An FLC header's aspectx and
 // aspecty, where both are set, give how many pixels across span the length

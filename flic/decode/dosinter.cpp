@@ -1,7 +1,7 @@
 // Seek and position query on a DOS file handle (function 42h).
 #include <cerrno>
 
-#include "flic/fli.h"
+#include "flic/decode/fli.h"
 #include "host/base/dos.h"
 
 int32_t _dos_lseek(int16_t handle, int32_t offset, int16_t fromwhere) {

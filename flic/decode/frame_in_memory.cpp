@@ -1,4 +1,4 @@
-#include "flic/frame_in_memory.h"
+#include "flic/decode/frame_in_memory.h"
 
 #include <algorithm>
 #include <cstring>

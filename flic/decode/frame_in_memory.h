@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "flic/fli.h"
+#include "flic/decode/fli.h"
 
 struct Fli_bytes {
   const BYTE *data;

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "flic/fli.h"
-#include "flic/surface.h"
+#include "flic/decode/fli.h"
+#include "flic/decode/surface.h"
 #include "host/base/dos.h"
 #include "host/base/kernel.h"
 

@@ -3,8 +3,8 @@
 // as the pixel writers would widen it.
 #include <cstring>
 
-#include "flic/fli.h"
-#include "flic/surface.h"
+#include "flic/decode/fli.h"
+#include "flic/decode/surface.h"
 
 using fli_detail::CopyRun;
 using fli_detail::Dirty;

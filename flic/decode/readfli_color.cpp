@@ -1,7 +1,7 @@
 // Palette chunks COLOR_256 and COLOR_64 into the surface's colour table.
 #include <cstring>
 
-#include "flic/fli.h"
+#include "flic/decode/fli.h"
 
 void Fli_DoColorChunk(const BYTE *frame_buffer_ptr, BYTE *biptr, int16_t type, const BYTE *end) {
   const BYTE *p = frame_buffer_ptr;

@@ -2,8 +2,8 @@
 // opcode words carry line skips and the last pixel of odd-width lines.
 #include <cstring>
 
-#include "flic/fli.h"
-#include "flic/surface.h"
+#include "flic/decode/fli.h"
+#include "flic/decode/surface.h"
 
 using fli_detail::CopyRun;
 using fli_detail::Dirty;

@@ -2,8 +2,8 @@
 // and BLACK, which clears the whole surface.
 #include <cstring>
 
-#include "flic/fli.h"
-#include "flic/surface.h"
+#include "flic/decode/fli.h"
+#include "flic/decode/surface.h"
 
 using fli_detail::Dirty;
 using fli_detail::Surface;

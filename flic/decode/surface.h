@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "flic/fli.h"
+#include "flic/decode/fli.h"
 
 namespace fli_detail {
 

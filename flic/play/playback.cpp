@@ -1,4 +1,4 @@
-#include "playback.h"
+#include "flic/play/playback.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "flic/frame_in_memory.h"
+#include "flic/decode/frame_in_memory.h"
 #include "host/api/gdi.h"
 #include "host/base/dos.h"
 #include "host/base/kernel.h"

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "flic/fli.h"
+#include "flic/decode/fli.h"
 
 struct Playback {
   Fli_fptr file = nullptr;

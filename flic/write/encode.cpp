@@ -1,6 +1,6 @@
 // The FLC/FLI writer's frames and file: palette chunks, the chunks the
 // decoder skips put back in their places, the ring frame, the header.
-#include "encode.h"
+#include "flic/write/encode.h"
 
 #include <array>
 #include <cstring>

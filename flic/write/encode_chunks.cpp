@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "encode.h"
+#include "flic/write/encode.h"
 
 namespace {
 

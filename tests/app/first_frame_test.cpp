@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "fixture.h"
-#include "flic/fli.h"
+#include "flic/decode/fli.h"
 #include "host/base/kernel.h"
 #include "host/testing.h"
 #include "probe.h"

@@ -1,7 +1,7 @@
 // The pixel shape of a file's display, and the picture size it gives.
 #include <gtest/gtest.h>
 
-#include "flic/aspect.h"
+#include "flic/decode/aspect.h"
 
 TEST(PixelAspect, HeaderFieldsThenVgaThenSquare) {
   const struct {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "flic/fli.h"
+#include "flic/decode/fli.h"
 #include "flicwriter.h"
 
 namespace flictest {

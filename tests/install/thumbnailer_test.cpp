@@ -22,7 +22,7 @@
 #include <set>
 #include <sstream>
 
-#include "flic/fli.h"
+#include "flic/decode/fli.h"
 #include "install_command.h"
 #include "read_file.h"
 #include "samples.h"

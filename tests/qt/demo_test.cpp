@@ -9,7 +9,7 @@
 
 #include "demo.h"
 #include "picture.h"
-#include "playback.h"
+#include "flic/play/playback.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "pictures.h"
 
 #include "picture.h"
-#include "playback.h"
+#include "flic/play/playback.h"
 
 namespace xtest {
 

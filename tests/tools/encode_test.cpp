@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "encode.h"
+#include "flic/write/encode.h"
 #include "flicwriter.h"
 #include "picture.h"
-#include "playback.h"
+#include "flic/play/playback.h"
 
 namespace {
 

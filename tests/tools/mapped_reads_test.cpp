@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "flicwriter.h"
-#include "playback.h"
+#include "flic/play/playback.h"
 #include "samples.h"
 
 namespace {

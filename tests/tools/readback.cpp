@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "picture.h"
-#include "playback.h"
+#include "flic/play/playback.h"
 
 Animation ReadGif(const std::string &path) {
   Animation a;

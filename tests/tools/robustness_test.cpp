@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "flicwriter.h"
-#include "playback.h"
+#include "flic/play/playback.h"
 #include "read_file.h"
 #include "samples.h"
 

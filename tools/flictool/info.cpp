@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "commands.h"
-#include "playback.h"
+#include "flic/play/playback.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "playback.h"
+#include "flic/play/playback.h"
 
 // The colour table as 256 (red, green, blue) triples.
 std::vector<uint8_t> SurfacePalette(const Playback &p);

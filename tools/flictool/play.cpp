@@ -10,7 +10,7 @@
 #include "commands.h"
 #include "frame_files.h"
 #include "picture.h"
-#include "playback.h"
+#include "flic/play/playback.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "flic/aspect.h"
-#include "flic/fli.h"
+#include "flic/decode/aspect.h"
+#include "flic/decode/fli.h"
 
 namespace thumbnail {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "playback.h"
+#include "flic/play/playback.h"
 
 namespace thumbnail {
 

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "flic/aspect.h"
-#include "flic/fli.h"
-#include "flic/frame_in_memory.h"
+#include "flic/decode/aspect.h"
+#include "flic/decode/fli.h"
+#include "flic/decode/frame_in_memory.h"
 #include "host/api/gdi.h"
 #include "host/base/kernel.h"
 #include "web/src/host_web.h"

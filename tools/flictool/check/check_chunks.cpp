@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "check_walk.h"
-#include "flic/fli.h"
+#include "flic/decode/fli.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 
 #include "check_walk.h"
 #include "check_window.h"
-#include "flic/fli.h"
+#include "flic/decode/fli.h"
 #include "picture.h"
-#include "playback.h"
+#include "flic/play/playback.h"
 
 namespace k = check_kind;
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "flic/fli.h"
+#include "flic/decode/fli.h"
 
 class FileWindow {
  public:

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "playback.h"
+#include "flic/play/playback.h"
 
 // A frame's display time, an exact fraction: num / den milliseconds.
 struct FrameDelay {

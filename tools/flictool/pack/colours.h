@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "encode.h"
+#include "flic/write/encode.h"
 
 // `rgb` holds n RGB triples. Returns the number of distinct colours; when
 // it is 256 or fewer, `out` holds the indexed frame (its palette starting

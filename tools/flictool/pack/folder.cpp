@@ -17,7 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "colours.h"
-#include "flic/fli.h"
+#include "flic/decode/fli.h"
 #include "pngread.h"
 #include "quantize.h"
 #include "repeats.h"

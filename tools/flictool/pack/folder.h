@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "encode.h"
+#include "flic/write/encode.h"
 
 inline constexpr const char *kJsonName = "flic.json";
 inline constexpr const char *kRingName = "ring.png";

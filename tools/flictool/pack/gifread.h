@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "encode.h"
+#include "flic/write/encode.h"
 #include "folder.h"
 
 // Reads PATH's size and delays into `src`; the frames come from the source

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "encode.h"
+#include "flic/write/encode.h"
 
 // `rgb` holds w x h RGB triples. An empty string, or what went wrong.
 std::string QuantizeRgb(const uint8_t *rgb, uint32_t w, uint32_t h, IndexedFrame &out);

@@ -21,7 +21,7 @@
 #include "folder.h"
 #include "frame_files.h"
 #include "picture.h"
-#include "playback.h"
+#include "flic/play/playback.h"
 #include "textcodes.h"
 
 namespace {
