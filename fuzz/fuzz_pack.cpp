@@ -23,13 +23,13 @@
 #include <string>
 #include <vector>
 
-#include "encode.h"
+#include "flic/play/playback.h"
+#include "flic/write/encode.h"
 #include "pack/folder.h"
 #include "pack/gifread.h"
 #include "pack/pngread.h"
 #include "pack_png.h"
 #include "picture.h"
-#include "playback.h"
 
 namespace {
 

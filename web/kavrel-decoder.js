@@ -44,14 +44,10 @@ export class Animation {
     new Uint8Array(api.memory.buffer, at, file.length).set(file);
     this.handle = api.kv_open(at, file.length);
     if (this.handle === 0) throw new RefusedError(this.string(api.kv_error()));
-    const h = new DataView(api.memory.buffer, api.kv_header(this.handle), 128);
-    this.type = h.getUint16(4, true);
-    this.frames = h.getUint16(6, true);
-    this.width = h.getUint16(8, true);
-    this.height = h.getUint16(10, true);
-    this.speed = h.getInt32(16, true);
-    this.aspectx = h.getUint16(38, true);
-    this.aspecty = h.getUint16(40, true);
+    [this.frames, this.width, this.height, this.aspectx, this.aspecty] =
+      new Int32Array(api.memory.buffer, api.kv_fields(this.handle), 5);
+    // The header's speed in ms to the nearest (FLI counts 1/70 s); 0 or less: none.
+    this.speedMs = api.kv_speed_ms(this.handle);
     this.stride = this.width % 8 ? this.width + 8 - this.width % 8 : this.width;
     this.pictures = this.frames > 0 ? this.frames : 1;  // a count of 0 still shows one
     // The size with the pixels in the shape of the file's display (the

@@ -83,12 +83,12 @@ export class KavrelPlayer extends HTMLElement {
   // The file's own pace unless speed="classic"; see period().
   speedMode() { return this.getAttribute('speed') === 'classic' ? 'classic' : 'file'; }
 
-  // Milliseconds a frame: the header's speed (FLI in 1/70 s, FLC in ms), or
+  // Milliseconds a frame: the header's speed as the decoder gives it, or
   // the classic tick when asked for or when the file gives none.
   period() {
     const a = this.anim;
     if (!a || this.speedMode() === 'classic') return CLASSIC_MS;
-    const ms = a.type === 0xaf11 ? Math.floor((a.speed * 1000 + 35) / 70) : a.speed;
+    const ms = a.speedMs;
     return ms <= 0 ? CLASSIC_MS : Math.min(ms, LONGEST_MS);
   }
 

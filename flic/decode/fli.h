@@ -1,65 +1,10 @@
-// FLI/FLC file records, the open-file record and the decoder's interface.
+// The open-file record and the decoder's interface; the file's own records
+// and numbers are flic/format.h's.
 #pragma once
-#include <bit>
 #include <cstdint>
 
+#include "flic/format.h"
 #include "host/base/types.h"
-
-static_assert(std::endian::native == std::endian::little,
-              "the records are read straight from little-endian files");
-
-#define FLI_TYPE 0xAF11
-#define FLC_TYPE 0xAF12
-#define FLI_FRAME_BUFFER_SIZE 314302L  // 0x4CBBE
-
-// Chunk types the decoder knows.
-#define FLI_COLOR_256 4
-#define FLC_DELTA 7
-#define FLI_COLOR_64 11
-#define FLI_DELTA 12
-#define FLI_BLACK 13
-#define FLI_BYTE_RUN 15
-#define FLI_COPY 16
-
-#pragma pack(push, 1)
-typedef struct {
-  int32_t size;
-  uint16_t type;
-  uint16_t frame_count;
-  uint16_t width;
-  uint16_t height;
-  uint16_t bits_a_pixel;
-  int16_t flags;
-  int32_t speed;
-  uint8_t reserved1[2];
-  uint8_t created[4];
-  uint8_t creator[4];
-  uint8_t updated[4];
-  uint8_t updator[4];
-  uint16_t aspectx;
-  uint16_t aspecty;
-  uint8_t reserved2[38];
-  int32_t oframe1;
-  int32_t oframe2;
-  uint8_t reserved3[40];
-} Fli_head;
-
-typedef struct {
-  int32_t size;
-  uint16_t type;
-  int16_t chunks;
-  uint8_t pad[8];
-} Fli_frame;
-
-typedef struct {
-  int32_t size;
-  int16_t type;
-} Fli_chunk;
-#pragma pack(pop)
-
-static_assert(sizeof(Fli_head) == 128);
-static_assert(sizeof(Fli_frame) == 16);
-static_assert(sizeof(Fli_chunk) == 6);
 
 typedef struct {
   int16_t fh;

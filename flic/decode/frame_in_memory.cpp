@@ -19,7 +19,7 @@ int16_t Fli_read_frame_in_memory(Fli_fptr fptr, BYTE *biptr, Fli_bytes *file) {
   BYTE *const own = fptr->frame_buffer;
   Fli_start_frame(biptr);
   Read(file, &fptr->frame_header, sizeof(Fli_frame));
-  int32_t body = fptr->frame_header.size < 16 ? 0 : fptr->frame_header.size - 16;
+  int32_t body = fptr->frame_header.size < FLI_FRAME_HEAD_SIZE ? 0 : fptr->frame_header.size - FLI_FRAME_HEAD_SIZE;
   fptr->frame_header.size = body;
   if (body > 0) {
     int32_t n = body > FLI_FRAME_BUFFER_SIZE ? FLI_FRAME_BUFFER_SIZE : body;

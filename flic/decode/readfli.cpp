@@ -95,8 +95,8 @@ int16_t Fli_read_next_frame(Fli_fptr fptr, BYTE *biptr) {
   Fli_start_frame(biptr);
   uint32_t nread;
   if (_Dos_read(fptr->fh, &fptr->frame_header, sizeof(Fli_frame), &nread) != 0) return -1;
-  // A size below 16 makes an empty frame: no body.
-  int32_t body = fptr->frame_header.size < 16 ? 0 : fptr->frame_header.size - 16;
+  // A size below the frame header's makes an empty frame: no body.
+  int32_t body = fptr->frame_header.size < FLI_FRAME_HEAD_SIZE ? 0 : fptr->frame_header.size - FLI_FRAME_HEAD_SIZE;
   fptr->frame_header.size = body;
   if (body > 0) {
     int32_t n = body > FLI_FRAME_BUFFER_SIZE ? FLI_FRAME_BUFFER_SIZE : body;
@@ -123,10 +123,10 @@ struct DispatchRow {
 
 const DispatchRow kDispatch[] = {
     {FLI_COLOR_256,
-     [](Fli_fptr, const BYTE *p, const BYTE *end, BYTE *biptr) { Fli_DoColorChunk(p, biptr, 4, end); },
+     [](Fli_fptr, const BYTE *p, const BYTE *end, BYTE *biptr) { Fli_DoColorChunk(p, biptr, FLI_COLOR_256, end); },
      true},
     {FLI_COLOR_64,
-     [](Fli_fptr, const BYTE *p, const BYTE *end, BYTE *biptr) { Fli_DoColorChunk(p, biptr, 11, end); },
+     [](Fli_fptr, const BYTE *p, const BYTE *end, BYTE *biptr) { Fli_DoColorChunk(p, biptr, FLI_COLOR_64, end); },
      true},
     {FLI_DELTA, [](Fli_fptr, const BYTE *p, const BYTE *end, BYTE *biptr) { Fli_DoLCChunk(p, biptr, end); },
      false},

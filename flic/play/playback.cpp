@@ -1,126 +1,30 @@
+// The player's order over a surface of its own: open from bytes held, the
+// surface, each step, the return to the second frame after the ring frame
+// and to the first on request.
 #include "flic/play/playback.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <csetjmp>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "flic/decode/frame_in_memory.h"
+#include "flic/play/open_bytes.h"
 #include "host/api/gdi.h"
-#include "host/base/dos.h"
 #include "host/base/kernel.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KAVREL_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KAVREL_ASAN 1
-#endif
-#endif
-#ifdef KAVREL_ASAN
-#include <sanitizer/asan_interface.h>
-#endif
 
 namespace {
 
-// The mapping reads as zeros from the end of the file to the end of its
-// last page. Under AddressSanitizer those bytes are marked unreadable while
-// the file is mapped, so that a decoder reading past the end of a body that
-// ends the file is caught.
-void MarkTail(const BYTE *map, size_t size, bool readable) {
-#ifdef KAVREL_ASAN
-  const size_t page = size_t(::sysconf(_SC_PAGESIZE));
-  const size_t tail = (page - size % page) % page;
-  if (readable) ASAN_UNPOISON_MEMORY_REGION(map + size, tail);
-  else ASAN_POISON_MEMORY_REGION(map + size, tail);
-#else
-  (void)map, (void)size, (void)readable;
-#endif
-}
-
-// A file cut short by another program while it is mapped loses the pages
-// past its new end, and reading them raises SIGBUS. While a frame is read
-// from the mapping that becomes a read error (EIO), as the DOS reads would
-// report it; elsewhere the signal keeps its default action.
-thread_local sigjmp_buf *busGuard = nullptr;
-
-void OnBusError(int sig, siginfo_t *, void *) {
-  if (busGuard != nullptr) siglongjmp(*busGuard, 1);
-  std::signal(sig, SIG_DFL);  // not ours: the access, retried, ends the program
-}
-
-void CatchBusErrors() {
-  static bool installed = false;
-  if (installed) return;
-  struct sigaction sa = {};
-  sa.sa_sigaction = OnBusError;
-  sa.sa_flags = SA_SIGINFO | SA_NODEFER;  // the jump leaves no signal blocked
-  sigemptyset(&sa.sa_mask);
-  installed = ::sigaction(SIGBUS, &sa, nullptr) == 0;
-}
-
-// Maps the open file for reading and takes over its DOS position; leaves
-// p.map null when the file cannot be mapped (not a regular file, empty, or
-// mmap refused), so that the DOS reads go on.
-void MapFile(Playback &p) {
-  struct stat st;
-  int fd = p.file->fh;  // a DOS handle is the host descriptor
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return;
-  int32_t pos = _dos_tell(p.file->fh);
-  if (pos < 0) return;
-  // Populated after mapping, not by mmap itself: mmap can wait for good on
-  // a page that cannot be read, where madvise gives up on it. Such a page is
-  // a bus error where a frame reads it, which the frame reader turns into
-  // EIO; the pages are read ahead instead where the kernel cannot populate.
-  void *m = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-  if (m == MAP_FAILED) return;
-  if (::madvise(m, size_t(st.st_size), MADV_POPULATE_READ) != 0)
-    (void)::madvise(m, size_t(st.st_size), MADV_WILLNEED);
-  CatchBusErrors();
-  p.map = static_cast<const BYTE *>(m);
-  p.mapSize = size_t(st.st_size);
-  p.pos = pos;
-  p.ownMap = true;
-  MarkTail(p.map, p.mapSize, false);
-}
-
-// Fli_read_next_frame on the mapping, each body decoded where it lies. A
-// page of the mapping that is lost meanwhile (another program cut the file
-// short) is a read error.
-int16_t MappedNextFrame(Playback &p) {
-  Fli_fptr const f = p.file;
-  if (!p.ownMap) {  // the caller's bytes cannot vanish
-    Fli_bytes bytes{p.map, p.mapSize, p.pos};
-    int16_t changed = Fli_read_frame_in_memory(f, p.block, &bytes);
-    p.pos = bytes.pos;
-    return changed;
-  }
-  BYTE *const own = f->frame_buffer;
-  sigjmp_buf jump;
-  if (sigsetjmp(jump, 0) != 0) {
-    busGuard = nullptr;
-    f->frame_buffer = f->frame_buffer_ptr = own;
-    errno = EIO;
-    return -1;
-  }
-  busGuard = &jump;
+// A frame from the bytes held, each body decoded where it lies.
+int16_t HeldNextFrame(Playback &p) {
   Fli_bytes bytes{p.map, p.mapSize, p.pos};
-  int16_t changed = Fli_read_frame_in_memory(f, p.block, &bytes);
-  busGuard = nullptr;
+  int16_t changed = Fli_read_frame_in_memory(p.file, p.block, &bytes);
   p.pos = bytes.pos;
   return changed;
 }
 
-// Builds the surface for the file just opened.
-OpenResult AddSurface(Playback &p) {
+}  // namespace
+
+OpenResult PlaybackAddSurface(Playback &p) {
   p.width = p.file->file_header.width;
   p.height = p.file->file_header.height;
   p.stride = eight(p.width);
@@ -147,26 +51,20 @@ OpenResult AddSurface(Playback &p) {
   return OpenResult::ok;
 }
 
-}  // namespace
-
-OpenResult PlaybackOpen(Playback &p, const char *name, FrameReads reads) {
+OpenResult PlaybackOpenFile(Playback &p, const BYTE *data, size_t size) {
   p = Playback{};
-  p.file = Fli_open(name);
-  if (p.file == nullptr) return OpenResult::not_animation;
-  if (reads == FrameReads::mapped) MapFile(p);
-  return AddSurface(p);
-}
-
-OpenResult PlaybackOpenBytes(Playback &p, const BYTE *data, size_t size) {
-  p = Playback{};
-  host::DosOfferBytes(data, size);
-  p.file = Fli_open("");
-  host::DosWithdrawOffer();  // not taken when Fli_open failed before opening
+  p.file = Fli_open_bytes(data, size, &p.pos);
   if (p.file == nullptr) return OpenResult::not_animation;
   p.map = data;
   p.mapSize = size;
-  p.pos = _dos_tell(p.file->fh);
-  return AddSurface(p);
+  p.width = p.file->file_header.width;
+  p.height = p.file->file_header.height;
+  return OpenResult::ok;
+}
+
+OpenResult PlaybackOpenBytes(Playback &p, const BYTE *data, size_t size) {
+  OpenResult r = PlaybackOpenFile(p, data, size);
+  return r == OpenResult::ok ? PlaybackAddSurface(p) : r;
 }
 
 int16_t PlaybackStep(Playback &p) {
@@ -176,13 +74,21 @@ int16_t PlaybackStep(Playback &p) {
     p.frame = 1;
   }
   errno = 0;
-  int16_t changed = p.map ? MappedNextFrame(p) : Fli_read_next_frame(p.file, p.block);
+  int16_t changed = p.readMapped ? p.readMapped(p) : p.map ? HeldNextFrame(p) : Fli_read_next_frame(p.file, p.block);
   if (changed < 0) {
     if (errno == 0) errno = EIO;
     return -1;
   }
   p.frame++;
   return changed;
+}
+
+void PlaybackFirst(Playback &p) {
+  const BITMAPINFOHEADER *bi = reinterpret_cast<const BITMAPINFOHEADER *>(p.block);
+  hmemset(p.block + bi->biSize, 0, static_cast<int32_t>(kPixelOffset - bi->biSize + bi->biSizeImage));
+  if (p.map == nullptr) Fli_GotoFirstFrame(p.file);
+  else p.pos = p.file->firstframe;
+  p.frame = 0;
 }
 
 int32_t PlaybackNextFrame(const Playback &p) {
@@ -201,10 +107,7 @@ bool PlaybackWrotePixels(const Playback &p) {
 }
 
 void PlaybackClose(Playback &p) {
-  if (p.ownMap) {
-    MarkTail(p.map, p.mapSize, true);  // the addresses may serve other memory next
-    ::munmap(const_cast<BYTE *>(p.map), p.mapSize);
-  }
+  if (p.unmap != nullptr) p.unmap(p);
   if (p.file != nullptr) Fli_close(p.file);
   if (p.surface != 0) {
     GlobalUnlock(p.surface);
@@ -213,29 +116,3 @@ void PlaybackClose(Playback &p) {
   p = Playback{};
 }
 
-const char *CheckAnimationFile(const char *name) {
-  int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::strerror(errno);
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return "not a regular file";
-  }
-  unsigned char head[6] = {};
-  size_t got = 0;
-  while (got < sizeof head) {
-    ssize_t n = ::read(fd, head + got, sizeof head - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const char *why = std::strerror(errno);
-      ::close(fd);
-      return why;
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  uint16_t type = static_cast<uint16_t>(head[4] | head[5] << 8);
-  if (type != FLI_TYPE && type != FLC_TYPE) return "not an FLI or FLC animation";
-  return nullptr;
-}

@@ -1,6 +1,10 @@
 // Plays an animation the way the player's ReadDIB does: one zero-filled frame
 // surface laid out as a packed 8-bit DIB, a frame counter, and a return to the
-// second frame once the counter has passed the file's frame_count.
+// second frame once the counter has passed the file's frame_count (after the
+// ring frame, frame_count + 1). What the programs beyond the window share:
+// flictool, the thumbnailer, the web build, the fuzz harness and the tests.
+// playback.cpp holds what every build has; mapped.cpp the opening by name,
+// with frames from a mapping of the file.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +26,10 @@ struct Playback {
   const BYTE *map = nullptr;
   size_t mapSize = 0;
   int64_t pos = 0;
-  bool ownMap = false;  // map is a mapping of ours, not bytes the caller holds
+  // For a mapping of ours (not bytes the caller holds): the frame read that
+  // turns a lost page into a read error, and the unmapping. Null otherwise.
+  int16_t (*readMapped)(Playback &p) = nullptr;
+  void (*unmap)(Playback &p) = nullptr;
 };
 
 enum class OpenResult { ok, not_animation, no_surface };
@@ -35,10 +42,19 @@ OpenResult PlaybackOpen(Playback &p, const char *name, FrameReads reads = FrameR
 // The same for a file whose `size` bytes the caller holds and keeps until
 // PlaybackClose; frames are read from them as from a mapping.
 OpenResult PlaybackOpenBytes(Playback &p, const BYTE *data, size_t size);
+// The two steps of PlaybackOpenBytes, for a caller that looks at the header
+// before a surface is built: the file opened (width and height set), then its
+// surface. Each gives no_surface or not_animation with nothing held.
+OpenResult PlaybackOpenFile(Playback &p, const BYTE *data, size_t size);
+OpenResult PlaybackAddSurface(Playback &p);
 
 // One ReadDIB call; returns the frame reader's result (1: palette changed),
 // or -1 on a read error, with errno saying why and the frame count as it was.
 int16_t PlaybackStep(Playback &p);
+
+// Back to where the open left it: colour table and pixels cleared, the file
+// at its first frame; the next step reads frame 1.
+void PlaybackFirst(Playback &p);
 
 // The frame of the file that the next step reads (1 to frame_count, or
 // frame_count + 1 for the ring frame).

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <optional>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -36,35 +35,6 @@ struct ReadAhead {
 };
 
 std::unordered_map<int16_t, ReadAhead> aheads;
-
-// Bytes opened as a file (host::DosOfferBytes). Their handles are negative,
-// so that they never meet a descriptor's.
-struct MemFile {
-  const uint8_t *data = nullptr;
-  size_t size = 0;
-  int64_t pos = 0;
-};
-std::unordered_map<int16_t, MemFile> memFiles;
-std::optional<MemFile> offered;
-
-uint16_t OpenOffered(int16_t *handle) {
-  int16_t h = -2;
-  while (memFiles.count(h) != 0)
-    if (h-- == INT16_MIN) return EMFILE;
-  memFiles[h] = *offered;
-  offered.reset();
-  *handle = h;
-  return 0;
-}
-
-uint16_t MemRead(MemFile &m, uint8_t *dst, uint16_t count, uint16_t *delivered) {
-  const size_t left = m.pos < static_cast<int64_t>(m.size) ? m.size - static_cast<size_t>(m.pos) : 0;
-  const uint16_t n = left < count ? static_cast<uint16_t>(left) : count;
-  if (n > 0) std::memcpy(dst, m.data + m.pos, n);
-  m.pos += n;
-  *delivered = n;
-  return 0;
-}
 
 ssize_t HostRead(int fd, struct iovec *iov, int n) {
   ssize_t r;
@@ -115,7 +85,6 @@ uint16_t ReadThrough(ReadAhead *a, int16_t handle, uint8_t *dst, uint16_t count,
 // Only regular files are opened. The open does not block, so a FIFO that
 // nobody writes, or a device, is refused at once instead of hanging.
 uint16_t DosOpen(const char *path, uint8_t, int16_t *handle) {
-  if (offered) return OpenOffered(handle);
   int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return ErrorCode();
   struct stat st;
@@ -147,17 +116,14 @@ uint16_t DosRead(int16_t handle, void *buf, uint16_t count, uint16_t *delivered)
     if (failAfter == 0) return failCode;
     --failAfter;
   }
-  if (handle < 0) {
-    auto m = memFiles.find(handle);
-    return m != memFiles.end() ? MemRead(m->second, static_cast<uint8_t *>(buf), count, delivered) : EBADF;
-  }
+  if (handle < 0) return EBADF;  // never a descriptor
   auto it = aheads.find(handle);
   return ReadThrough(it != aheads.end() ? &it->second : nullptr, handle, static_cast<uint8_t *>(buf), count,
                      delivered);
 }
 
 uint16_t DosClose(int16_t handle) {
-  if (handle < 0) return memFiles.erase(handle) != 0 ? 0 : EBADF;
+  if (handle < 0) return EBADF;
   aheads.erase(handle);
   return ::close(handle) == 0 ? 0 : ErrorCode();
 }
@@ -168,15 +134,9 @@ uint16_t DosMoveFilePointer(int16_t handle, uint8_t origin, uint16_t cx, uint16_
   static const int whence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
   int32_t offset = static_cast<int32_t>((static_cast<uint32_t>(cx) << 16) | dx);
   off_t pos;
-  auto it = handle < 0 ? aheads.end() : aheads.find(handle);
-  if (handle < 0) {
-    auto m = memFiles.find(handle);
-    if (m == memFiles.end()) return EBADF;
-    MemFile &f = m->second;
-    const int64_t base = origin == 0 ? 0 : origin == 1 ? f.pos : static_cast<int64_t>(f.size);
-    if (base + offset < 0) return EINVAL;
-    pos = f.pos = base + offset;
-  } else if (it == aheads.end()) {
+  if (handle < 0) return EBADF;
+  auto it = aheads.find(handle);
+  if (it == aheads.end()) {
     pos = ::lseek(handle, offset, whence[origin]);
     if (pos < 0) return ErrorCode();
   } else {
@@ -206,6 +166,4 @@ void FailDosReads(unsigned long after, uint16_t code) {
   failAfter = after;
   failCode = code;
 }
-void DosOfferBytes(const uint8_t *data, size_t size) { offered = MemFile{data, size, 0}; }
-void DosWithdrawOffer() { offered.reset(); }
 }  // namespace host

@@ -23,16 +23,6 @@ uint16_t DosClose(int16_t handle);
 uint16_t DosMoveFilePointer(int16_t handle, uint8_t origin, uint16_t cx, uint16_t dx,
                             uint16_t *newDx, uint16_t *newAx);
 
-namespace host {
-// For a caller that holds a file's bytes already and opens it through code
-// that names a file: the next DosOpen, whatever it names, opens these `size`
-// bytes, which reads and seeks then take as a file holding them. They must
-// stay while the handle is open.
-void DosOfferBytes(const uint8_t *data, size_t size);
-// Withdraws an offer that no DosOpen took.
-void DosWithdrawOffer();
-}  // namespace host
-
 // Functions 4Eh and 4Fh, find first and find next, for a folder's long
 // names: each call gives the name (without the folder) of the next regular
 // file in it, in no particular order, links followed. 0 and the name in

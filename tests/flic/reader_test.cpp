@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <random>
 
+#include "flic/play/open_bytes.h"
 #include "host/base/dos.h"
 #include "host/base/kernel.h"
 #include "host/testing.h"
@@ -193,100 +195,113 @@ TEST(DosRead, EndOfFileStopsAndZeroFills) {
   DosClose(h);
 }
 
-// The two ways a file opens: from the disk, or from its bytes in memory,
-// which must behave as the file does.
-enum class From { disk, bytes };
-constexpr From kBothWays[] = {From::disk, From::bytes};
-
-static uint16_t OpenFrom(From from, const TempFile &t, const Bytes &data, int16_t *h) {
-  if (from == From::bytes) {
-    host::DosOfferBytes(data.data(), data.size());
-    return DosOpen("/nonexistent/the-offered-bytes-open-instead", DOS_OPEN_READ, h);
-  }
-  return DosOpen(t.c_str(), DOS_OPEN_READ, h);
-}
-
 TEST(DosLseek, ReportsPositionsAndErrors) {
   const Bytes data = Pattern(1000);
   TempFile t(data);
-  for (From from : kBothWays) {
-    SCOPED_TRACE(from == From::disk ? "from the disk" : "from bytes");
-    int16_t h;
-    ASSERT_EQ(OpenFrom(from, t, data, &h), 0);
-    struct Case {
-      int32_t offset;
-      int16_t from;
-      int32_t result;
-    } cases[] = {{100, 0, 100}, {50, 1, 150}, {-20, 1, 130}, {-10, 2, 990}, {0, 1, 990}, {70000, 0, 70000},
-                 {-1, 0, -1},   {-5, 1, 69995}};
-    for (auto c : cases) EXPECT_EQ(_dos_lseek(h, c.offset, c.from), c.result) << c.offset << " from " << c.from;
-    uint16_t delivered = 1;
-    uint8_t byte;
-    EXPECT_EQ(DosRead(h, &byte, 1, &delivered), 0);  // past the end: nothing, no error
-    EXPECT_EQ(delivered, 0);
-    EXPECT_EQ(DosClose(h), 0);
-    errno = 0;
-    EXPECT_EQ(_dos_lseek(h, 0, 0), -1);  // no longer open
-    EXPECT_EQ(errno, EBADF);
-    EXPECT_EQ(_dos_tell(h), -1);
+  int16_t h;
+  ASSERT_EQ(DosOpen(t.c_str(), DOS_OPEN_READ, &h), 0);
+  struct Case {
+    int32_t offset;
+    int16_t from;
+    int32_t result;
+  } cases[] = {{100, 0, 100}, {50, 1, 150}, {-20, 1, 130}, {-10, 2, 990}, {0, 1, 990}, {70000, 0, 70000},
+               {-1, 0, -1},   {-5, 1, 69995}};
+  for (auto c : cases) EXPECT_EQ(_dos_lseek(h, c.offset, c.from), c.result) << c.offset << " from " << c.from;
+  uint16_t delivered = 1;
+  uint8_t byte;
+  EXPECT_EQ(DosRead(h, &byte, 1, &delivered), 0);  // past the end: nothing, no error
+  EXPECT_EQ(delivered, 0);
+  EXPECT_EQ(DosClose(h), 0);
+  errno = 0;
+  EXPECT_EQ(_dos_lseek(h, 0, 0), -1);  // no longer open
+  EXPECT_EQ(errno, EBADF);
+  EXPECT_EQ(_dos_tell(h), -1);
+}
+
+// A file opened from its bytes in memory gives what Fli_open gives for the
+// same bytes on disk: the header, the first frame's position (also for a
+// file shorter than its header and an FLC whose oframe1 cannot be sought),
+// NULL for another type; and closing it keeps nothing.
+TEST(FliOpenBytes, OpensAsTheFileOnDiskDoes) {
+  auto head = [](uint16_t type, int32_t oframe1, size_t keep) {
+    flicw::File f;
+    f.header.type = type;
+    f.header.frames = 1;
+    f.header.oframe1 = oframe1;
+    f.frames = {MarkFrame(42)};
+    Bytes b = f.Build();
+    b.resize(keep < b.size() ? keep : b.size());
+    return b;
+  };
+  struct Case {
+    const char *what;
+    Bytes file;
+    bool opens;
+    int64_t first;
+  } cases[] = {
+      {"FLI", head(flicw::kFli, 0, SIZE_MAX), true, 128},
+      {"FLC at oframe1", head(flicw::kFlc, 2048, SIZE_MAX), true, 2048},
+      {"FLC, negative oframe1", head(flicw::kFlc, -5, SIZE_MAX), true, 128},
+      {"FLI cut inside its header", head(flicw::kFli, 0, 60), true, 60},
+      {"FLC cut before its oframe1 field, which reads as 0", head(flicw::kFlc, 300, 40), true, 0},
+      {"another type", head(0xAF13, 0, SIZE_MAX), false, 0},
+      {"no bytes", Bytes{}, false, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFile t(c.file);
+    unsigned blocks = host::GlobalBlocksInUse();
+    Fli_fptr disk = Fli_open(t.c_str());
+    int64_t pos = -7;
+    Fli_fptr mem = Fli_open_bytes(c.file.data(), c.file.size(), &pos);
+    ASSERT_EQ(disk != nullptr, c.opens);
+    ASSERT_EQ(mem != nullptr, c.opens);
+    if (c.opens) {
+      EXPECT_EQ(std::memcmp(&disk->file_header, &mem->file_header, sizeof(Fli_head)), 0);
+      EXPECT_EQ(_dos_tell(disk->fh), c.first);
+      EXPECT_EQ(pos, c.first);
+      EXPECT_EQ(mem->firstframe, disk->firstframe);
+      EXPECT_EQ(mem->secondframe, 0);
+      Fli_close(disk);
+      Fli_close(mem);
+    }
+    EXPECT_EQ(host::GlobalBlocksInUse(), blocks);
   }
 }
 
-// An offer is taken by one open only; one withdrawn is taken by none.
-TEST(DosOpen, OfferedBytesOpenOnce) {
-  const Bytes data = Pattern(10), other = Pattern(20);
-  TempFile t(other);
-  int16_t a, b, c;
-  host::DosOfferBytes(data.data(), data.size());
-  ASSERT_EQ(DosOpen(t.c_str(), DOS_OPEN_READ, &a), 0);
-  ASSERT_EQ(DosOpen(t.c_str(), DOS_OPEN_READ, &b), 0);
-  host::DosOfferBytes(data.data(), data.size());
-  host::DosWithdrawOffer();
-  ASSERT_EQ(DosOpen(t.c_str(), DOS_OPEN_READ, &c), 0);
-  EXPECT_EQ(_dos_lseek(a, 0, 2), 10);
-  EXPECT_EQ(_dos_lseek(b, 0, 2), 20);
-  EXPECT_EQ(_dos_lseek(c, 0, 2), 20);
-  for (int16_t h : {a, b, c}) EXPECT_EQ(DosClose(h), 0);
-}
-
-// Reads and seeks in any order deliver the file's bytes at the DOS position,
-// whatever the read-ahead holds.
 TEST(DosRead, ReadAheadKeepsPositionsExact) {
   Bytes data = Pattern(300000);
   TempFile t(data);
-  for (From from : kBothWays) {
-    SCOPED_TRACE(from == From::disk ? "from the disk" : "from bytes");
-    int16_t h;
-    ASSERT_EQ(OpenFrom(from, t, data, &h), 0);
-    std::mt19937 rng(7);
-    int64_t pos = 0;
-    for (int i = 0; i < 3000; ++i) {
-      int op = static_cast<int>(rng() % 4);
-      if (op < 2) {
-        uint16_t n = static_cast<uint16_t>(op == 0 ? rng() % 40 + 1 : rng() % 65535 + 1);
-        Bytes got(n);
-        uint16_t delivered;
-        ASSERT_EQ(DosRead(h, got.data(), n, &delivered), 0);
-        size_t want = pos >= static_cast<int64_t>(data.size()) ? 0 : std::min<size_t>(n, data.size() - pos);
-        ASSERT_EQ(delivered, want) << i;
-        ASSERT_TRUE(std::equal(got.begin(), got.begin() + delivered, data.begin() + pos)) << i;
-        pos += delivered;
+  int16_t h;
+  ASSERT_EQ(DosOpen(t.c_str(), DOS_OPEN_READ, &h), 0);
+  std::mt19937 rng(7);
+  int64_t pos = 0;
+  for (int i = 0; i < 3000; ++i) {
+    int op = static_cast<int>(rng() % 4);
+    if (op < 2) {
+      uint16_t n = static_cast<uint16_t>(op == 0 ? rng() % 40 + 1 : rng() % 65535 + 1);
+      Bytes got(n);
+      uint16_t delivered;
+      ASSERT_EQ(DosRead(h, got.data(), n, &delivered), 0);
+      size_t want = pos >= static_cast<int64_t>(data.size()) ? 0 : std::min<size_t>(n, data.size() - pos);
+      ASSERT_EQ(delivered, want) << i;
+      ASSERT_TRUE(std::equal(got.begin(), got.begin() + delivered, data.begin() + pos)) << i;
+      pos += delivered;
+    } else {
+      int16_t origin = static_cast<int16_t>(rng() % 3);
+      int32_t off = static_cast<int32_t>(rng() % 200000) - 100000;
+      int64_t target = origin == 0 ? off : origin == 1 ? pos + off : static_cast<int64_t>(data.size()) + off;
+      int32_t r = _dos_lseek(h, off, origin);
+      if (target < 0) {
+        ASSERT_EQ(r, -1) << i;
       } else {
-        int16_t origin = static_cast<int16_t>(rng() % 3);
-        int32_t off = static_cast<int32_t>(rng() % 200000) - 100000;
-        int64_t target = origin == 0 ? off : origin == 1 ? pos + off : static_cast<int64_t>(data.size()) + off;
-        int32_t r = _dos_lseek(h, off, origin);
-        if (target < 0) {
-          ASSERT_EQ(r, -1) << i;
-        } else {
-          ASSERT_EQ(r, target) << i;
-          pos = target;
-        }
+        ASSERT_EQ(r, target) << i;
+        pos = target;
       }
-      ASSERT_EQ(_dos_tell(h), pos) << i;
     }
-    DosClose(h);
+    ASSERT_EQ(_dos_tell(h), pos) << i;
   }
+  DosClose(h);
 }
 
 TEST(DosRead, SmallFramesCostFewHostReads) {

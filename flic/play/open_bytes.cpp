@@ -1,0 +1,32 @@
+#include "flic/play/open_bytes.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "host/base/kernel.h"
+
+Fli_fptr Fli_open_bytes(const BYTE *data, size_t size, int64_t *pos) {
+  Fli_fptr fptr = static_cast<Fli_fptr>(std::malloc(sizeof(Fli_file)));
+  if (fptr == nullptr) return nullptr;
+  std::memset(fptr, 0, sizeof(Fli_file));
+  fptr->fh = -1;
+  fptr->frame_buffer_handle = GlobalAlloc(GMEM_MOVEABLE, FLI_FRAME_BUFFER_SIZE);
+  if (fptr->frame_buffer_handle == 0) {
+    std::free(fptr);
+    return nullptr;
+  }
+  fptr->frame_buffer = static_cast<BYTE *>(GlobalLock(fptr->frame_buffer_handle));
+  fptr->frame_buffer_ptr = fptr->frame_buffer;
+  const size_t head = size < sizeof(Fli_head) ? size : sizeof(Fli_head);
+  if (head > 0) std::memcpy(&fptr->file_header, data, head);  // the rest stays 0, as a short read leaves it
+  const uint16_t type = fptr->file_header.type;
+  if (type != FLI_TYPE && type != FLC_TYPE) {
+    Fli_close(fptr);
+    return nullptr;
+  }
+  // A seek to a negative oframe1 fails and leaves the file after the header.
+  *pos = static_cast<int64_t>(head);
+  if (type == FLC_TYPE && fptr->file_header.oframe1 >= 0) *pos = fptr->file_header.oframe1;
+  fptr->firstframe = static_cast<int32_t>(*pos);
+  return fptr;
+}
