@@ -213,15 +213,16 @@ TEST(Integrity, TheRealProgramStopsAtStartUpWhenItsFileIsModified) {
 // (the backend, the window, the decoder). A place in what runs before the
 // check has its answer moves on past it, as a change there can crash before
 // the check speaks: the linker's stubs, the constructors that run before
-// main (the C++ statics', the CPU feature probe's), main and the check
-// itself.
+// main (the C++ statics', the CPU feature probe's), main, the check itself,
+// and the C runtime's destructor stub that runs as the program exits.
 TEST(Integrity, EachChangedBitOfCodeIsReportedBeforeItCanCrash) {
   const std::string built(KAVREL_EXE);
   std::string bytes = ReadFile(built);
   program_code::Range segment = program_code::CodeSegment(bytes);
   ASSERT_NE(segment.offset, std::string::npos);
   std::vector<program_code::Range> early = program_code::FunctionRanges(
-      built, {"_start", "_init", "frame_dummy", "register_tm_clones", "_GLOBAL__sub_I_", "asan.",
+      built, {"_start", "_init", "frame_dummy", "register_tm_clones", "deregister_tm_clones", "__do_global_dtors_aux",
+              "_GLOBAL__sub_I_", "asan.",
               "__cpu_indicator_init", "get_available_features", "has_cpu_feature", "set_cpu_feature", "main",
               "AnswerInfoRequest(", "CheckProgramFile(", "ReadWholeFile(", "CheckFile(", "CheckImage(",
               "FindRunningImage(", "ReportChangedProgramFile(", "GetModuleFileName(", "RunningProgramFile(",

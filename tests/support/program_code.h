@@ -56,17 +56,24 @@ inline size_t CodeOffset(const std::string &bytes, unsigned long long address) {
 // `names` (as "BuildHelpPath("), in the order nm lists them.
 inline std::vector<Range> FunctionRanges(const std::string &program, const std::vector<std::string> &names) {
   std::vector<Range> ranges;
-  std::string command = "nm -C -S --defined-only '" + program + "'";
+  std::string command = "nm -C -S -n --defined-only '" + program + "'";
   FILE *nm = popen(command.c_str(), "r");
   if (nm == nullptr) return ranges;
   std::string bytes = ReadFile(program);
   char line[4096];
+  // A function nm gives no size (the C runtime's register_tm_clones, say)
+  // reaches to the next symbol: nm -n lists them by address.
+  bool sizeless = false;
   while (std::fgets(line, sizeof line, nm)) {
     // "ADDRESS [SIZE] KIND NAME"
     char address[32], second[32], third[32];
     int afterSecond = 0, afterThird = 0;
     if (std::sscanf(line, "%31s %31s %n", address, second, &afterSecond) < 2 || afterSecond == 0) continue;
-    unsigned long long value = std::strtoull(address, nullptr, 16), size = 1;
+    unsigned long long value = std::strtoull(address, nullptr, 16), size = 0;
+    if (sizeless && CodeOffset(bytes, value) > ranges.back().offset) {
+      ranges.back().size = CodeOffset(bytes, value) - ranges.back().offset;
+      sizeless = false;
+    }
     char kind = second[0];
     int name = afterSecond;
     if (second[1] != '\0') {
@@ -79,7 +86,8 @@ inline std::vector<Range> FunctionRanges(const std::string &program, const std::
     if (kind != 'T' && kind != 't') continue;
     for (const std::string &n : names)
       if (std::strncmp(line + name, n.c_str(), n.size()) == 0) {
-        ranges.push_back({CodeOffset(bytes, value), size_t(size)});
+        ranges.push_back({CodeOffset(bytes, value), size_t(size ? size : 1)});
+        sizeless = size == 0;
         break;
       }
   }
