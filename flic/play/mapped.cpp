@@ -1,10 +1,12 @@
-// Opening by name with frames from a mapping of the file (POSIX), and the
-// check that says why a name cannot be played.
+// Opening by name with frames from a mapping of the file (POSIX), the line
+// for a frame that cannot be read, and the check that says why a name
+// cannot be played.
 #include "flic/play/playback.h"
 
 #include <cerrno>
 #include <csetjmp>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -122,6 +124,11 @@ OpenResult PlaybackOpen(Playback &p, const char *name, FrameReads reads) {
   if (p.file == nullptr) return OpenResult::not_animation;
   if (reads == FrameReads::mapped) MapFile(p);
   return PlaybackAddSurface(p);
+}
+
+void PlaybackReadError(const Playback &p, const char *name, int err) {
+  std::fprintf(stderr, "flictool: %s: can't read frame %d: %s\n", name, PlaybackNextFrame(p),
+               std::strerror(err));
 }
 
 const char *CheckAnimationFile(const char *name) {

@@ -4,7 +4,6 @@
 #include "flic/play/playback.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "flic/decode/frame_in_memory.h"
@@ -93,11 +92,6 @@ void PlaybackFirst(Playback &p) {
 
 int32_t PlaybackNextFrame(const Playback &p) {
   return p.frame > static_cast<int32_t>(p.file->file_header.frame_count) ? 2 : p.frame + 1;
-}
-
-void PlaybackReadError(const Playback &p, const char *name, int err) {
-  std::fprintf(stderr, "flictool: %s: can't read frame %d: %s\n", name, PlaybackNextFrame(p),
-               std::strerror(err));
 }
 
 bool PlaybackWrotePixels(const Playback &p) {

@@ -3,8 +3,9 @@
 // second frame once the counter has passed the file's frame_count (after the
 // ring frame, frame_count + 1). What the programs beyond the window share:
 // flictool, the thumbnailer, the web build, the fuzz harness and the tests.
-// playback.cpp holds what every build has; mapped.cpp the opening by name,
-// with frames from a mapping of the file.
+// playback.cpp holds what every build has (the browser's too); mapped.cpp
+// the opening by name with frames from a mapping of the file, the read-error
+// line and the file check.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -46,10 +46,11 @@ KV_EXPORT(kv_file) BYTE *kv_file(uint32_t size) { return static_cast<BYTE *>(std
 // Null when it holds no FLI or FLC animation or a picture too large, and
 // the bytes are freed; kv_error then says why.
 KV_EXPORT(kv_open) KvAnim *kv_open(BYTE *bytes, uint32_t size) {
-  KvAnim *a = new (std::nothrow) KvAnim{};
+  void *room = std::calloc(1, sizeof(KvAnim));
+  KvAnim *a = room ? new (room) KvAnim{} : nullptr;
   if (a == nullptr || PlaybackOpenFile(a->p, bytes, size) != OpenResult::ok) {
     bool none = a == nullptr;
-    delete a;
+    std::free(a);
     std::free(bytes);
     return Refuse(none ? "out of memory for the frame surface" : "not an FLI or FLC animation");
   }
@@ -57,7 +58,7 @@ KV_EXPORT(kv_open) KvAnim *kv_open(BYTE *bytes, uint32_t size) {
   uint64_t pixels = static_cast<uint64_t>(eight(w)) * h;
   if (w > KV_MAX_SIDE || h > KV_MAX_SIDE || pixels > KV_MAX_PIXELS) {
     PlaybackClose(a->p);
-    delete a;
+    std::free(a);
     std::free(bytes);
     std::snprintf(reason, sizeof reason,
                   "the picture is %u x %u, too large for the page (at most %u on a side and %u pixels)",
@@ -65,7 +66,7 @@ KV_EXPORT(kv_open) KvAnim *kv_open(BYTE *bytes, uint32_t size) {
     return nullptr;
   }
   if (PlaybackAddSurface(a->p) != OpenResult::ok) {
-    delete a;
+    std::free(a);
     std::free(bytes);
     return Refuse("out of memory for the frame surface");
   }
@@ -134,5 +135,5 @@ KV_EXPORT(kv_first) void kv_first(KvAnim *a) { PlaybackFirst(a->p); }
 KV_EXPORT(kv_close) void kv_close(KvAnim *a) {
   PlaybackClose(a->p);
   std::free(a->bytes);
-  delete a;
+  std::free(a);
 }
