@@ -11,13 +11,10 @@ PLAYCONTROL PlayControl = {0, IDM_CLASSICPACE, 0, ""};
 #define LONGEST_PERIOD 65535  // ms: a timer's period is 16-bit
 #define TICK_MS 55            // the system tick the classic pace runs on
 
-// The period the file's header asks for in ms, or 0 for the classic pace. An
-// FLI header gives it in 1/70 s, an FLC header in ms; in 64 bits, so that no
-// speed of the 32-bit field overflows on the way to ms.
+// The period the file's header asks for in ms, or 0 for the classic pace.
 static int64_t FilePeriod() {
   if (PlayControl.wPace != IDM_FILEPACE || fh == NULL) return 0;
-  int64_t ms = fh->file_header.speed;
-  if (fh->file_header.type == FLI_TYPE) ms = (ms * 1000 + 35) / 70;
+  int64_t ms = Fli_speed_ms(fh->file_header.type, fh->file_header.speed);
   return ms > 0 ? ms : 0;
 }
 

@@ -8,8 +8,7 @@
 
 namespace {
 
-constexpr size_t kFrameBuffer = 314302;  // the decoder reads no more of a frame's body
-constexpr uint16_t kFrameType = 0xF1FA;
+constexpr size_t kFrameBuffer = FLI_FRAME_BUFFER_SIZE;  // the decoder reads no more of a frame's body
 
 void Put16At(Bytes &b, size_t at, uint16_t v) {
   b[at] = static_cast<uint8_t>(v);
@@ -32,11 +31,11 @@ bool AppendFrame(Bytes &file, const std::vector<Bytes> &chunks, uint16_t delay, 
     return false;
   }
   size_t at = file.size();
-  file.resize(at + 16, 0);
-  Put32At(file, at, static_cast<uint32_t>(16 + body));
-  Put16At(file, at + 4, kFrameType);
-  Put16At(file, at + 6, static_cast<uint16_t>(chunks.size()));
-  Put16At(file, at + 8, delay);
+  file.resize(at + FLI_FRAME_HEAD_SIZE, 0);
+  Put32At(file, at + FLI_FRAME_AT_SIZE, static_cast<uint32_t>(FLI_FRAME_HEAD_SIZE + body));
+  Put16At(file, at + FLI_FRAME_AT_TYPE, FLI_FRAME_TYPE);
+  Put16At(file, at + FLI_FRAME_AT_CHUNKS, static_cast<uint16_t>(chunks.size()));
+  Put16At(file, at + FLI_FRAME_AT_DELAY, delay);
   for (const Bytes &c : chunks) file.insert(file.end(), c.begin(), c.end());
   return true;
 }
@@ -48,7 +47,7 @@ bool FrameChunks(const IndexedFrame &prev, const IndexedFrame &cur, const FlicSo
                  std::string *error) {
   Bytes pal;
   int bad = -1;
-  const int16_t palType = src.paletteType != 0 ? src.paletteType : src.flc ? 4 : 11;
+  const int16_t palType = src.paletteType != 0 ? src.paletteType : src.flc ? FLI_COLOR_256 : FLI_COLOR_64;
   // Frame 1 carries the whole palette, against one unlike it in every entry:
   // a player need not start from black.
   std::array<uint8_t, 768> unlike = cur.rgb;
@@ -71,9 +70,9 @@ bool FrameChunks(const IndexedFrame &prev, const IndexedFrame &cur, const FlicSo
   if (extras != nullptr) {
     for (const KeptChunk &k : extras->kept) {
       while (chunks.size() < k.at && next < own.size()) chunks.push_back(std::move(own[next++]));
-      Bytes c(6, 0);
-      Put32At(c, 0, static_cast<uint32_t>(6 + k.data.size()));
-      Put16At(c, 4, static_cast<uint16_t>(k.type));
+      Bytes c(FLI_CHUNK_HEAD_SIZE, 0);
+      Put32At(c, FLI_CHUNK_AT_SIZE, static_cast<uint32_t>(FLI_CHUNK_HEAD_SIZE + k.data.size()));
+      Put16At(c, FLI_CHUNK_AT_TYPE, static_cast<uint16_t>(k.type));
       c.insert(c.end(), k.data.begin(), k.data.end());
       chunks.push_back(std::move(c));
     }
@@ -85,7 +84,7 @@ bool FrameChunks(const IndexedFrame &prev, const IndexedFrame &cur, const FlicSo
 }  // namespace
 
 bool PaletteChunk(const uint8_t *prev, const uint8_t *cur, int16_t type, Bytes &out, int *bad) {
-  const bool flc = type == 4;
+  const bool flc = type == FLI_COLOR_256;
   Bytes body(2, 0);
   uint16_t packets = 0;
   int next = 0;  // the entry the decoder's colour counter stands at
@@ -115,24 +114,24 @@ bool PaletteChunk(const uint8_t *prev, const uint8_t *cur, int16_t type, Bytes &
   if (packets == 0) return true;
   Put16At(body, 0, packets);
   size_t at = out.size();
-  out.resize(at + 6, 0);
-  Put32At(out, at, static_cast<uint32_t>(6 + body.size()));
-  Put16At(out, at + 4, static_cast<uint16_t>(type));
+  out.resize(at + FLI_CHUNK_HEAD_SIZE, 0);
+  Put32At(out, at + FLI_CHUNK_AT_SIZE, static_cast<uint32_t>(FLI_CHUNK_HEAD_SIZE + body.size()));
+  Put16At(out, at + FLI_CHUNK_AT_TYPE, static_cast<uint16_t>(type));
   out.insert(out.end(), body.begin(), body.end());
   return true;
 }
 
 bool EncodeFlic(const FlicSource &src, FrameSource &frames, Bytes &file, std::string *error) {
   // The decoder's surface rows, rounded up to 8 pixels, are 16-bit.
-  if (src.width == 0 || src.height == 0 || src.width > 32760 || src.height > 32767) {
+  if (src.width == 0 || src.height == 0 || src.width > FLI_MAX_WIDTH || src.height > FLI_MAX_HEIGHT) {
     *error = "a picture of " + std::to_string(src.width) + " x " + std::to_string(src.height) +
              " is not what the decoder draws (width 1 to 32760, height 1 to 32767)";
     return false;
   }
   file.assign(src.head.begin(), src.head.end());
-  Put16At(file, 4, src.flc ? 0xAF12 : 0xAF11);
-  Put16At(file, 8, src.width);
-  Put16At(file, 10, src.height);
+  Put16At(file, FLI_HEAD_AT_TYPE, src.flc ? FLC_TYPE : FLI_TYPE);
+  Put16At(file, FLI_HEAD_AT_WIDTH, src.width);
+  Put16At(file, FLI_HEAD_AT_HEIGHT, src.height);
   if (src.flc) file.insert(file.end(), src.prefix.begin(), src.prefix.end());
   const uint32_t oframe1 = static_cast<uint32_t>(file.size());
   IndexedFrame first, prev, cur;
@@ -140,7 +139,7 @@ bool EncodeFlic(const FlicSource &src, FrameSource &frames, Bytes &file, std::st
   std::vector<Bytes> chunks;
   uint32_t k = 0;
   for (; frames.Next(cur); ++k) {
-    if (k == 65535) {
+    if (k == FLI_MAX_FRAMES) {
       *error = "more than 65535 frames, which an animation cannot hold";
       return false;
     }
@@ -152,7 +151,7 @@ bool EncodeFlic(const FlicSource &src, FrameSource &frames, Bytes &file, std::st
       return false;
     }
     if (k == 0) {
-      Put32At(file, 84, static_cast<uint32_t>(file.size()));
+      Put32At(file, FLI_HEAD_AT_OFRAME2, static_cast<uint32_t>(file.size()));
       first = cur;
     }
     std::swap(prev, cur);
@@ -170,13 +169,13 @@ bool EncodeFlic(const FlicSource &src, FrameSource &frames, Bytes &file, std::st
     if (!FrameChunks(prev, target, src, false, nullptr, k + 1, chunks, error)) return false;
     if (!AppendFrame(file, chunks, 0, k + 1, error)) return false;
   }
-  Put16At(file, 6, static_cast<uint16_t>(k));
-  Put32At(file, 80, oframe1);
+  Put16At(file, FLI_HEAD_AT_FRAMES, static_cast<uint16_t>(k));
+  Put32At(file, FLI_HEAD_AT_OFRAME1, oframe1);
   if (file.size() > 0x7FFFFFFF) {
     *error = "the file would pass 2 GiB, more than its size field holds";
     return false;
   }
-  Put32At(file, 0, static_cast<uint32_t>(file.size()));
+  Put32At(file, FLI_HEAD_AT_SIZE, static_cast<uint32_t>(file.size()));
   return true;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "flic/format.h"
+
 using Bytes = std::vector<uint8_t>;
 
 // One picture: width x height indices, top row first, and 256 RGB triples.
@@ -38,7 +40,7 @@ struct FlicSource {
   Bytes prefix;  // FLC: the bytes between the header and the first frame
   std::vector<IndexedFrame> frames;  // the frames, when they are held here
   std::vector<FrameExtras> extras;  // one per frame, or empty
-  int16_t paletteType = 0;          // 4 or 11; 0: the format's own (FLC 4, FLI 11)
+  int16_t paletteType = 0;          // FLI_COLOR_256 or FLI_COLOR_64; 0: the format's own (FLC 256, FLI 64)
   bool ring = true;                 // write the ring frame
   bool ringOwn = false;             // the ring frame shows ringFrame, not frame 1
   IndexedFrame ringFrame;
@@ -47,11 +49,11 @@ struct FlicSource {
 // The picture chunk kinds, by the decoder's type numbers; kNone: no chunk.
 enum class PictureKind : int16_t {
   kNone = 0,
-  kDeltaFlc = 7,
-  kDeltaFli = 12,
-  kBlack = 13,
-  kByteRun = 15,
-  kCopy = 16,
+  kDeltaFlc = FLC_DELTA,
+  kDeltaFli = FLI_DELTA,
+  kBlack = FLI_BLACK,
+  kByteRun = FLI_BYTE_RUN,
+  kCopy = FLI_COPY,
 };
 
 // Chunk encoders: each appends one whole chunk (header included) to `out`.
@@ -70,7 +72,7 @@ void BlackChunk(Bytes &out);
 PictureKind PictureChunk(const uint8_t *prev, const uint8_t *cur, int w, int h, bool flc, bool first,
                          Bytes &out);
 
-// COLOR_256 (type 4) or COLOR_64 (11) with the runs of entries that differ;
+// COLOR_256 or COLOR_64 (by `type`) with the runs of entries that differ;
 // nothing appended when none does. COLOR_64 needs components that are
 // multiples of 4: the first entry that is not is put in *bad, and false
 // returned.

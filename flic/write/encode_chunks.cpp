@@ -25,14 +25,14 @@ void Patch16(Bytes &b, size_t at, uint16_t v) {
 // Starts a chunk: returns where its header begins.
 size_t BeginChunk(Bytes &out, int16_t type) {
   size_t at = out.size();
-  out.resize(at + 6, 0);
-  Patch16(out, at + 4, static_cast<uint16_t>(type));
+  out.resize(at + FLI_CHUNK_HEAD_SIZE, 0);
+  Patch16(out, at + FLI_CHUNK_AT_TYPE, static_cast<uint16_t>(type));
   return at;
 }
 
 void EndChunk(Bytes &out, size_t at) {
   uint32_t size = static_cast<uint32_t>(out.size() - at);
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(size >> (8 * i));
+  for (int i = 0; i < 4; ++i) out[at + FLI_CHUNK_AT_SIZE + i] = static_cast<uint8_t>(size >> (8 * i));
 }
 
 // The costs of one packet family, in bytes.
@@ -301,7 +301,7 @@ PictureKind PictureChunk(const uint8_t *prev, const uint8_t *cur, int w, int h, 
     if (ok) kind = flc ? PictureKind::kDeltaFlc : PictureKind::kDeltaFli;
   }
   // BYTE_RUN takes at least a count byte and one packet per 127 pixels of a line.
-  const size_t leastRun = 6 + size_t(h) * (1 + 2 * ((w + 126) / 127));
+  const size_t leastRun = FLI_CHUNK_HEAD_SIZE + size_t(h) * (1 + 2 * ((w + 126) / 127));
   if (kind == PictureKind::kNone || best.size() > leastRun) {
     Bytes run;
     const size_t budget = kind == PictureKind::kNone ? SIZE_MAX : best.size() - 1;
@@ -310,7 +310,7 @@ PictureKind PictureChunk(const uint8_t *prev, const uint8_t *cur, int w, int h, 
       kind = PictureKind::kByteRun;
     }
   }
-  if (kind == PictureKind::kNone || best.size() > 6 + n) {
+  if (kind == PictureKind::kNone || best.size() > FLI_CHUNK_HEAD_SIZE + n) {
     best.clear();
     CopyChunk(cur, w, h, best);
     kind = PictureKind::kCopy;

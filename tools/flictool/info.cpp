@@ -15,14 +15,14 @@ namespace {
 
 const char *ChunkName(int16_t type) {
   switch (type) {
-    case 4: return "COLOR_256";
-    case 7: return "DELTA_FLC";
-    case 11: return "COLOR_64";
-    case 12: return "DELTA_FLI";
-    case 13: return "BLACK";
-    case 15: return "BYTE_RUN";
-    case 16: return "FLI_COPY";
-    case 18: return "PSTAMP";
+    case FLI_COLOR_256: return "COLOR_256";
+    case FLC_DELTA: return "DELTA_FLC";
+    case FLI_COLOR_64: return "COLOR_64";
+    case FLI_DELTA: return "DELTA_FLI";
+    case FLI_BLACK: return "BLACK";
+    case FLI_BYTE_RUN: return "BYTE_RUN";
+    case FLI_COPY: return "FLI_COPY";
+    case FLI_PSTAMP: return "PSTAMP";
     default: return "unknown";
   }
 }
@@ -57,7 +57,7 @@ bool ChunkList(const char *name, int fd, int64_t start, int64_t end, int16_t cou
   out.clear();
   int64_t at = start;
   int found = 0;
-  for (; found < count && at + 6 <= end; ++found) {
+  for (; found < count && at + FLI_CHUNK_HEAD_SIZE <= end; ++found) {
     Fli_chunk c;
     if (!ReadAt(fd, &c, sizeof c, at)) {
       ReadFailed(name, at);
@@ -67,7 +67,7 @@ bool ChunkList(const char *name, int fd, int64_t start, int64_t end, int16_t cou
     std::snprintf(item, sizeof item, "%s%s(%d) %ld", found ? ", " : ": ", ChunkName(c.type),
                   c.type, static_cast<long>(c.size));
     out += item;
-    if (c.size < 6) {
+    if (c.size < FLI_CHUNK_HEAD_SIZE) {
       ++found;
       break;
     }
@@ -95,7 +95,7 @@ int CmdInfo(int argc, char **argv) {
   }
   const int64_t file_size = st.st_size;
   Fli_head h{};  // a header cut short by the end of the file reads as zeros
-  if (!ReadAt(fd, &h, static_cast<size_t>(file_size < 128 ? file_size : 128), 0)) {
+  if (!ReadAt(fd, &h, static_cast<size_t>(file_size < FLI_HEAD_SIZE ? file_size : FLI_HEAD_SIZE), 0)) {
     ReadFailed(name, 0);
     ::close(fd);
     return 1;
@@ -105,25 +105,25 @@ int CmdInfo(int argc, char **argv) {
               flc ? "FLC" : "FLI", h.frame_count, h.width, h.height, static_cast<long>(h.speed),
               static_cast<long>(h.oframe1));
 
-  if (flc && h.oframe1 > 128)
-    std::printf("prefix offset 128 size %ld (not read)\n", static_cast<long>(h.oframe1) - 128);
+  if (flc && h.oframe1 > FLI_HEAD_SIZE)
+    std::printf("prefix offset %d size %ld (not read)\n", FLI_HEAD_SIZE, static_cast<long>(h.oframe1) - FLI_HEAD_SIZE);
 
   // Every step moves on by at least a frame header, so the walk ends.
-  int64_t at = flc ? static_cast<int64_t>(h.oframe1) : 128;
+  int64_t at = flc ? static_cast<int64_t>(h.oframe1) : FLI_HEAD_SIZE;
   long n = 0;
-  while (at >= 0 && at + 16 <= file_size) {
+  while (at >= 0 && at + FLI_FRAME_HEAD_SIZE <= file_size) {
     Fli_frame f{};
     std::string chunks;
     bool read = ReadAt(fd, &f, sizeof f, at);
     if (!read) ReadFailed(name, at);
     const int64_t end = at + f.size;
-    if (read && f.size >= 16) read = ChunkList(name, fd, at + 16, end < file_size ? end : file_size, f.chunks, chunks);
+    if (read && f.size >= FLI_FRAME_HEAD_SIZE) read = ChunkList(name, fd, at + FLI_FRAME_HEAD_SIZE, end < file_size ? end : file_size, f.chunks, chunks);
     if (!read) {
       ::close(fd);
       return 1;
     }
     ++n;
-    if (f.size >= 16) {
+    if (f.size >= FLI_FRAME_HEAD_SIZE) {
       if (end > file_size) chunks += " (frame runs past the end of the file)";
     } else {
       chunks = " (size below 16: an empty frame)";
@@ -131,7 +131,7 @@ int CmdInfo(int argc, char **argv) {
     std::printf("frame %ld offset %lld size %ld type 0x%04x chunks %d%s\n", n,
                 static_cast<long long>(at), static_cast<long>(f.size), f.type, f.chunks,
                 chunks.c_str());
-    at += f.size > 16 ? f.size : 16;
+    at += f.size > FLI_FRAME_HEAD_SIZE ? f.size : FLI_FRAME_HEAD_SIZE;
   }
   int64_t rest = at >= 0 && at < file_size ? file_size - at : 0;
   std::printf("%ld frames in the file, %lld bytes after the last\n", n,

@@ -43,7 +43,7 @@ struct Walk {
   Walk(int16_t type, const ChunkSite &s, const Geometry &geo, Findings &fi)
       : site(s), g(geo), f(fi), name(ChunkName(type)) {}
 
-  int64_t At(const uint8_t *p) const { return site.offset + 6 + (p - site.payload); }
+  int64_t At(const uint8_t *p) const { return site.offset + FLI_CHUNK_HEAD_SIZE + (p - site.payload); }
 
   // A write of n pixels from column x of line y (n > 0), by the packet at
   // `packet` whose count ends before `data`.

@@ -49,7 +49,7 @@ void Findings::Skipped(int16_t type, uint32_t frame, int64_t offset) {
 
 void Findings::Finish() {
   for (const auto &[type, c] : skipped_) {
-    std::string name = type == 18 ? Printf("type 18 (postage stamp)") : Printf("type %u", static_cast<uint16_t>(type));
+    std::string name = type == FLI_PSTAMP ? Printf("type 18 (postage stamp)") : Printf("type %u", static_cast<uint16_t>(type));
     report_.notes.push_back(Printf("chunk %s is skipped by the player: %u chunk%s, the first in frame %u at offset %lld",
                                    name.c_str(), c.count, c.count == 1 ? "" : "s", c.frame,
                                    static_cast<long long>(c.offset)));
@@ -91,7 +91,7 @@ int64_t CheckChunks(const uint8_t *body, int32_t len, int64_t bodyAt, const Fli_
   int32_t cur = 0;
   for (int16_t i = 0; i < fh.chunks; ++i) {
     const int64_t at = bodyAt + cur;
-    if (len - cur < 6) {
+    if (len - cur < FLI_CHUNK_HEAD_SIZE) {
       if (cur == len)
         f.Add(frame, at, k::kChunkCount,
               Printf("the frame declares %d chunks, its body holds %d", fh.chunks, i));
@@ -102,17 +102,17 @@ int64_t CheckChunks(const uint8_t *body, int32_t len, int64_t bodyAt, const Fli_
     }
     Fli_chunk c;
     std::memcpy(&c, body + cur, sizeof c);
-    if (c.size < 6) {
+    if (c.size < FLI_CHUNK_HEAD_SIZE) {
       f.Add(frame, at, k::kChunkSize,
             Printf("chunk %d (type %u) has size %s, below 6: the player reads no further chunk of the frame",
                    i + 1, static_cast<uint16_t>(c.type), Field32(c.size).c_str()),
-            at + 3);
+            at + FLI_CHUNK_AT_SIZE + 3);
       break;
     }
     ChunkSite site;
     site.frame = frame;
     site.offset = at;
-    site.payload = body + cur + 6;
+    site.payload = body + cur + FLI_CHUNK_HEAD_SIZE;
     site.cut = c.size > len - cur;
     int32_t next = site.cut ? len : cur + c.size;
     site.end = body + next;
@@ -121,7 +121,7 @@ int64_t CheckChunks(const uint8_t *body, int32_t len, int64_t bodyAt, const Fli_
             Printf("chunk %d (type %u, size %ld) runs %lld bytes past the end of its frame", i + 1,
                    static_cast<uint16_t>(c.type),
                    static_cast<long>(c.size), static_cast<long long>(c.size) - (len - cur)),
-            at + 3);
+            at + FLI_CHUNK_AT_SIZE + 3);
     int64_t w = CheckChunkPayload(c.type, site, g, f);
     if (w < 0)
       f.Skipped(c.type, frame, at);
@@ -241,18 +241,18 @@ int64_t CheckHeader(const Fli_head &h, int64_t size, CheckReport &r, Findings &f
           Printf("the header gives the file size as %lu, the file has %lld bytes",
                  static_cast<unsigned long>(static_cast<uint32_t>(h.size)),
                  static_cast<long long>(size)));
-  if (size < 128) {
+  if (size < FLI_HEAD_SIZE) {
     f.Add(1, 0, k::kTruncated, Printf("truncated at frame 1: the file ends inside its 128-byte header, at %lld",
                                       static_cast<long long>(size)));
     return -1;
   }
-  int64_t at = 128;
-  if (r.flc && h.oframe1 >= 0) at = h.oframe1;  // a failed seek stays at 128
-  if (r.flc && h.oframe1 < 128)
-    f.Add(0, 80, k::kFrameOffset,
+  int64_t at = FLI_HEAD_SIZE;
+  if (r.flc && h.oframe1 >= 0) at = h.oframe1;  // a failed seek stays after the header
+  if (r.flc && h.oframe1 < FLI_HEAD_SIZE)
+    f.Add(0, FLI_HEAD_AT_OFRAME1, k::kFrameOffset,
           Printf("the first frame's offset %s lies %s the file header; the player reads frame 1 at %lld",
                  Field32(h.oframe1).c_str(), h.oframe1 < 0 ? "before" : "inside", static_cast<long long>(at)));
-  else if (r.flc && h.oframe1 > 128 && h.oframe1 <= size)
+  else if (r.flc && h.oframe1 > FLI_HEAD_SIZE && h.oframe1 <= size)
     r.notes.push_back(Printf("bytes 128 to %ld before the first frame are not read", static_cast<long>(h.oframe1) - 1));
   return at;
 }
@@ -279,15 +279,15 @@ enum class Next { frame, stop, read_failed };
 // FLI_FRAME_BUFFER_SIZE, with zeros past the end of the file (a copy in
 // w.tail, and the walk no longer whole). nullptr when a read fails.
 const uint8_t *FrameBody(Walk &w, uint32_t n, const Fli_frame &fh, int32_t *len) {
-  const int64_t body = fh.size - 16, bodyAt = w.at + 16;
+  const int64_t body = fh.size - FLI_FRAME_HEAD_SIZE, bodyAt = w.at + FLI_FRAME_HEAD_SIZE;
   *len = body > FLI_FRAME_BUFFER_SIZE ? FLI_FRAME_BUFFER_SIZE : static_cast<int32_t>(body);
   if (body > FLI_FRAME_BUFFER_SIZE && w.at + fh.size <= w.size)
     w.f.Add(n, w.at, k::kFrameSize,
             Printf("the frame body of %lld bytes is longer than the player's frame buffer: only its first %ld are decoded",
                    static_cast<long long>(body), FLI_FRAME_BUFFER_SIZE));
-  const uint8_t *bytes = w.file.Need(w.at, 16 + static_cast<size_t>(*len));
+  const uint8_t *bytes = w.file.Need(w.at, FLI_FRAME_HEAD_SIZE + static_cast<size_t>(*len));
   if (bytes == nullptr) return nullptr;
-  bytes += 16;
+  bytes += FLI_FRAME_HEAD_SIZE;
   if (w.at + fh.size > w.size) {
     w.f.Add(n, w.at, k::kTruncated,
             Printf("truncated at frame %u: the frame's %ld bytes from %lld run %lld byte%s past the end of the file",
@@ -306,7 +306,7 @@ const uint8_t *FrameBody(Walk &w, uint32_t n, const Fli_frame &fh, int32_t *len)
 // chunks'; on Next::frame the walk stands at the frame after it, which the
 // player reads next. Next::stop: the file ends inside this frame.
 Next CheckFrame(Walk &w, uint32_t n, uint32_t last) {
-  if (w.at + 16 > w.size) {
+  if (w.at + FLI_FRAME_HEAD_SIZE > w.size) {
     w.f.Add(n, w.at < w.size ? w.at : w.size, k::kTruncated,
             w.at >= w.size ? Printf("truncated at frame %u: the file ends at %lld, before frame %u of %u", n,
                                     static_cast<long long>(w.size), n, last)
@@ -320,19 +320,19 @@ Next CheckFrame(Walk &w, uint32_t n, uint32_t last) {
   Fli_frame fh;
   std::memcpy(&fh, frame, sizeof fh);
   if (n == last) w.ringAt = w.at;
-  if (fh.type != 0xF1FA)
+  if (fh.type != FLI_FRAME_TYPE)
     w.f.Add(n, w.at, k::kFrameType, Printf("frame type 0x%04x, not 0xF1FA", fh.type));
-  if (fh.size < 16) {
+  if (fh.size < FLI_FRAME_HEAD_SIZE) {
     w.f.Add(n, w.at, k::kFrameSize,
             Printf("frame size %s is below 16: the player reads an empty frame", Field32(fh.size).c_str()));
     w.work += 64;
-    w.at += 16;
+    w.at += FLI_FRAME_HEAD_SIZE;
     return Next::frame;
   }
   int32_t len = 0;
   const uint8_t *bytes = FrameBody(w, n, fh, &len);
   if (bytes == nullptr) return Next::read_failed;
-  int64_t work = CheckChunks(bytes, len, w.at + 16, fh, n, w.g, w.f);
+  int64_t work = CheckChunks(bytes, len, w.at + FLI_FRAME_HEAD_SIZE, fh, n, w.g, w.f);
   w.work += work + 64;
   if (!w.whole) return Next::stop;
   w.at += fh.size;
@@ -392,16 +392,16 @@ CheckReport CheckFile(const std::string &path, size_t windowBytes) {
   r.file = path;
   FileWindow file(path, windowBytes);
   const int64_t size = file.size();
-  const uint8_t *head = file.Need(0, 6);
+  const uint8_t *head = file.Need(0, FLI_HEAD_AT_TYPE + 2);
   if (head == nullptr) {
     r.problems.push_back({0, -1, k::kUnreadable, file.error()});
     return r;
   }
-  uint16_t type = size >= 6 ? static_cast<uint16_t>(head[4] | head[5] << 8) : 0;
+  uint16_t type = size >= FLI_HEAD_AT_TYPE + 2 ? Fli_le16(head + FLI_HEAD_AT_TYPE) : 0;
   if (type != FLI_TYPE && type != FLC_TYPE) {
     r.problems.push_back(
-        {0, size >= 6 ? 4 : -1, k::kNotAnimation,
-         size < 6 ? Printf("%lld bytes: too short for an FLI or FLC header", static_cast<long long>(size))
+        {0, size >= FLI_HEAD_AT_TYPE + 2 ? FLI_HEAD_AT_TYPE : -1, k::kNotAnimation,
+         size < FLI_HEAD_AT_TYPE + 2 ? Printf("%lld bytes: too short for an FLI or FLC header", static_cast<long long>(size))
                   : Printf("header type 0x%04x: not an FLI (0xAF11) or FLC (0xAF12) animation", type)});
     return r;
   }

@@ -12,8 +12,10 @@
 
 FrameDelay HeaderDelay(const Fli_head &h) {
   FrameDelay d;
-  if (h.speed > 0 && h.type == FLI_TYPE) d = {int64_t{h.speed} * 1000, 70};
-  else if (h.speed > 0) d = {h.speed, 1};
+  if (h.speed > 0) {
+    const Fli_ms ms = Fli_speed_exact_ms(h.type, h.speed);
+    d = {ms.num, ms.den};
+  }
   if (d.num < 20 * d.den) d.num = 20 * d.den;
   return d;
 }

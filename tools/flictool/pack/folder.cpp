@@ -17,7 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "colours.h"
-#include "flic/decode/fli.h"
+#include "flic/format.h"
 #include "pngread.h"
 #include "quantize.h"
 #include "repeats.h"
@@ -227,13 +227,14 @@ void Put32(uint8_t *p, int64_t v) {
 // are the header's bytes as they are.
 bool HeaderBytes(const Fields &f, FlicSource &src) {
   uint8_t *h = src.head.data();
-  Put16(h + 12, 8);                // depth
-  Put16(h + 14, src.flc ? 3 : 0);  // flags: FLC files mark themselves finished and looped
-  if (src.flc) Put16(h + 38, 1), Put16(h + 40, 1);
+  Put16(h + FLI_HEAD_AT_DEPTH, 8);
+  Put16(h + FLI_HEAD_AT_FLAGS, src.flc ? 3 : 0);  // FLC files mark themselves finished and looped
+  if (src.flc) Put16(h + FLI_HEAD_AT_ASPECTX, 1), Put16(h + FLI_HEAD_AT_ASPECTY, 1);
   int64_t v = 0;
   const struct { const char *key; size_t at, size; } ints[] = {
-      {"depth", 12, 2}, {"flags", 14, 2}, {"created", 22, 4}, {"creator", 26, 4},
-      {"updated", 30, 4}, {"updater", 34, 4}, {"aspectx", 38, 2}, {"aspecty", 40, 2}};
+      {"depth", FLI_HEAD_AT_DEPTH, 2},     {"flags", FLI_HEAD_AT_FLAGS, 2},     {"created", FLI_HEAD_AT_CREATED, 4},
+      {"creator", FLI_HEAD_AT_CREATOR, 4}, {"updated", FLI_HEAD_AT_UPDATED, 4}, {"updater", FLI_HEAD_AT_UPDATER, 4},
+      {"aspectx", FLI_HEAD_AT_ASPECTX, 2}, {"aspecty", FLI_HEAD_AT_ASPECTY, 2}};
   for (const auto &i : ints) {
     const bool isSigned = std::strcmp(i.key, "flags") == 0;
     const int64_t lo = isSigned ? INT16_MIN : 0;
@@ -241,7 +242,8 @@ bool HeaderBytes(const Fields &f, FlicSource &src) {
     if (!f.Int(i.key, lo, hi, v = INT64_MIN)) return false;
     if (v != INT64_MIN) i.size == 2 ? Put16(h + i.at, v) : Put32(h + i.at, v);
   }
-  return f.Hex("reserved1", h + 20, 2) && f.Hex("reserved2", h + 42, 38) && f.Hex("reserved3", h + 88, 40);
+  return f.Hex("reserved1", h + FLI_HEAD_AT_RESERVED1, 2) && f.Hex("reserved2", h + FLI_HEAD_AT_RESERVED2, 38) &&
+         f.Hex("reserved3", h + FLI_HEAD_AT_RESERVED3, 40);
 }
 
 // "type": the type the folder was unpacked from, left empty where
@@ -263,13 +265,13 @@ bool SpeedField(const Fields &f, const PackOptions &opt, const std::string &type
   int64_t v = 0;
   if (!f.Int("speed", INT32_MIN, INT32_MAX, v = INT64_MIN)) return false;
   int64_t speed = src.flc ? 70 : 5;
-  auto fromMs = [&](double ms) { return src.flc ? std::llround(ms) : std::llround(ms * 70.0 / 1000.0); };
+  auto fromMs = [&](double ms) { return std::llround(Fli_ms_speed(src.flc, ms)); };
   if (opt.speedMs >= 0) speed = fromMs(opt.speedMs);
   else if (v != INT64_MIN && type == (src.flc ? "FLC" : "FLI")) speed = v;
   else if (f.Has("speed_ms")) speed = fromMs(f.j["speed_ms"].get<double>());
   else if (v != INT64_MIN) speed = v;
   if (speed < INT32_MIN || speed > INT32_MAX) return Bad(f.file, "field \"speed_ms\" is out of range");
-  Put32(src.head.data() + 16, speed);
+  Put32(src.head.data() + FLI_HEAD_AT_SPEED, speed);
   return true;
 }
 
@@ -287,7 +289,7 @@ bool KeptFields(const Fields &f, const std::string &type, FlicSource &src) {
     if (!v.is_string() || (v != "COLOR_256" && v != "COLOR_64"))
       return Bad(f.file, "field \"palette_chunk\" must be \"COLOR_256\" or \"COLOR_64\"");
     // Kept while the type stays: FLC to FLI takes FLI's own COLOR_64.
-    if (type == (src.flc ? "FLC" : "FLI")) src.paletteType = v == "COLOR_256" ? 4 : 11;
+    if (type == (src.flc ? "FLC" : "FLI")) src.paletteType = v == "COLOR_256" ? FLI_COLOR_256 : FLI_COLOR_64;
   }
   if (f.Has("ring_frame")) {
     if (!f.j["ring_frame"].is_boolean()) return Bad(f.file, "field \"ring_frame\" must be true or false");

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "colours.h"
+#include "flic/format.h"
 #include "pngread.h"
 #include "quantize.h"
 
@@ -277,12 +278,12 @@ std::unique_ptr<FrameSource> ReadGif(const std::string &path, const PackOptions 
   for (int d : delays)
     if (++seen[d] > seen[common]) common = d;
   if (opt.speedMs >= 0) common = opt.speedMs;
-  auto unit = [&](int ms) { return src.flc ? ms : (ms * 70 + 500) / 1000; };
+  auto unit = [&](int ms) { return src.flc ? ms : (ms * FLI_SPEED_PER_SECOND + 500) / 1000; };
   uint8_t *head = src.head.data();
-  head[12] = 8;
-  if (src.flc) head[14] = 3, head[38] = 1, head[40] = 1;
+  head[FLI_HEAD_AT_DEPTH] = 8;
+  if (src.flc) head[FLI_HEAD_AT_FLAGS] = 3, head[FLI_HEAD_AT_ASPECTX] = 1, head[FLI_HEAD_AT_ASPECTY] = 1;
   const int32_t speed = unit(common);
-  for (int i = 0; i < 4; ++i) head[16 + i] = uint8_t(speed >> (8 * i));
+  for (int i = 0; i < 4; ++i) head[FLI_HEAD_AT_SPEED + i] = uint8_t(speed >> (8 * i));
   src.extras.resize(delays.size());
   for (size_t k = 0; k < delays.size(); ++k)
     if (opt.speedMs < 0 && delays[k] != common) src.extras[k].delay = uint16_t(std::min(unit(delays[k]), 65535));

@@ -28,44 +28,41 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-uint32_t Le32(const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-
-uint16_t Le16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
-
 // The header's fields, read from its bytes (the record is packed).
 Json HeaderJson(const uint8_t *raw) {
-  const bool flc = Le16(raw + 4) == FLC_TYPE;
-  const int32_t speed = int32_t(Le32(raw + 16));
+  const bool flc = Fli_le16(raw + FLI_HEAD_AT_TYPE) == FLC_TYPE;
+  const int32_t speed = int32_t(Fli_le32(raw + FLI_HEAD_AT_SPEED));
   Json j;
   j["type"] = flc ? "FLC" : "FLI";
-  j["size"] = int32_t(Le32(raw));
-  j["frames"] = Le16(raw + 6);
-  j["width"] = Le16(raw + 8);
-  j["height"] = Le16(raw + 10);
-  j["depth"] = Le16(raw + 12);
-  j["flags"] = int16_t(Le16(raw + 14));
+  j["size"] = int32_t(Fli_le32(raw + FLI_HEAD_AT_SIZE));
+  j["frames"] = Fli_le16(raw + FLI_HEAD_AT_FRAMES);
+  j["width"] = Fli_le16(raw + FLI_HEAD_AT_WIDTH);
+  j["height"] = Fli_le16(raw + FLI_HEAD_AT_HEIGHT);
+  j["depth"] = Fli_le16(raw + FLI_HEAD_AT_DEPTH);
+  j["flags"] = int16_t(Fli_le16(raw + FLI_HEAD_AT_FLAGS));
   j["speed"] = speed;
+  const Fli_ms ms = Fli_speed_exact_ms(FLI_TYPE, speed);
   if (flc) j["speed_ms"] = speed;
-  else j["speed_ms"] = speed * 1000.0 / 70.0;
-  j["created"] = Le32(raw + 22);
-  j["creator"] = Le32(raw + 26);
-  j["updated"] = Le32(raw + 30);
-  j["updater"] = Le32(raw + 34);
-  j["aspectx"] = Le16(raw + 38);
-  j["aspecty"] = Le16(raw + 40);
-  j["reserved1"] = HexOf(raw + 20, 2);
-  j["reserved2"] = HexOf(raw + 42, 38);
-  j["reserved3"] = HexOf(raw + 88, 40);
+  else j["speed_ms"] = double(ms.num) / double(ms.den);
+  j["created"] = Fli_le32(raw + FLI_HEAD_AT_CREATED);
+  j["creator"] = Fli_le32(raw + FLI_HEAD_AT_CREATOR);
+  j["updated"] = Fli_le32(raw + FLI_HEAD_AT_UPDATED);
+  j["updater"] = Fli_le32(raw + FLI_HEAD_AT_UPDATER);
+  j["aspectx"] = Fli_le16(raw + FLI_HEAD_AT_ASPECTX);
+  j["aspecty"] = Fli_le16(raw + FLI_HEAD_AT_ASPECTY);
+  j["reserved1"] = HexOf(raw + FLI_HEAD_AT_RESERVED1, 2);
+  j["reserved2"] = HexOf(raw + FLI_HEAD_AT_RESERVED2, 38);
+  j["reserved3"] = HexOf(raw + FLI_HEAD_AT_RESERVED3, 40);
   return j;
 }
 
 // The FLC bytes between the header and oframe1, as far as the file has them.
 std::vector<uint8_t> Prefix(const char *name, int32_t oframe1) {
   std::vector<uint8_t> bytes;
-  if (oframe1 <= 128) return bytes;
+  if (oframe1 <= FLI_HEAD_SIZE) return bytes;
   std::ifstream in(name, std::ios::binary);
-  in.seekg(128);
-  bytes.resize(size_t(oframe1 - 128));
+  in.seekg(FLI_HEAD_SIZE);
+  bytes.resize(size_t(oframe1 - FLI_HEAD_SIZE));
   in.read(reinterpret_cast<char *>(bytes.data()), std::streamsize(bytes.size()));
   bytes.resize(size_t(in.gcount()));
   return bytes;
@@ -78,10 +75,10 @@ Json SkippedChunks(const Fli_file &f, int16_t &palette) {
   Json list = Json::array();
   const int32_t len = f.frame_header.size > FLI_FRAME_BUFFER_SIZE ? FLI_FRAME_BUFFER_SIZE : f.frame_header.size;
   const BYTE *cur = f.frame_buffer, *const end = f.frame_buffer + (len > 0 ? len : 0);
-  for (int16_t i = 0; i < f.frame_header.chunks && end - cur >= 6; ++i) {
+  for (int16_t i = 0; i < f.frame_header.chunks && end - cur >= FLI_CHUNK_HEAD_SIZE; ++i) {
     Fli_chunk c;
     std::memcpy(&c, cur, sizeof c);
-    if (c.size < 6) break;
+    if (c.size < FLI_CHUNK_HEAD_SIZE) break;
     const BYTE *next = c.size < end - cur ? cur + c.size : end;
     switch (c.type) {
       case FLI_COLOR_256: case FLI_COLOR_64:
@@ -90,7 +87,7 @@ Json SkippedChunks(const Fli_file &f, int16_t &palette) {
       case FLC_DELTA: case FLI_DELTA:
       case FLI_BLACK: case FLI_BYTE_RUN: case FLI_COPY: break;
       default:
-        list.push_back({{"at", int{i}}, {"type", int{c.type}}, {"data", Base64Of(cur + 6, size_t(next - cur - 6))}});
+        list.push_back({{"at", int{i}}, {"type", int{c.type}}, {"data", Base64Of(cur + FLI_CHUNK_HEAD_SIZE, size_t(next - cur - FLI_CHUNK_HEAD_SIZE))}});
     }
     cur = next;
   }
@@ -207,7 +204,7 @@ struct Unpacking {
       written.push_back(n);
     }
     Json f;
-    f["delay"] = Le16(p.file->frame_header.pad);
+    f["delay"] = Fli_frame_delay(&p.file->frame_header);
     f["palette_changed"] = now != rgb;
     if (repeat) f["same_as"] = written.back();
     Json skipped = SkippedChunks(*p.file, palette);
