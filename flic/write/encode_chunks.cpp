@@ -213,17 +213,75 @@ bool DeltaFliChunk(const uint8_t *prev, const uint8_t *cur, int w, int h, Bytes 
   return true;
 }
 
+namespace {
+
+// What DELTA_FLC's lines share while one chunk is written.
+struct FlcLines {
+  int w = 0, pairs = 0;
+  const Costs costs{2, 2, 4, 127, 128};
+  LinePlanner planner;
+  std::vector<Packet> plan;
+  std::unique_ptr<bool[]> changed;
+};
+
+// Line skip words for `skipped` unchanged lines, at most 16384 a word.
+void PutLineSkips(Bytes &out, int skipped) {
+  for (; skipped > 0; skipped -= skipped > 16384 ? 16384 : skipped)
+    Put16(out, static_cast<uint16_t>(0x10000 - (skipped > 16384 ? 16384 : skipped)));
+}
+
+// The packets of one changed line q over p: the word for the odd last
+// column where it changed, the packet count, then the packets. False, with
+// `out` as it stood, when the line needs more packets than older players read.
+bool PutFlcLine(FlcLines &l, const uint8_t *p, const uint8_t *q, Bytes &out) {
+  const int w = l.w;
+  const size_t start = out.size();
+  if (w % 2 != 0 && p[w - 1] != q[w - 1]) Put16(out, static_cast<uint16_t>(0x8000 | q[w - 1]));
+  size_t count = out.size();
+  Put16(out, 0);
+  for (int i = 0; i < l.pairs; ++i) l.changed[i] = p[2 * i] != q[2 * i] || p[2 * i + 1] != q[2 * i + 1];
+  int packets = 0, col = 0;  // col in pairs
+  auto packet = [&](int x, int n, int8_t count) {
+    while (x - col > 127) {  // skips are columns, at most 255: packets of nothing
+      out.push_back(254);
+      out.push_back(0);
+      col += 127;
+      ++packets;
+    }
+    out.push_back(static_cast<uint8_t>(2 * (x - col)));
+    out.push_back(static_cast<uint8_t>(count));
+    col = x + n;
+    ++packets;
+  };
+  l.planner.PlanChanged(q, 2, l.changed.get(), l.pairs, l.costs, l.plan);
+  for (const Packet &k : l.plan) {
+    if (k.run) {
+      packet(k.start, k.count, static_cast<int8_t>(-k.count));
+      out.insert(out.end(), q + 2 * k.start, q + 2 * k.start + 2);
+    } else {
+      packet(k.start, k.count, static_cast<int8_t>(k.count));
+      out.insert(out.end(), q + 2 * k.start, q + 2 * k.start + 2 * k.count);
+    }
+  }
+  if (packets > kMaxPackets) {
+    out.resize(start);
+    return false;
+  }
+  Patch16(out, count, static_cast<uint16_t>(packets));
+  return true;
+}
+
+}  // namespace
+
 bool DeltaFlcChunk(const uint8_t *prev, const uint8_t *cur, int w, int h, Bytes &out) {
   const size_t start = out.size();
   size_t at = BeginChunk(out, static_cast<int16_t>(PictureKind::kDeltaFlc));
   size_t nlinesAt = out.size();
   Put16(out, 0);
-  const int pairs = w / 2;
-  const bool odd = w % 2 != 0;
-  const Costs c{2, 2, 4, 127, 128};
-  LinePlanner planner;
-  std::vector<Packet> plan;
-  std::unique_ptr<bool[]> changed(new bool[pairs > 0 ? pairs : 1]);
+  FlcLines lines;
+  lines.w = w;
+  lines.pairs = w / 2;
+  lines.changed.reset(new bool[lines.pairs > 0 ? lines.pairs : 1]);
   int nlines = 0, skipped = 0;
   for (int y = 0; y < h; ++y) {
     const uint8_t *p = prev + size_t(y) * w, *q = cur + size_t(y) * w;
@@ -231,40 +289,12 @@ bool DeltaFlcChunk(const uint8_t *prev, const uint8_t *cur, int w, int h, Bytes 
       ++skipped;
       continue;
     }
-    for (; skipped > 0; skipped -= skipped > 16384 ? 16384 : skipped)
-      Put16(out, static_cast<uint16_t>(0x10000 - (skipped > 16384 ? 16384 : skipped)));
-    if (odd && p[w - 1] != q[w - 1]) Put16(out, static_cast<uint16_t>(0x8000 | q[w - 1]));
-    size_t count = out.size();
-    Put16(out, 0);
-    for (int i = 0; i < pairs; ++i) changed[i] = p[2 * i] != q[2 * i] || p[2 * i + 1] != q[2 * i + 1];
-    int packets = 0, col = 0;  // col in pairs
-    auto packet = [&](int x, int n, int8_t count) {
-      while (x - col > 127) {  // skips are columns, at most 255: packets of nothing
-        out.push_back(254);
-        out.push_back(0);
-        col += 127;
-        ++packets;
-      }
-      out.push_back(static_cast<uint8_t>(2 * (x - col)));
-      out.push_back(static_cast<uint8_t>(count));
-      col = x + n;
-      ++packets;
-    };
-    planner.PlanChanged(q, 2, changed.get(), pairs, c, plan);
-    for (const Packet &k : plan) {
-      if (k.run) {
-        packet(k.start, k.count, static_cast<int8_t>(-k.count));
-        out.insert(out.end(), q + 2 * k.start, q + 2 * k.start + 2);
-      } else {
-        packet(k.start, k.count, static_cast<int8_t>(k.count));
-        out.insert(out.end(), q + 2 * k.start, q + 2 * k.start + 2 * k.count);
-      }
-    }
-    if (packets > kMaxPackets) {
+    PutLineSkips(out, skipped);
+    skipped = 0;
+    if (!PutFlcLine(lines, p, q, out)) {
       out.resize(start);
       return false;
     }
-    Patch16(out, count, static_cast<uint16_t>(packets));
     ++nlines;
   }
   if (nlines == 0) {
