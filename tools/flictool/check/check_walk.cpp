@@ -85,16 +85,16 @@ constexpr int64_t kPlayBudget = int64_t{1} << 31;
 
 // The chunks of one frame body, walked as Fli_process_frame walks them.
 // Returns the pixel work of decoding them.
-int64_t CheckChunks(const uint8_t *body, int32_t len, int64_t bodyAt, const Fli_frame &fh, uint32_t frame,
+int64_t CheckChunks(const uint8_t *body, int32_t len, int64_t bodyAt, const Fli_frame &frameHead, uint32_t frame,
                     const Geometry &g, Findings &f) {
   int64_t work = len;
   int32_t cur = 0;
-  for (int16_t i = 0; i < fh.chunks; ++i) {
+  for (int16_t i = 0; i < frameHead.chunks; ++i) {
     const int64_t at = bodyAt + cur;
     if (len - cur < FLI_CHUNK_HEAD_SIZE) {
       if (cur == len)
         f.Add(frame, at, k::kChunkCount,
-              Printf("the frame declares %d chunks, its body holds %d", fh.chunks, i));
+              Printf("the frame declares %d chunks, its body holds %d", frameHead.chunks, i));
       else
         f.Add(frame, at, k::kChunkSize, Printf("chunk %d's header runs past the end of its frame", i + 1),
               bodyAt + len - 1);
@@ -278,21 +278,21 @@ enum class Next { frame, stop, read_failed };
 // The bytes of frame n's body that the player decodes: its first
 // FLI_FRAME_BUFFER_SIZE, with zeros past the end of the file (a copy in
 // w.tail, and the walk no longer whole). nullptr when a read fails.
-const uint8_t *FrameBody(Walk &w, uint32_t n, const Fli_frame &fh, int32_t *len) {
-  const int64_t body = fh.size - FLI_FRAME_HEAD_SIZE, bodyAt = w.at + FLI_FRAME_HEAD_SIZE;
+const uint8_t *FrameBody(Walk &w, uint32_t n, const Fli_frame &frameHead, int32_t *len) {
+  const int64_t body = frameHead.size - FLI_FRAME_HEAD_SIZE, bodyAt = w.at + FLI_FRAME_HEAD_SIZE;
   *len = body > FLI_FRAME_BUFFER_SIZE ? FLI_FRAME_BUFFER_SIZE : static_cast<int32_t>(body);
-  if (body > FLI_FRAME_BUFFER_SIZE && w.at + fh.size <= w.size)
+  if (body > FLI_FRAME_BUFFER_SIZE && w.at + frameHead.size <= w.size)
     w.f.Add(n, w.at, k::kFrameSize,
             Printf("the frame body of %lld bytes is longer than the player's frame buffer: only its first %ld are decoded",
                    static_cast<long long>(body), FLI_FRAME_BUFFER_SIZE));
   const uint8_t *bytes = w.file.Need(w.at, FLI_FRAME_HEAD_SIZE + static_cast<size_t>(*len));
   if (bytes == nullptr) return nullptr;
   bytes += FLI_FRAME_HEAD_SIZE;
-  if (w.at + fh.size > w.size) {
+  if (w.at + frameHead.size > w.size) {
     w.f.Add(n, w.at, k::kTruncated,
             Printf("truncated at frame %u: the frame's %ld bytes from %lld run %lld byte%s past the end of the file",
-                   n, static_cast<long>(fh.size), static_cast<long long>(w.at),
-                   static_cast<long long>(w.at + fh.size - w.size), w.at + fh.size - w.size == 1 ? "" : "s"));
+                   n, static_cast<long>(frameHead.size), static_cast<long long>(w.at),
+                   static_cast<long long>(w.at + frameHead.size - w.size), w.at + frameHead.size - w.size == 1 ? "" : "s"));
     w.whole = false;
     w.tail.assign(static_cast<size_t>(*len), 0);
     int64_t have = w.size - bodyAt < *len ? w.size - bodyAt : *len;
@@ -317,25 +317,25 @@ Next CheckFrame(Walk &w, uint32_t n, uint32_t last) {
   }
   const uint8_t *frame = w.file.Need(w.at, sizeof(Fli_frame));
   if (frame == nullptr) return Next::read_failed;
-  Fli_frame fh;
-  std::memcpy(&fh, frame, sizeof fh);
+  Fli_frame frameHead;
+  std::memcpy(&frameHead, frame, sizeof frameHead);
   if (n == last) w.ringAt = w.at;
-  if (fh.type != FLI_FRAME_TYPE)
-    w.f.Add(n, w.at, k::kFrameType, Printf("frame type 0x%04x, not 0xF1FA", fh.type));
-  if (fh.size < FLI_FRAME_HEAD_SIZE) {
+  if (frameHead.type != FLI_FRAME_TYPE)
+    w.f.Add(n, w.at, k::kFrameType, Printf("frame type 0x%04x, not 0xF1FA", frameHead.type));
+  if (frameHead.size < FLI_FRAME_HEAD_SIZE) {
     w.f.Add(n, w.at, k::kFrameSize,
-            Printf("frame size %s is below 16: the player reads an empty frame", Field32(fh.size).c_str()));
+            Printf("frame size %s is below 16: the player reads an empty frame", Field32(frameHead.size).c_str()));
     w.work += 64;
     w.at += FLI_FRAME_HEAD_SIZE;
     return Next::frame;
   }
   int32_t len = 0;
-  const uint8_t *bytes = FrameBody(w, n, fh, &len);
+  const uint8_t *bytes = FrameBody(w, n, frameHead, &len);
   if (bytes == nullptr) return Next::read_failed;
-  int64_t work = CheckChunks(bytes, len, w.at + FLI_FRAME_HEAD_SIZE, fh, n, w.g, w.f);
+  int64_t work = CheckChunks(bytes, len, w.at + FLI_FRAME_HEAD_SIZE, frameHead, n, w.g, w.f);
   w.work += work + 64;
   if (!w.whole) return Next::stop;
-  w.at += fh.size;
+  w.at += frameHead.size;
   return Next::frame;
 }
 
