@@ -117,7 +117,8 @@ int CmdInfo(int argc, char **argv) {
     bool read = ReadAt(fd, &f, sizeof f, at);
     if (!read) ReadFailed(name, at);
     const int64_t end = at + f.size;
-    if (read && f.size >= FLI_FRAME_HEAD_SIZE) read = ChunkList(name, fd, at + FLI_FRAME_HEAD_SIZE, end < file_size ? end : file_size, f.chunks, chunks);
+    if (read && f.size >= FLI_FRAME_HEAD_SIZE)
+      read = ChunkList(name, fd, at + FLI_FRAME_HEAD_SIZE, end < file_size ? end : file_size, f.chunks, chunks);
     if (!read) {
       ::close(fd);
       return 1;

@@ -49,7 +49,8 @@ void Findings::Skipped(int16_t type, uint32_t frame, int64_t offset) {
 
 void Findings::Finish() {
   for (const auto &[type, c] : skipped_) {
-    std::string name = type == FLI_PSTAMP ? Printf("type 18 (postage stamp)") : Printf("type %u", static_cast<uint16_t>(type));
+    std::string name =
+        type == FLI_PSTAMP ? Printf("type 18 (postage stamp)") : Printf("type %u", static_cast<uint16_t>(type));
     report_.notes.push_back(Printf("chunk %s is skipped by the player: %u chunk%s, the first in frame %u at offset %lld",
                                    name.c_str(), c.count, c.count == 1 ? "" : "s", c.frame,
                                    static_cast<long long>(c.offset)));
@@ -85,8 +86,8 @@ constexpr int64_t kPlayBudget = int64_t{1} << 31;
 
 // The chunks of one frame body, walked as Fli_process_frame walks them.
 // Returns the pixel work of decoding them.
-int64_t CheckChunks(const uint8_t *body, int32_t len, int64_t bodyAt, const Fli_frame &frameHead, uint32_t frame,
-                    const Geometry &g, Findings &f) {
+int64_t CheckChunks(const uint8_t *body, int32_t len, int64_t bodyAt, const Fli_frame &frameHead,
+                    uint32_t frame, const Geometry &g, Findings &f) {
   int64_t work = len;
   int32_t cur = 0;
   for (int16_t i = 0; i < frameHead.chunks; ++i) {
