@@ -4,60 +4,24 @@
 #include <cstring>
 
 #include "flic/decode/aspect.h"
-#include "app/kavrel.h"
-
-typedef struct tagVIEWSTATE {
-  int16_t bKeepAspect;
-  int16_t bCorrectAspect;
-  // The scale in percent when the fitted window had to be made smaller to
-  // fit the screen, else 0.
-  int32_t nFitPercent;
-  // Set when something else drew over the background around the picture.
-  int16_t bBackgroundLost;
-  // Where the picture lay, the client size and the brush when the
-  // background was last drawn whole.
-  RECT rcLastPicture, rcLastClient;
-  HBRUSH hLastBrush;
-} VIEWSTATE;
-
-static VIEWSTATE View = {0, 0, 0, 1, {0, 0, 0, 0}, {0, 0, 0, 0}, 0};
+#include "app/view.h"
 
 static const char szEmptyLine[] = "Drop an FLI or FLC file here, or use File > Open";
 
-// The size modes as the settings name them, by wOperation - IDM_ACTUAL.
-static const char szView[] = "View";
-static const char *const szSizeModes[] = {"actual", "stretchable", "double", "triple"};
+int32_t Zoom() { return wOperation == IDM_TRIPLE ? 3 : wOperation == IDM_DOUBLE ? 2 : 1; }
 
-void ViewLoadSettings() {
-  char mode[16];
-  GetProfileString(szView, "Size", "actual", mode, sizeof mode);
-  for (WORD i = 0; i < 4; i++)
-    if (std::strcmp(mode, szSizeModes[i]) == 0) wOperation = (WORD)(IDM_ACTUAL + i);
-  View.bKeepAspect = GetProfileInt(szView, "KeepAspect", 0) != 0;
-  View.bCorrectAspect = GetProfileInt(szView, "CorrectAspect", 0) != 0;
-}
-
-void ViewSaveSettings() {
-  if (wOperation >= IDM_ACTUAL && wOperation <= IDM_TRIPLE)
-    WriteProfileString(szView, "Size", szSizeModes[wOperation - IDM_ACTUAL]);
-  WriteProfileString(szView, "KeepAspect", View.bKeepAspect ? "1" : "0");
-  WriteProfileString(szView, "CorrectAspect", View.bCorrectAspect ? "1" : "0");
-}
-
-static int32_t Zoom() { return wOperation == IDM_TRIPLE ? 3 : wOperation == IDM_DOUBLE ? 2 : 1; }
-
-static BOOL ActualLike() { return wOperation != IDM_STRETCH; }
+BOOL ActualLike() { return wOperation != IDM_STRETCH; }
 
 // The picture's size as shown at actual size: with Correct aspect, in the
 // shape of its display's pixels.
-static void ShownSize(WORD Width, WORD Height, int32_t *w, int32_t *h) {
+void ShownSize(WORD Width, WORD Height, int32_t *w, int32_t *h) {
   uint16_t across = 1, down = 1;
   if (View.bCorrectAspect && fh != NULL) Fli_PixelAspect(&fh->file_header, &across, &down);
   Fli_AspectSize(Width, Height, across, down, MAX_PICTURE_SIDE, w, h);
 }
 
 // The largest w x h of the shape sw x sh inside cw x ch, at least 1 x 1.
-static void FitInside(int32_t sw, int32_t sh, int32_t cw, int32_t ch, int32_t *w, int32_t *h) {
+void FitInside(int32_t sw, int32_t sh, int32_t cw, int32_t ch, int32_t *w, int32_t *h) {
   if (sw <= 0 || sh <= 0) sw = sh = 1;
   if ((int64_t)cw * sh <= (int64_t)ch * sw) {
     *w = cw;
@@ -150,7 +114,7 @@ BOOL ViewScaled(HWND hWnd) {
 }
 
 // Where the picture goes in the client area.
-static void PictureRect(HWND hWnd, RECT *d) {
+void PictureRect(HWND hWnd, RECT *d) {
   RECT rc;
   GetClientRect(hWnd, &rc);
   int32_t sw, sh, w, h;
