@@ -1,6 +1,6 @@
-// The view beyond the classic program: Double and Triple size, Keep aspect,
-// Correct aspect, fullscreen, a picture larger than the screen scaled down
-// to fit it, and the empty window's line of help.
+// The window fitted to the picture beyond the classic fit: Double and Triple
+// size, Correct aspect, a picture larger than the screen scaled down to fit
+// it (the title then shows the scale), the window kept on the screen.
 #include "app/view.h"
 
 // The client size the window is fitted to for a Width x Height picture, and
@@ -72,29 +72,6 @@ void ViewTitle(LPSTR title) {
   title[n] = '\0';
 }
 
-static void ToggleFullScreen(HWND hWnd) {
-  SetWindowFullScreen(hWnd, !IsWindowFullScreen(hWnd));
-  View.bBackgroundLost = 1;
-  InvalidateRect(hWnd, NULL, FALSE);
-  CheckMenuItem(GetMenu(hWnd), IDM_FULLSCREEN,
-                MF_BYCOMMAND | (IsWindowFullScreen(hWnd) ? MF_CHECKED : MF_UNCHECKED));
-}
-
-void ViewDoubleClick(HWND hWnd, LPARAM lParam) {
-  if (!bDIBLoaded) return;
-  RECT d;
-  PictureRect(hWnd, &d);
-  int16_t x = (int16_t)LOWORD(lParam), y = (int16_t)HIWORD(lParam);
-  if (x >= d.left && x < d.right && y >= d.top && y < d.bottom) ToggleFullScreen(hWnd);
-}
-
-void ViewInitMenu(HMENU hMenu) {
-  CheckMenuItem(hMenu, IDM_KEEPASPECT,
-                MF_BYCOMMAND | (View.bKeepAspect ? MF_CHECKED : MF_UNCHECKED));
-  CheckMenuItem(hMenu, IDM_CORRECTASPECT,
-                MF_BYCOMMAND | (View.bCorrectAspect ? MF_CHECKED : MF_UNCHECKED));
-}
-
 // A zoom, or a window made smaller to fit the screen: a switch of the size
 // mode fits the window again.
 BOOL ViewFittedOtherwise() { return Zoom() > 1 || View.nFitPercent != 0; }
@@ -105,25 +82,4 @@ void ViewRefit(HWND hWnd) {
   View.bBackgroundLost = 1;
   InvalidateRect(hWnd, NULL, FALSE);
   if (bDIBLoaded) PlayTitle(hWnd);
-}
-
-void ViewCommand(HWND hWnd, WORD id) {
-  switch (id) {
-    case IDM_KEEPASPECT:
-      View.bKeepAspect = !View.bKeepAspect;
-      ViewSaveSettings();
-      ViewInitMenu(GetMenu(hWnd));
-      View.bBackgroundLost = 1;
-      InvalidateRect(hWnd, NULL, FALSE);
-      break;
-    case IDM_CORRECTASPECT:
-      View.bCorrectAspect = !View.bCorrectAspect;
-      ViewSaveSettings();
-      ViewInitMenu(GetMenu(hWnd));
-      ViewRefit(hWnd);
-      break;
-    case IDM_FULLSCREEN:
-      ToggleFullScreen(hWnd);
-      break;
-  }
 }

@@ -1,0 +1,47 @@
+// The Size menu's view items: Keep aspect, Correct aspect and Fullscreen
+// (also a double-click on the picture), and their check marks.
+#include "app/view.h"
+
+static void ToggleFullScreen(HWND hWnd) {
+  SetWindowFullScreen(hWnd, !IsWindowFullScreen(hWnd));
+  View.bBackgroundLost = 1;
+  InvalidateRect(hWnd, NULL, FALSE);
+  CheckMenuItem(GetMenu(hWnd), IDM_FULLSCREEN,
+                MF_BYCOMMAND | (IsWindowFullScreen(hWnd) ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void ViewDoubleClick(HWND hWnd, LPARAM lParam) {
+  if (!bDIBLoaded) return;
+  RECT d;
+  PictureRect(hWnd, &d);
+  int16_t x = (int16_t)LOWORD(lParam), y = (int16_t)HIWORD(lParam);
+  if (x >= d.left && x < d.right && y >= d.top && y < d.bottom) ToggleFullScreen(hWnd);
+}
+
+void ViewInitMenu(HMENU hMenu) {
+  CheckMenuItem(hMenu, IDM_KEEPASPECT,
+                MF_BYCOMMAND | (View.bKeepAspect ? MF_CHECKED : MF_UNCHECKED));
+  CheckMenuItem(hMenu, IDM_CORRECTASPECT,
+                MF_BYCOMMAND | (View.bCorrectAspect ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void ViewCommand(HWND hWnd, WORD id) {
+  switch (id) {
+    case IDM_KEEPASPECT:
+      View.bKeepAspect = !View.bKeepAspect;
+      ViewSaveSettings();
+      ViewInitMenu(GetMenu(hWnd));
+      View.bBackgroundLost = 1;
+      InvalidateRect(hWnd, NULL, FALSE);
+      break;
+    case IDM_CORRECTASPECT:
+      View.bCorrectAspect = !View.bCorrectAspect;
+      ViewSaveSettings();
+      ViewInitMenu(GetMenu(hWnd));
+      ViewRefit(hWnd);
+      break;
+    case IDM_FULLSCREEN:
+      ToggleFullScreen(hWnd);
+      break;
+  }
+}
