@@ -135,10 +135,16 @@ HGLOBAL MAKEINDEXHEADER(const BYTE *lpInfo);
 void OrderPairs();
 
 // The view: zoom, aspect, fullscreen, fitting to the screen, the empty window
+// (view_*.cpp; their own record and geometry in view.h).
 // Fits the window for a Width x Height picture where the classic fit does
 // not do (zoom, Correct aspect, a picture larger than the screen; while
 // fullscreen only a repaint); FALSE leaves it to the classic fit.
 BOOL ViewFitWindow(HWND hWnd, WORD Width, WORD Height);
+void ViewTitle(LPSTR title);  // appends the scale when the screen made the picture smaller
+// Whether a switch of the size mode has the view fit the window again, and
+// the window fitted again to the picture in the current mode.
+BOOL ViewFittedOtherwise();
+void ViewRefit(HWND hWnd);
 // Whether the picture is drawn other than at actual size from the top-left
 // corner or stretched over the whole client area.
 BOOL ViewScaled(HWND hWnd);
@@ -147,14 +153,9 @@ void ViewMapRect(HWND hWnd, RECT *rc);
 void ViewPaint(HWND hWnd, HDC hDC, const PAINTSTRUCT *ps, const BITMAPINFO *lpHeader,
                const BYTE *lpBits);
 void ViewPaintEmpty(HWND hWnd);
-void ViewTitle(LPSTR title);  // appends the scale when the screen made the picture smaller
 void ViewDoubleClick(HWND hWnd, LPARAM lParam);
 void ViewInitMenu(HMENU hMenu);
 void ViewCommand(HWND hWnd, WORD id);  // Keep aspect, Correct aspect, Fullscreen
-// Whether a switch of the size mode has the view fit the window again, and
-// the window fitted again to the picture in the current mode.
-BOOL ViewFittedOtherwise();
-void ViewRefit(HWND hWnd);
 // The size mode, Keep aspect and Correct aspect as the user last chose them.
 void ViewLoadSettings();
 void ViewSaveSettings();
