@@ -142,6 +142,21 @@ inline uint32_t Fli_le32(const uint8_t *p) {
   return static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16) | static_cast<uint32_t>(p[3]) << 24;
 }
 
+// A chunk type's name, as flictool's reports give it.
+inline const char *Fli_chunk_name(int16_t type) {
+  switch (type) {
+    case FLI_COLOR_256: return "COLOR_256";
+    case FLC_DELTA: return "DELTA_FLC";
+    case FLI_COLOR_64: return "COLOR_64";
+    case FLI_DELTA: return "DELTA_FLI";
+    case FLI_BLACK: return "BLACK";
+    case FLI_BYTE_RUN: return "BYTE_RUN";
+    case FLI_COPY: return "FLI_COPY";
+    case FLI_PSTAMP: return "PSTAMP";
+    default: return "unknown";
+  }
+}
+
 // The frame header's delay word, kept in the classic record's pad.
 inline uint16_t Fli_frame_delay(const Fli_frame *frame) {
   return Fli_le16(frame->pad + (FLI_FRAME_AT_DELAY - FLI_FRAME_AT_PAD));

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "gifwriter.h"
 #include "pack_png.h"
 
 namespace {
@@ -37,44 +38,6 @@ bool Seed(const fs::path &out, const std::string &name, uint8_t how, const std::
   return false;
 }
 
-struct GifImage {
-  int left, top, width, height, disposal, transparent, delay;
-  bool interlace;
-  std::vector<GifColorType> local;  // empty: the global table
-  std::vector<uint8_t> pixels;
-};
-
-bool WriteGif(const fs::path &path, int w, int h, const std::vector<GifColorType> &global,
-              const std::vector<GifImage> &images) {
-  int err = 0;
-  GifFileType *g = EGifOpenFileName(path.c_str(), false, &err);
-  if (g == nullptr) return false;
-  EGifSetGifVersion(g, true);
-  ColorMapObject *map = GifMakeMapObject(int(global.size()), global.data());
-  bool ok = EGifPutScreenDesc(g, w, h, 8, 0, map) == GIF_OK;
-  GifFreeMapObject(map);
-  for (const GifImage &im : images) {
-    GraphicsControlBlock gcb{im.disposal, false, im.delay, im.transparent};
-    GifByteType ext[4];
-    EGifGCBToExtension(&gcb, ext);
-    ok = ok && EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, 4, ext) == GIF_OK;
-    ColorMapObject *local = im.local.empty() ? nullptr : GifMakeMapObject(int(im.local.size()), im.local.data());
-    ok = ok && EGifPutImageDesc(g, im.left, im.top, im.width, im.height, im.interlace, local) == GIF_OK;
-    if (local) GifFreeMapObject(local);
-    std::vector<int> rows;
-    if (im.interlace) {
-      static const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
-      for (int pass = 0; pass < 4; ++pass)
-        for (int y = start[pass]; y < im.height; y += step[pass]) rows.push_back(y);
-    } else {
-      for (int y = 0; y < im.height; ++y) rows.push_back(y);
-    }
-    for (int y : rows)
-      ok = ok && EGifPutLine(g, const_cast<GifPixelType *>(&im.pixels[size_t(y) * im.width]), im.width) == GIF_OK;
-  }
-  return EGifCloseFile(g, &err) == GIF_OK && ok;
-}
-
 // A table of `n` colours (up to 256), each unlike the others and those of
 // another salt (0 to 2), in steps of 4 so that an FLI holds them.
 std::vector<GifColorType> Colours(int n, int salt) {
@@ -90,18 +53,18 @@ bool Gifs(const fs::path &out) {
   // table, transparency and interlace. (The local table comes last: giflib
   // drops, without freeing, the copy of one that an image without one follows.)
   const std::vector<GifImage> small{
-      {0, 0, 4, 3, DISPOSAL_UNSPECIFIED, NO_TRANSPARENT_COLOR, 10, false, {}, {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 2, 2}},
-      {0, 0, 4, 3, DISPOSE_PREVIOUS, 2, 20, true, {}, {3, 3, 2, 2, 1, 1, 0, 0, 1, 2, 3, 0}},
-      {2, 0, 2, 3, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, 20, false, {}, {1, 2, 3, 1, 2, 3}},
-      {1, 1, 2, 2, DISPOSE_BACKGROUND, 0, 0, false, Colours(4, 9), {0, 1, 2, 3}}};
+      {0, 0, 4, 3, {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 2, 2}, DISPOSAL_UNSPECIFIED, NO_TRANSPARENT_COLOR, 10, false, {}},
+      {0, 0, 4, 3, {3, 3, 2, 2, 1, 1, 0, 0, 1, 2, 3, 0}, DISPOSE_PREVIOUS, 2, 20, true, {}},
+      {2, 0, 2, 3, {1, 2, 3, 1, 2, 3}, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, 20, false, {}},
+      {1, 1, 2, 2, {0, 1, 2, 3}, DISPOSE_BACKGROUND, 0, 0, false, Colours(4, 9)}};
   // Two 256-colour local tables side by side: 512 colours on the canvas.
   std::vector<uint8_t> ramp(256);
   for (int i = 0; i < 256; ++i) ramp[size_t(i)] = uint8_t(i);
-  const std::vector<GifImage> many{{0, 0, 16, 16, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, 5, false, Colours(256, 1), ramp},
-                                   {16, 0, 16, 16, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, 5, false, Colours(256, 2), ramp}};
-  if (!WriteGif(tmp, 4, 3, Colours(4, 0), small)) return false;
+  const std::vector<GifImage> many{{0, 0, 16, 16, ramp, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, 5, false, Colours(256, 1)},
+                                   {16, 0, 16, 16, ramp, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, 5, false, Colours(256, 2)}};
+  if (!WriteGif(tmp.string(), 4, 3, Colours(4, 0), small)) return false;
   const std::string a = ReadAll(tmp);
-  if (!WriteGif(tmp, 32, 16, Colours(2, 0), many)) return false;
+  if (!WriteGif(tmp.string(), 32, 16, Colours(2, 0), many)) return false;
   const std::string b = ReadAll(tmp);
   fs::remove(tmp);
   return Seed(out, "gif-disposal", kGif, a) && Seed(out, "gif-disposal-fli", kGif | kFli | kSpeed, a) &&

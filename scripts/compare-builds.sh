@@ -60,17 +60,21 @@ outputs() {
 
 differ=0
 count=0
-for in in "${inputs[@]}"; do
+for original in "${inputs[@]}"; do
   n=$((count++))
+  # A copy outside both builds, so that no output names either build's folder.
+  mkdir -p "$work/in/$n"
+  in=$work/in/$n/$(basename "$original")
+  cp "$original" "$in"
   outputs "$before" "$in" "$work/before/$n" &
   outputs "$after" "$in" "$work/after/$n" &
   wait
   if ! diff -r -q "$work/before/$n" "$work/after/$n" >"$work/diff" 2>&1; then
     differ=$((differ + 1))
-    echo "DIFFERENT: $in"
+    echo "DIFFERENT: $original"
     sed 's/^/  /' "$work/diff"
   fi
-  rm -rf "$work/before/$n" "$work/after/$n"
+  rm -rf "$work/before/$n" "$work/after/$n" "$work/in/$n"
 done
 echo "compared $count inputs: $((count - differ)) the same, $differ different"
 [ "$differ" -eq 0 ]

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gifwriter.h"
 #include "pack_support.h"
 #include "readback.h"
 
@@ -78,51 +79,11 @@ TEST(PackGif, ComposedFramesExactly) {
   for (size_t k = 0; k < gif.frames.size(); ++k) EXPECT_TRUE(again.frames[k].rgb == gif.frames[k].rgb) << "frame " << k + 1;
 }
 
-// A GIF made image by image with giflib: rectangles, transparency, the three
-// disposals, a local colour table and an interlaced image.
-struct GifImage {
-  int left, top, width, height;
-  std::vector<uint8_t> pixels;
-  int disposal, transparent, delay;
-  bool interlace = false;
-  std::vector<GifColorType> local;  // empty: the global table
-};
-
-void WriteGif(const std::string &path, int w, int h, const std::vector<GifColorType> &global,
-              const std::vector<GifImage> &images) {
-  int err = 0;
-  GifFileType *g = EGifOpenFileName(path.c_str(), false, &err);
-  ASSERT_NE(g, nullptr);
-  EGifSetGifVersion(g, true);
-  ColorMapObject *map = GifMakeMapObject(int(global.size()), global.data());
-  EGifPutScreenDesc(g, w, h, 8, 0, map);
-  GifFreeMapObject(map);
-  for (const GifImage &im : images) {
-    GraphicsControlBlock gcb{im.disposal, false, im.delay, im.transparent};
-    GifByteType ext[4];
-    EGifGCBToExtension(&gcb, ext);
-    EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, 4, ext);
-    ColorMapObject *local = im.local.empty() ? nullptr : GifMakeMapObject(int(im.local.size()), im.local.data());
-    EGifPutImageDesc(g, im.left, im.top, im.width, im.height, im.interlace, local);
-    if (local) GifFreeMapObject(local);
-    std::vector<int> rows;
-    if (im.interlace) {
-      static const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
-      for (int pass = 0; pass < 4; ++pass)
-        for (int y = start[pass]; y < im.height; y += step[pass]) rows.push_back(y);
-    } else {
-      for (int y = 0; y < im.height; ++y) rows.push_back(y);
-    }
-    for (int y : rows) EGifPutLine(g, const_cast<GifPixelType *>(&im.pixels[size_t(y) * im.width]), im.width);
-  }
-  EGifCloseFile(g, &err);
-}
-
 TEST(PackGif, DisposalTransparencyLocalTablesInterlace) {
   OutDir out;
   const uint32_t K = 0x000000, R = 0xff0000, G = 0x00ff00, B = 0x0000ff, W = 0xffffff, Y = 0xffff00;
   const std::vector<GifColorType> global{{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-  WriteGif(out / "a.gif", 4, 3, global,
+  ASSERT_TRUE(WriteGif(out / "a.gif", 4, 3, global,
            {{0, 0, 4, 3, std::vector<uint8_t>(12, 1), DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, 10, false, {}},
             // green at (1, 0), (2, 0) transparent; then cleared to black
             {1, 0, 2, 1, {2, 3}, DISPOSE_BACKGROUND, 3, 10, false, {}},
@@ -130,7 +91,7 @@ TEST(PackGif, DisposalTransparencyLocalTablesInterlace) {
             {0, 1, 1, 1, {3}, DISPOSE_PREVIOUS, NO_TRANSPARENT_COLOR, 20, false, {}},
             // rows of white, yellow, white through a local table, interlaced
             {0, 0, 4, 3, {0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 2, 2}, DISPOSE_DO_NOT, 2, 10, true,
-             {{255, 255, 255}, {255, 255, 0}, {0, 0, 0}, {0, 0, 0}}}});
+             {{255, 255, 255}, {255, 255, 0}, {0, 0, 0}, {0, 0, 0}}}}));
   ProcessResult r = Tool({"pack", out / "a.gif", out / "a.flc"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   Decoded d = DecodeFrames(out / "a.flc");

@@ -13,20 +13,6 @@
 
 namespace {
 
-const char *ChunkName(int16_t type) {
-  switch (type) {
-    case FLI_COLOR_256: return "COLOR_256";
-    case FLC_DELTA: return "DELTA_FLC";
-    case FLI_COLOR_64: return "COLOR_64";
-    case FLI_DELTA: return "DELTA_FLI";
-    case FLI_BLACK: return "BLACK";
-    case FLI_BYTE_RUN: return "BYTE_RUN";
-    case FLI_COPY: return "FLI_COPY";
-    case FLI_PSTAMP: return "PSTAMP";
-    default: return "unknown";
-  }
-}
-
 // Reads n bytes at `at`; false with errno set on a read error, or to 0 when
 // the file ends first (it was cut meanwhile).
 bool ReadAt(int fd, void *buf, size_t n, int64_t at) {
@@ -64,7 +50,7 @@ bool ChunkList(const char *name, int fd, int64_t start, int64_t end, int16_t cou
       return false;
     }
     char item[64];
-    std::snprintf(item, sizeof item, "%s%s(%d) %ld", found ? ", " : ": ", ChunkName(c.type),
+    std::snprintf(item, sizeof item, "%s%s(%d) %ld", found ? ", " : ": ", Fli_chunk_name(c.type),
                   c.type, static_cast<long>(c.size));
     out += item;
     if (c.size < FLI_CHUNK_HEAD_SIZE) {

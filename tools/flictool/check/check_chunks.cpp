@@ -15,18 +15,6 @@ uint16_t Word(const uint8_t *p) {
   return v;
 }
 
-const char *ChunkName(int16_t type) {
-  switch (type) {
-    case FLI_COLOR_256: return "COLOR_256";
-    case FLC_DELTA: return "DELTA_FLC";
-    case FLI_COLOR_64: return "COLOR_64";
-    case FLI_DELTA: return "DELTA_FLI";
-    case FLI_BYTE_RUN: return "BYTE_RUN";
-    case FLI_COPY: return "FLI_COPY";
-    default: return "chunk";
-  }
-}
-
 // One chunk's walk: where its packets write, and whether its payload ran
 // out. Reports at most one problem of each kind for the chunk.
 struct Walk {
@@ -41,7 +29,7 @@ struct Walk {
   bool ranOut = false;
 
   Walk(int16_t type, const ChunkSite &s, const Geometry &geo, Findings &fi)
-      : site(s), g(geo), f(fi), name(ChunkName(type)) {}
+      : site(s), g(geo), f(fi), name(Fli_chunk_name(type)) {}
 
   int64_t At(const uint8_t *p) const { return site.offset + FLI_CHUNK_HEAD_SIZE + (p - site.payload); }
 
