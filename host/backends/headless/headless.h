@@ -142,6 +142,8 @@ class Script {
   // (or termination while modal UI is open).
   Script &StopAfterTicks(unsigned n);
 
+  // Each member has an initializer, so that an action is written as
+  // {.action = ..., .field = ...} with the rest left as they are here.
   struct Step {
     enum Trigger { kNow, kTicks, kMs, kDialog, kMessageBox, kFileDialog } trigger = kNow;
     unsigned ticks = 0;
@@ -156,9 +158,9 @@ class Script {
     UINT modifiers = 0;
     int16_t width = 0, height = 0;
     RECT rect = {0, 0, 0, 0};
-    std::string path;
-    std::vector<std::string> paths;
-    std::function<void(const Live &)> call;
+    std::string path{};
+    std::vector<std::string> paths{};
+    std::function<void(const Live &)> call{};
   };
   std::vector<Step> steps;
   unsigned stopAfterTicks = 0;  // 0: no tick limit
