@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "host/backends/quiet_backend.h"
 #include "host/base/kernel.h"
 #include "host/gdi/objects.h"
 #include "host/program.h"
@@ -19,7 +20,7 @@ namespace host::detail {
 namespace {
 
 // No display, the real clock; with nothing left to wait for it ends the run.
-class IdleBackend : public Backend {
+class IdleBackend : public QuietBackend {
  public:
   Millis Now() override {
     using namespace std::chrono;
@@ -34,20 +35,6 @@ class IdleBackend : public Backend {
     if (deadline > now) std::this_thread::sleep_for(std::chrono::milliseconds(deadline - now));
     return false;
   }
-  void WindowCreated(const WindowInfo &) override {}
-  void WindowShown(HWND, bool) override {}
-  void WindowDestroyed(HWND) override {}
-  void TitleChanged(HWND, const std::string &) override {}
-  void SizeChanged(HWND, int16_t, int16_t, int16_t, int16_t) override {}
-  void MinimizedChanged(HWND, bool) override {}
-  void EnabledChanged(HWND, bool) override {}
-  void MenuCheckChanged(HWND, UINT, bool) override {}
-  void PixelsChanged(HWND, const RECT &, const ClientPixels &) override {}
-  void OpenMessageBox(int, const MessageBoxRequest &) override {}
-  void OpenDialog(int, const DialogRequest &) override {}
-  void OpenFileDialog(int, const FileDialogRequest &) override {}
-  void CloseModal(int) override {}
-  void ShowHelp(HWND, const std::string &, UINT, DWORD) override {}
 
  private:
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();

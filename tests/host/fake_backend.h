@@ -1,5 +1,6 @@
 // A backend for tests of the layer: a clock the test sets, events the test
-// queues (or that answer modal requests), and a record of notifications.
+// queues (or that answer modal requests), and a record of the pixels, the
+// modal requests and the messages; other notifications are let go.
 #pragma once
 #include <deque>
 #include <functional>
@@ -7,7 +8,7 @@
 #include <vector>
 
 #include "host/api/windows.h"
-#include "host/backends/backend.h"
+#include "host/backends/quiet_backend.h"
 #include "host/program.h"
 
 struct Seen {
@@ -17,7 +18,7 @@ struct Seen {
   LPARAM lParam;
 };
 
-class FakeBackend : public host::Backend {
+class FakeBackend : public host::QuietBackend {
  public:
   host::Millis now = 0;
   std::deque<host::Event> events;
@@ -47,14 +48,6 @@ class FakeBackend : public host::Backend {
     if (deadline > now) now = deadline;
     return false;
   }
-  void WindowCreated(const host::WindowInfo &) override {}
-  void WindowShown(HWND, bool) override {}
-  void WindowDestroyed(HWND) override {}
-  void TitleChanged(HWND, const std::string &) override {}
-  void SizeChanged(HWND, int16_t, int16_t, int16_t, int16_t) override {}
-  void MinimizedChanged(HWND, bool) override {}
-  void EnabledChanged(HWND, bool) override {}
-  void MenuCheckChanged(HWND, UINT, bool) override {}
   void PixelsChanged(HWND h, const RECT &r, const host::ClientPixels &p) override {
     pixels[h] = p;
     pushed.push_back(r);
@@ -71,8 +64,6 @@ class FakeBackend : public host::Backend {
     fileRequests.push_back(r);
     if (onModal) onModal(request, 0);
   }
-  void CloseModal(int) override {}
-  void ShowHelp(HWND, const std::string &, UINT, DWORD) override {}
   void MessageSeen(HWND h, UINT m, WPARAM w, LPARAM l) override {
     seen.push_back({h, m, w, l});
     if (onMessage) onMessage(seen.back());
