@@ -58,15 +58,17 @@ class Gdi : public ::testing::Test {
     UpdateWindow(hwnd);  // white background
     pal = MakeTestPalette();
   }
-  // Paints with the update area `area` (nullptr: the whole client area).
-  template <class F>
-  void Paint(const RECT *area, F draw) {
+  // StretchDIBits of d's source (sx, sy, sw, sh) to (x, y, w, h), painted
+  // with the test palette and the update area `area` (nullptr: the whole
+  // client area).
+  void Stretch(const Dib &d, const RECT *area, int16_t x, int16_t y, int16_t w, int16_t h,
+               int16_t sx, int16_t sy, int16_t sw, int16_t sh, UINT colours = DIB_PAL_COLORS) {
     InvalidateRect(hwnd, area, FALSE);
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
     HPALETTE old = SelectPalette(dc, pal, FALSE);
     RealizePalette(dc);
-    draw(dc);
+    StretchDIBits(dc, x, y, w, h, sx, sy, sw, sh, d.bits.data(), d.Info(), colours, SRCCOPY);
     SelectPalette(dc, old, FALSE);
     EndPaint(hwnd, &ps);
   }
@@ -81,10 +83,7 @@ class Gdi : public ::testing::Test {
 
 TEST_F(Gdi, ActualSizeMapsThroughThePaletteRowsBottomUp) {
   Dib d(104, 80);  // a 100 x 80 animation's surface: biWidth is the stride 104
-  Paint(nullptr, [&](HDC dc) {
-    StretchDIBits(dc, 0, 0, 100, 80, 0, 0, 100, 80, d.bits.data(), d.Info(), DIB_PAL_COLORS,
-                  SRCCOPY);
-  });
+  Stretch(d, nullptr, 0, 0, 100, 80, 0, 0, 100, 80);
   for (int y = 0; y < 80; ++y)
     for (int x = 0; x < 100; ++x) ASSERT_EQ(Px(x, y), Expected(x, y)) << x << "," << y;
   for (int x = 100; x < 104; ++x) EXPECT_EQ(Px(x, 0), 0xFFFFFFu);  // the padding stays out
@@ -94,11 +93,8 @@ TEST_F(Gdi, ActualSizeMapsThroughThePaletteRowsBottomUp) {
 TEST_F(Gdi, PartialRectangleWithSourceYFromTheBottom) {
   Dib d(320, 200);
   RECT area = {10, 20, 31, 41};
-  Paint(&area, [&](HDC dc) {
-    // The block at (10, 20), 21 x 21: source y = 200 - 1 - 40.
-    StretchDIBits(dc, 10, 20, 21, 21, 10, 159, 21, 21, d.bits.data(), d.Info(), DIB_PAL_COLORS,
-                  SRCCOPY);
-  });
+  // The block at (10, 20), 21 x 21: source y = 200 - 1 - 40.
+  Stretch(d, &area, 10, 20, 21, 21, 10, 159, 21, 21);
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) {
       bool in = x >= 10 && x <= 30 && y >= 20 && y <= 40;
@@ -109,10 +105,7 @@ TEST_F(Gdi, PartialRectangleWithSourceYFromTheBottom) {
 TEST_F(Gdi, ClippedToThePaintArea) {
   Dib d(320, 200);
   RECT area = {0, 0, 50, 30};
-  Paint(&area, [&](HDC dc) {
-    StretchDIBits(dc, 0, 0, 320, 200, 0, 0, 320, 200, d.bits.data(), d.Info(), DIB_PAL_COLORS,
-                  SRCCOPY);
-  });
+  Stretch(d, &area, 0, 0, 320, 200, 0, 0, 320, 200);
   EXPECT_EQ(Px(49, 29), Expected(49, 29));
   EXPECT_EQ(Px(50, 29), 0xFFFFFFu);
   EXPECT_EQ(Px(49, 30), 0xFFFFFFu);
@@ -120,10 +113,7 @@ TEST_F(Gdi, ClippedToThePaintArea) {
 
 TEST_F(Gdi, StretchesTheWholeSurfaceNearestNeighbour) {
   Dib d(104, 80);  // all 104 stored columns are stretched, padding included
-  Paint(nullptr, [&](HDC dc) {
-    StretchDIBits(dc, 0, 0, 320, 200, 0, 0, 104, 80, d.bits.data(), d.Info(), DIB_PAL_COLORS,
-                  SRCCOPY);
-  });
+  Stretch(d, nullptr, 0, 0, 320, 200, 0, 0, 104, 80);
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x)
       ASSERT_EQ(Px(x, y), Expected(x * 104 / 320, y * 80 / 200)) << x << "," << y;
@@ -133,20 +123,14 @@ TEST_F(Gdi, EmptyOrNegativeRectanglesDrawNothing) {
   Dib d(100, 80);
   struct Case { int16_t x, y, w, h; } cases[] = {{0, 0, 0, 80}, {0, 0, 100, 0}, {5, 5, -10, 20},
                                                   {100, 0, -1, 80}};
-  for (Case c : cases)
-    Paint(nullptr, [&](HDC dc) {
-      StretchDIBits(dc, c.x, c.y, c.w, c.h, 0, 0, c.w, c.h, d.bits.data(), d.Info(),
-                    DIB_PAL_COLORS, SRCCOPY);
-    });
+  for (Case c : cases) Stretch(d, nullptr, c.x, c.y, c.w, c.h, 0, 0, c.w, c.h);
   for (int y = 0; y < 200; y += 7)
     for (int x = 0; x < 320; x += 7) ASSERT_EQ(Px(x, y), 0xFFFFFFu);
 }
 
 TEST_F(Gdi, RgbColoursComeFromTheColourTable) {
   Dib d(64, 8, true);
-  Paint(nullptr, [&](HDC dc) {
-    StretchDIBits(dc, 0, 0, 64, 8, 0, 0, 64, 8, d.bits.data(), d.Info(), DIB_RGB_COLORS, SRCCOPY);
-  });
+  Stretch(d, nullptr, 0, 0, 64, 8, 0, 0, 64, 8, DIB_RGB_COLORS);
   int v = Dib::Value(5, 3);
   EXPECT_EQ(Px(5, 3), uint32_t(255 - v) << 16 | uint32_t(v));
 }
