@@ -9,16 +9,13 @@
 
 #include <regex>
 
+#include "demo_window.h"
 #include "flicwriter.h"
-#include "pictures.h"
-#include "xsession.h"
 
 namespace {
 
 using xtest::Image;
 using xtest::XSession;
-
-const std::string kDemo = std::string(KAVREL_BUILD_DIR) + "/demo.fli";
 
 // pic (w x h) drawn into a cw x ch area: inside d = (left, top, width,
 // height) each pixel from the picture pixel its offset falls on, bg around.
@@ -31,15 +28,10 @@ std::vector<uint32_t> Scaled(const std::vector<uint32_t> &pic, int w, int h, int
   return out;
 }
 
-TEST(RealWindowView, DoubleTripleAndFullscreenShowThePictureScaled) {
-  int w = 0, h = 0;
-  std::vector<std::vector<uint32_t>> pictures = xtest::PlayedPictures(kDemo, 0, &w, &h);
-  ASSERT_EQ(pictures.size(), 64u) << kDemo;
-  XSession x;
-  ASSERT_TRUE(x.ok()) << "Xvfb or openbox did not start";
-  pid_t pid = -1;
-  const unsigned long win = x.Open({KAVREL_PROGRAM, kDemo}, "^Kavrel \\[demo\\.fli\\]$", &pid);
-  ASSERT_NE(win, 0u);
+class RealWindowView : public xtest::DemoWindow {};
+
+TEST_F(RealWindowView, DoubleTripleAndFullscreenShowThePictureScaled) {
+  const int w = width, h = height;
   const int k = xtest::PauseWithSpace(x, win, "demo.fli", 64);
   ASSERT_NE(k, 0) << "Space did not pause";
   const std::vector<uint32_t> &pic = pictures[k - 1];
@@ -101,7 +93,7 @@ TEST(RealWindowView, DoubleTripleAndFullscreenShowThePictureScaled) {
 // 2000 x 1400 on the 1280 x 1024 screen: the window lies on the screen, its
 // client area shows the whole picture scaled down with its shape, and the
 // title says the scale.
-TEST(RealWindowView, APictureLargerThanTheScreenIsScaledDownToFitIt) {
+TEST(RealWindowScreen, APictureLargerThanTheScreenIsScaledDownToFitIt) {
   const int w = 2000, h = 1400;
   flicw::Picture pic(w, h);
   for (int y = 0; y < h; y++)
