@@ -87,26 +87,16 @@ Output Shell(const std::string &command, const std::string &until = "") {
   return out;
 }
 
-class Installed : public testing::Test {
+class Installed : public InstallSuite {
  protected:
   static void SetUpTestSuite() {
-    char tmpl[] = "/tmp/kavrel-install.XXXXXX";
-    root_ = fs::canonical(mkdtemp(tmpl));
-    prefix_ = root_ / "prefix";
     manifestBefore_ = ReadFile(kManifest);
-    Output o = Install(prefix_);
-    installLog_ = o.text;
-    installed_ = o.status == 0;
+    InstallFresh("kavrel-install");
   }
   // The build's manifest is make install's, for make uninstall; the tests
   // install one component, which lists its files in a manifest of its own.
   static constexpr const char *kManifest = KAVREL_BUILD_DIR "/install_manifest.txt";
   static constexpr const char *kTestManifest = KAVREL_BUILD_DIR "/install_manifest_kavrel.txt";
-  static Output Install(const fs::path &prefix) {
-    return Shell(InstallCommand(prefix));
-  }
-  static void TearDownTestSuite() { fs::remove_all(root_); }
-  void SetUp() override { ASSERT_TRUE(installed_) << installLog_; }
 
   // The program, started from the folder dir (under root_) by the name
   // `program`, with the installed bin first on PATH, the demo animation and
@@ -119,14 +109,8 @@ class Installed : public testing::Test {
                  "Help file: ");
   }
 
-  static fs::path root_, prefix_;
-  static bool installed_;
-  static std::string installLog_, manifestBefore_;
+  static inline std::string manifestBefore_;
 };
-
-fs::path Installed::root_, Installed::prefix_;
-bool Installed::installed_ = false;
-std::string Installed::installLog_, Installed::manifestBefore_;
 
 TEST_F(Installed, LeavesTheBuildsManifestAloneAndUninstallsWithoutALeftover) {
   EXPECT_EQ(ReadFile(kManifest), manifestBefore_) << "the test's install overwrote " << kManifest;
@@ -134,7 +118,7 @@ TEST_F(Installed, LeavesTheBuildsManifestAloneAndUninstallsWithoutALeftover) {
   // A second prefix, installed and removed again (the suite runs alone: no
   // other install rewrites the test manifest meanwhile).
   fs::path other = root_ / "other";
-  ASSERT_EQ(Install(other).status, 0);
+  ASSERT_TRUE(Install(other)) << Log();
   EXPECT_NE(ReadFile(kTestManifest).find((other / "bin/kavrel").string() + "\n"), std::string::npos);
   fs::create_directories(other / "bin");
   std::ofstream(other / "bin/someone-elses") << "kept";

@@ -103,14 +103,10 @@ Rgb DecoderFirstFrame(const std::string &file) {
   return pic;
 }
 
-class Thumbnailer : public testing::Test {
+class Thumbnailer : public InstallSuite {
  protected:
   static void SetUpTestSuite() {
-    char tmpl[] = "/tmp/kavrel-thumbnailer.XXXXXX";
-    root_ = fs::canonical(mkdtemp(tmpl));
-    prefix_ = root_ / "prefix";
-    std::string command = InstallCommand(prefix_) + " >'" + (root_ / "install.log").string() + "' 2>&1";
-    installed_ = std::system(command.c_str()) == 0;
+    InstallFresh("kavrel-thumbnailer");
     // The entry's command line, split at blanks (the prefix has none).
     std::istringstream entry(ReadFile(prefix_ / "share/thumbnailers/kavrel.thumbnailer"));
     for (std::string line; std::getline(entry, line);) {
@@ -122,9 +118,6 @@ class Thumbnailer : public testing::Test {
       if (line.rfind("TryExec=", 0) == 0) tryExec_ = line.substr(8);
     }
   }
-  static void TearDownTestSuite() { fs::remove_all(root_); }
-  void SetUp() override { ASSERT_TRUE(installed_) << ReadFile(root_ / "install.log"); }
-
   // The entry's command with %s, %i and %o given, run under `wrapper`.
   static Ran Thumbnail(int size, const std::string &in, const fs::path &out,
                        std::vector<std::string> wrapper = {}) {
@@ -133,16 +126,9 @@ class Thumbnailer : public testing::Test {
     return Measured(wrapper, root_ / "run.log");
   }
 
-  static fs::path root_, prefix_;
-  static bool installed_;
-  static std::vector<std::string> exec_;
-  static std::string mime_, tryExec_;
+  static inline std::vector<std::string> exec_;
+  static inline std::string mime_, tryExec_;
 };
-
-fs::path Thumbnailer::root_, Thumbnailer::prefix_;
-bool Thumbnailer::installed_ = false;
-std::vector<std::string> Thumbnailer::exec_;
-std::string Thumbnailer::mime_, Thumbnailer::tryExec_;
 
 TEST_F(Thumbnailer, EntryRunsTheInstalledProgramForTheInstalledTypes) {
   const std::string program = (prefix_ / "bin/kavrel-thumbnailer").string();
