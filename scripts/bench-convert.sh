@@ -43,6 +43,12 @@ timed() {
   awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f\n", e - s }' >>"$log"
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 > 0) printf "%.3f", a / b; else print "-" }'; }
+# A table's head after an empty line: the column names, the rule under them.
+table() {
+  local names="|" rule="|" c
+  for c in "$@"; do names+=" $c |"; rule+="---|"; done
+  printf '\n%s\n%s\n' "$names" "$rule"
+}
 # "median spread" of the numbers in a file.
 stats() {
   sort -g "$1" | awk '{ v[NR] = $1 } END {
@@ -85,9 +91,8 @@ for ((r = 1; r <= rounds; r++)); do
 done
 
 echo "median of $rounds interleaved rounds, seconds (spread: slowest - fastest)"
-echo
-echo "| file | flictool webp | img2webp -lossless | webp / img2webp | bytes webp / img2webp | flictool gif | ffmpeg gif | gif / ffmpeg | bytes gif / ffmpeg |"
-echo "|---|---|---|---|---|---|---|---|---|"
+table file "flictool webp" "img2webp -lossless" "webp / img2webp" "bytes webp / img2webp" \
+      "flictool gif" "ffmpeg gif" "gif / ffmpeg" "bytes gif / ffmpeg"
 for f in "${files[@]}"; do
   b=$(basename "$f")
   read -r wm ws < <(stats "$work/$b.webp.t")
@@ -98,9 +103,7 @@ for f in "${files[@]}"; do
        "$gm ($gs) | $fm ($fs) | $(ratio "$gm" "$fm") | $(size "$work/$b.gif") / $(size "$work/$b.ffmpeg.gif") |"
 done
 if [ "${BEST:-0}" = 1 ]; then
-  echo
-  echo "| file | flictool webp --best | bytes | against the default |"
-  echo "|---|---|---|---|"
+  table file "flictool webp --best" bytes "against the default"
   for f in "${files[@]}"; do
     b=$(basename "$f")
     read -r bm bs < <(stats "$work/$b.best.t")
@@ -110,9 +113,7 @@ if [ "${BEST:-0}" = 1 ]; then
 fi
 
 if [ -n "${BASELINE:-}" ]; then
-  echo
-  echo "| file | flictool gif | $BASELINE gif | gif / baseline | same bytes |"
-  echo "|---|---|---|---|---|"
+  table file "flictool gif" "$BASELINE gif" "gif / baseline" "same bytes"
   for f in "${files[@]}"; do
     b=$(basename "$f")
     read -r gm gs < <(stats "$work/$b.gif.t")
@@ -124,9 +125,7 @@ if [ -n "${BASELINE:-}" ]; then
 fi
 
 [ "${SIZES:-1}" = 1 ] || exit 0
-echo
-echo "| file | our GIF | ffmpeg GIF | gifsicle -O3 of ours | ours / gifsicle | our WebP | WebP / our GIF |"
-echo "|---|---|---|---|---|---|---|"
+table file "our GIF" "ffmpeg GIF" "gifsicle -O3 of ours" "ours / gifsicle" "our WebP" "WebP / our GIF"
 for f in "$shared"/samples/*.fli "$shared"/samples/*.flc "$shared"/bench/*.fli "$shared"/bench/*.flc; do
   [ -f "$f" ] || continue
   b=$(basename "$f")
