@@ -7,19 +7,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "tests/support/read_file.h"
 
 inline std::string InstallCommand(const std::filesystem::path &prefix) {
   return std::string("'" KAVREL_CMAKE "' --install '" KAVREL_BUILD_DIR "' --component kavrel --strip --prefix '") +
          prefix.string() + "'";
-}
-
-// The file's bytes; empty when it cannot be read.
-inline std::string ReadFile(const std::filesystem::path &p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
 // A suite with an install of its own into prefix_, below root_: a fresh
