@@ -10,19 +10,10 @@ namespace {
 
 constexpr size_t kFrameBuffer = FLI_FRAME_BUFFER_SIZE;  // the decoder reads no more of a frame's body
 
-void Put16At(Bytes &b, size_t at, uint16_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-
-void Put32At(Bytes &b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 // One frame: header, then its chunks in order. Returns false with *error
 // set when the body passes the decoder's frame buffer.
-bool AppendFrame(Bytes &file, const std::vector<Bytes> &chunks, uint16_t delay, uint32_t number,
-                 std::string *error) {
+bool AppendCheckedFrame(Bytes &file, const std::vector<Bytes> &chunks, uint16_t delay, uint32_t number,
+                        std::string *error) {
   size_t body = 0;
   for (const Bytes &c : chunks) body += c.size();
   if (body > kFrameBuffer) {
@@ -30,13 +21,7 @@ bool AppendFrame(Bytes &file, const std::vector<Bytes> &chunks, uint16_t delay, 
              " bytes of chunks, more than the decoder reads of a frame (" + std::to_string(kFrameBuffer) + ")";
     return false;
   }
-  size_t at = file.size();
-  file.resize(at + FLI_FRAME_HEAD_SIZE, 0);
-  Put32At(file, at + FLI_FRAME_AT_SIZE, static_cast<uint32_t>(FLI_FRAME_HEAD_SIZE + body));
-  Put16At(file, at + FLI_FRAME_AT_TYPE, FLI_FRAME_TYPE);
-  Put16At(file, at + FLI_FRAME_AT_CHUNKS, static_cast<uint16_t>(chunks.size()));
-  Put16At(file, at + FLI_FRAME_AT_DELAY, delay);
-  for (const Bytes &c : chunks) file.insert(file.end(), c.begin(), c.end());
+  AppendFrame(file, chunks, delay);
   return true;
 }
 
@@ -48,11 +33,10 @@ bool FrameChunks(const IndexedFrame &prev, const IndexedFrame &cur, const FlicSo
   Bytes pal;
   int bad = -1;
   const int16_t palType = src.paletteType != 0 ? src.paletteType : src.flc ? FLI_COLOR_256 : FLI_COLOR_64;
-  // Frame 1 carries the whole palette, against one unlike it in every entry:
-  // a player need not start from black.
-  std::array<uint8_t, 768> unlike = cur.rgb;
-  for (int i = 0; i < 256; ++i) unlike[3 * i] ^= 1;
-  if (!PaletteChunk(first ? unlike.data() : prev.rgb.data(), cur.rgb.data(), palType, pal, &bad)) {
+  // Frame 1 carries the whole palette: a player need not start from black.
+  const bool palOk = first ? WholePaletteChunk(cur.rgb.data(), palType, pal, &bad)
+                           : PaletteChunk(prev.rgb.data(), cur.rgb.data(), palType, pal, &bad);
+  if (!palOk) {
     const uint8_t *e = &cur.rgb[3 * bad];
     *error = "frame " + std::to_string(number) + ": colour entry " + std::to_string(bad) + " (" +
              std::to_string(e[0]) + ", " + std::to_string(e[1]) + ", " + std::to_string(e[2]) +
@@ -70,10 +54,8 @@ bool FrameChunks(const IndexedFrame &prev, const IndexedFrame &cur, const FlicSo
   if (extras != nullptr) {
     for (const KeptChunk &k : extras->kept) {
       while (chunks.size() < k.at && next < own.size()) chunks.push_back(std::move(own[next++]));
-      Bytes c(FLI_CHUNK_HEAD_SIZE, 0);
-      Put32At(c, FLI_CHUNK_AT_SIZE, static_cast<uint32_t>(FLI_CHUNK_HEAD_SIZE + k.data.size()));
-      Put16At(c, FLI_CHUNK_AT_TYPE, static_cast<uint16_t>(k.type));
-      c.insert(c.end(), k.data.begin(), k.data.end());
+      Bytes c;
+      AppendChunk(c, k.type, k.data.data(), k.data.size());
       chunks.push_back(std::move(c));
     }
   }
@@ -112,13 +94,17 @@ bool PaletteChunk(const uint8_t *prev, const uint8_t *cur, int16_t type, Bytes &
     i = end;
   }
   if (packets == 0) return true;
-  Put16At(body, 0, packets);
-  size_t at = out.size();
-  out.resize(at + FLI_CHUNK_HEAD_SIZE, 0);
-  Put32At(out, at + FLI_CHUNK_AT_SIZE, static_cast<uint32_t>(FLI_CHUNK_HEAD_SIZE + body.size()));
-  Put16At(out, at + FLI_CHUNK_AT_TYPE, static_cast<uint16_t>(type));
-  out.insert(out.end(), body.begin(), body.end());
+  PutLe16(body, 0, packets);
+  AppendChunk(out, type, body.data(), body.size());
   return true;
+}
+
+bool WholePaletteChunk(const uint8_t *rgb, int16_t type, Bytes &out, int *bad) {
+  // Against a palette unlike it in every entry, all 256 go in one packet.
+  std::array<uint8_t, 768> unlike;
+  std::memcpy(unlike.data(), rgb, unlike.size());
+  for (size_t i = 0; i < 256; ++i) unlike[3 * i] ^= 1;
+  return PaletteChunk(unlike.data(), rgb, type, out, bad);
 }
 
 bool EncodeFlic(const FlicSource &src, FrameSource &frames, Bytes &file, std::string *error) {
@@ -128,10 +114,13 @@ bool EncodeFlic(const FlicSource &src, FrameSource &frames, Bytes &file, std::st
              " is not what the decoder draws (width 1 to 32760, height 1 to 32767)";
     return false;
   }
-  file.assign(src.head.begin(), src.head.end());
-  Put16At(file, FLI_HEAD_AT_TYPE, src.flc ? FLC_TYPE : FLI_TYPE);
-  Put16At(file, FLI_HEAD_AT_WIDTH, src.width);
-  Put16At(file, FLI_HEAD_AT_HEIGHT, src.height);
+  Fli_head head;
+  std::memcpy(&head, src.head.data(), sizeof head);
+  head.type = src.flc ? FLC_TYPE : FLI_TYPE;
+  head.width = src.width;
+  head.height = src.height;
+  file.clear();
+  PutFileHead(file, head);
   if (src.flc) file.insert(file.end(), src.prefix.begin(), src.prefix.end());
   const uint32_t oframe1 = static_cast<uint32_t>(file.size());
   IndexedFrame first, prev, cur;
@@ -145,13 +134,13 @@ bool EncodeFlic(const FlicSource &src, FrameSource &frames, Bytes &file, std::st
     }
     const FrameExtras *extras = k < src.extras.size() ? &src.extras[k] : nullptr;
     if (!FrameChunks(prev, cur, src, k == 0, extras, k + 1, chunks, error)) return false;
-    if (!AppendFrame(file, chunks, extras ? extras->delay : 0, k + 1, error)) return false;
+    if (!AppendCheckedFrame(file, chunks, extras ? extras->delay : 0, k + 1, error)) return false;
     if (file.size() > 0x7FFFFFFF) {
       *error = "the file would pass 2 GiB, more than its size field holds";
       return false;
     }
     if (k == 0) {
-      Put32At(file, FLI_HEAD_AT_OFRAME2, static_cast<uint32_t>(file.size()));
+      head.oframe2 = static_cast<int32_t>(file.size());
       first = cur;
     }
     std::swap(prev, cur);
@@ -167,15 +156,16 @@ bool EncodeFlic(const FlicSource &src, FrameSource &frames, Bytes &file, std::st
   if (src.ring) {
     const IndexedFrame &target = src.ringOwn ? src.ringFrame : first;
     if (!FrameChunks(prev, target, src, false, nullptr, k + 1, chunks, error)) return false;
-    if (!AppendFrame(file, chunks, 0, k + 1, error)) return false;
+    if (!AppendCheckedFrame(file, chunks, 0, k + 1, error)) return false;
   }
-  Put16At(file, FLI_HEAD_AT_FRAMES, static_cast<uint16_t>(k));
-  Put32At(file, FLI_HEAD_AT_OFRAME1, oframe1);
+  head.frame_count = static_cast<uint16_t>(k);
+  head.oframe1 = static_cast<int32_t>(oframe1);
   if (file.size() > 0x7FFFFFFF) {
     *error = "the file would pass 2 GiB, more than its size field holds";
     return false;
   }
-  Put32At(file, FLI_HEAD_AT_SIZE, static_cast<uint32_t>(file.size()));
+  head.size = static_cast<int32_t>(file.size());
+  PutFileHead(file, head);
   return true;
 }
 

@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "flic/format.h"
-
-using Bytes = std::vector<uint8_t>;
+#include "flic/write/framing.h"
 
 // One picture: width x height indices, top row first, and 256 RGB triples.
 struct IndexedFrame {
@@ -77,6 +76,8 @@ PictureKind PictureChunk(const uint8_t *prev, const uint8_t *cur, int w, int h, 
 // multiples of 4: the first entry that is not is put in *bad, and false
 // returned.
 bool PaletteChunk(const uint8_t *prev, const uint8_t *cur, int16_t type, Bytes &out, int *bad);
+// The same with every entry of `rgb`, in one packet: a first frame's palette.
+bool WholePaletteChunk(const uint8_t *rgb, int16_t type, Bytes &out, int *bad);
 
 // Hands the frames over one at a time, in order, so that only two are held.
 class FrameSource {

@@ -12,29 +12,6 @@ namespace {
 
 constexpr int kMaxPackets = 255;  // what older players read of a line
 
-void Put16(Bytes &b, uint16_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void Patch16(Bytes &b, size_t at, uint16_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-
-// Starts a chunk: returns where its header begins.
-size_t BeginChunk(Bytes &out, int16_t type) {
-  size_t at = out.size();
-  out.resize(at + FLI_CHUNK_HEAD_SIZE, 0);
-  Patch16(out, at + FLI_CHUNK_AT_TYPE, static_cast<uint16_t>(type));
-  return at;
-}
-
-void EndChunk(Bytes &out, size_t at) {
-  uint32_t size = static_cast<uint32_t>(out.size() - at);
-  for (int i = 0; i < 4; ++i) out[at + FLI_CHUNK_AT_SIZE + i] = static_cast<uint8_t>(size >> (8 * i));
-}
-
 // The costs of one packet family, in bytes.
 struct Costs {
   int unit;    // bytes a unit takes in a literal
@@ -169,8 +146,8 @@ bool DeltaFliChunk(const uint8_t *prev, const uint8_t *cur, int w, int h, Bytes 
   while (same(last)) --last;
   const size_t start = out.size();
   size_t at = BeginChunk(out, static_cast<int16_t>(PictureKind::kDeltaFli));
-  Put16(out, static_cast<uint16_t>(first));
-  Put16(out, static_cast<uint16_t>(last - first + 1));
+  AppendLe16(out, static_cast<uint16_t>(first));
+  AppendLe16(out, static_cast<uint16_t>(last - first + 1));
   const Costs c{1, 2, 3, 127, 128};
   LinePlanner planner;
   std::vector<Packet> plan;
@@ -227,7 +204,7 @@ struct FlcLines {
 // Line skip words for `skipped` unchanged lines, at most 16384 a word.
 void PutLineSkips(Bytes &out, int skipped) {
   for (; skipped > 0; skipped -= skipped > 16384 ? 16384 : skipped)
-    Put16(out, static_cast<uint16_t>(0x10000 - (skipped > 16384 ? 16384 : skipped)));
+    AppendLe16(out, static_cast<uint16_t>(0x10000 - (skipped > 16384 ? 16384 : skipped)));
 }
 
 // The packets of one changed line q over p: the word for the odd last
@@ -236,9 +213,9 @@ void PutLineSkips(Bytes &out, int skipped) {
 bool PutFlcLine(FlcLines &l, const uint8_t *p, const uint8_t *q, Bytes &out) {
   const int w = l.w;
   const size_t start = out.size();
-  if (w % 2 != 0 && p[w - 1] != q[w - 1]) Put16(out, static_cast<uint16_t>(0x8000 | q[w - 1]));
+  if (w % 2 != 0 && p[w - 1] != q[w - 1]) AppendLe16(out, static_cast<uint16_t>(0x8000 | q[w - 1]));
   size_t count = out.size();
-  Put16(out, 0);
+  AppendLe16(out, 0);
   for (int i = 0; i < l.pairs; ++i) l.changed[i] = p[2 * i] != q[2 * i] || p[2 * i + 1] != q[2 * i + 1];
   int packets = 0, col = 0;  // col in pairs
   auto packet = [&](int x, int n, int8_t count) {
@@ -267,7 +244,7 @@ bool PutFlcLine(FlcLines &l, const uint8_t *p, const uint8_t *q, Bytes &out) {
     out.resize(start);
     return false;
   }
-  Patch16(out, count, static_cast<uint16_t>(packets));
+  PutLe16(out, count, static_cast<uint16_t>(packets));
   return true;
 }
 
@@ -277,7 +254,7 @@ bool DeltaFlcChunk(const uint8_t *prev, const uint8_t *cur, int w, int h, Bytes 
   const size_t start = out.size();
   size_t at = BeginChunk(out, static_cast<int16_t>(PictureKind::kDeltaFlc));
   size_t nlinesAt = out.size();
-  Put16(out, 0);
+  AppendLe16(out, 0);
   FlcLines lines;
   lines.w = w;
   lines.pairs = w / 2;
@@ -301,7 +278,7 @@ bool DeltaFlcChunk(const uint8_t *prev, const uint8_t *cur, int w, int h, Bytes 
     out.resize(start);
     return false;
   }
-  Patch16(out, nlinesAt, static_cast<uint16_t>(nlines));
+  PutLe16(out, nlinesAt, static_cast<uint16_t>(nlines));
   EndChunk(out, at);
   return true;
 }
