@@ -1,4 +1,6 @@
-// Framing, palettes, files and temporary files of the FLIC writer.
+// The recipes of the test layer over flic/write: framing with any fields,
+// palettes by packets, pictures through the writer's chunk encoders, files
+// and temporary files.
 #include "flicwriter.h"
 
 #include <cstdlib>
@@ -12,14 +14,8 @@ Picture::Picture(int w, int h, uint8_t fill)
     : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
 
 void Put8(Bytes &b, uint8_t v) { b.push_back(v); }
-void Put16(Bytes &b, uint16_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(Bytes &b, uint32_t v) {
-  Put16(b, static_cast<uint16_t>(v));
-  Put16(b, static_cast<uint16_t>(v >> 16));
-}
+void Put16(Bytes &b, uint16_t v) { AppendLe16(b, v); }
+void Put32(Bytes &b, uint32_t v) { AppendLe32(b, v); }
 void Append(Bytes &b, const Bytes &more) { b.insert(b.end(), more.begin(), more.end()); }
 Bytes Concat(const std::vector<Bytes> &parts) {
   Bytes b;
@@ -29,14 +25,15 @@ Bytes Concat(const std::vector<Bytes> &parts) {
 
 Bytes RawChunk(int32_t size, int16_t type, const Bytes &payload) {
   Bytes b;
-  Put32(b, static_cast<uint32_t>(size));
-  Put16(b, static_cast<uint16_t>(type));
+  AppendChunkHead(b, static_cast<uint32_t>(size), type);
   Append(b, payload);
   return b;
 }
 
 Bytes Chunk(int16_t type, const Bytes &payload) {
-  return RawChunk(static_cast<int32_t>(6 + payload.size()), type, payload);
+  Bytes b;
+  AppendChunk(b, type, payload.data(), payload.size());
+  return b;
 }
 
 Bytes ColorPayload(const std::vector<ColorPacket> &packets) {
@@ -60,78 +57,107 @@ Bytes Color64(const std::vector<ColorPacket> &packets) { return Chunk(kColor64, 
 
 namespace {
 
-Rgb Quarter(const Rgb &c) {
-  return {static_cast<uint8_t>(c.r >> 2), static_cast<uint8_t>(c.g >> 2), static_cast<uint8_t>(c.b >> 2)};
+// The palette as the writer takes it: RGB triples, for COLOR_64 each
+// component cut to its multiple of 4 (the 6 bits the chunk holds).
+std::array<uint8_t, 768> Triples(const Palette &pal, int16_t type) {
+  const uint8_t keep = type == kColor64 ? 0xFC : 0xFF;
+  std::array<uint8_t, 768> rgb;
+  for (size_t i = 0; i < 256; ++i) {
+    rgb[3 * i] = pal[i].r & keep;
+    rgb[3 * i + 1] = pal[i].g & keep;
+    rgb[3 * i + 2] = pal[i].b & keep;
+  }
+  return rgb;
 }
 
-std::vector<Rgb> Colors(const Palette &pal, int from, int to, bool quarter) {
-  std::vector<Rgb> v;
-  for (int i = from; i < to; ++i) v.push_back(quarter ? Quarter(pal[i]) : pal[i]);
-  return v;
+Bytes ColorAll(int16_t type, const Palette &pal) {
+  Bytes b;
+  int bad = -1;
+  WholePaletteChunk(Triples(pal, type).data(), type, b, &bad);  // cannot fail: the triples fit the type
+  return b;
 }
 
 }  // namespace
 
-Bytes Color256All(const Palette &pal) { return Color256({{0, Colors(pal, 0, 256, false)}}); }
-Bytes Color64All(const Palette &pal) { return Color64({{0, Colors(pal, 0, 256, true)}}); }
+Bytes Color256All(const Palette &pal) { return ColorAll(kColor256, pal); }
+Bytes Color64All(const Palette &pal) { return ColorAll(kColor64, pal); }
 
 Bytes ColorDelta(int16_t type, const Palette &prev, const Palette &next) {
-  bool quarter = type == kColor64;
-  auto same = [&](int i) { return quarter ? Quarter(prev[i]) == Quarter(next[i]) : prev[i] == next[i]; };
-  std::vector<ColorPacket> packets;
-  int pos = 0;  // colour position after the last packet
-  for (int i = 0; i < 256;) {
-    if (same(i)) {
-      ++i;
-      continue;
-    }
-    int j = i;
-    while (j < 256 && !same(j)) ++j;
-    packets.push_back({static_cast<uint8_t>(i - pos), Colors(next, i, j, quarter)});
-    pos = j;
-    i = j;
-  }
-  if (packets.empty()) return {};
-  return Chunk(type, ColorPayload(packets));
+  Bytes b;
+  int bad = -1;
+  PaletteChunk(Triples(prev, type).data(), Triples(next, type).data(), type, b, &bad);
+  return b;
 }
 
-Bytes Copy(const Picture &pic) { return Chunk(kCopy, pic.pixels); }
-Bytes Black() { return Chunk(kBlack, {}); }
+namespace {
+
+// A delta chunk by `encode` (DeltaFliChunk or DeltaFlcChunk): no bytes when
+// the pictures are equal.
+Bytes Delta(bool (*encode)(const uint8_t *, const uint8_t *, int, int, Bytes &), const char *name,
+            const Picture &prev, const Picture &next) {
+  if (prev.width != next.width || prev.height != next.height) throw std::invalid_argument("pictures differ in size");
+  Bytes b;
+  if (!encode(prev.pixels.data(), next.pixels.data(), next.width, next.height, b) && prev != next)
+    throw std::invalid_argument(std::string("a line needs more than 255 ") + name + " packets");
+  return b;
+}
+
+}  // namespace
+
+Bytes ByteRun(const Picture &pic) {
+  Bytes b;
+  if (!ByteRunChunk(pic.pixels.data(), pic.width, pic.height, b))
+    throw std::invalid_argument("a line needs more than 255 BYTE_RUN packets");
+  return b;
+}
+
+Bytes DeltaFli(const Picture &prev, const Picture &next) { return Delta(DeltaFliChunk, "DELTA_FLI", prev, next); }
+Bytes DeltaFlc(const Picture &prev, const Picture &next) { return Delta(DeltaFlcChunk, "DELTA_FLC", prev, next); }
+
+Bytes Copy(const Picture &pic) {
+  Bytes b;
+  CopyChunk(pic.pixels.data(), pic.width, pic.height, b);
+  return b;
+}
+
+Bytes Black() {
+  Bytes b;
+  BlackChunk(b);
+  return b;
+}
 
 Bytes RawFrame(int32_t size, uint16_t type, int16_t chunks, const Bytes &body) {
   Bytes b;
-  Put32(b, static_cast<uint32_t>(size));
-  Put16(b, type);
-  Put16(b, static_cast<uint16_t>(chunks));
-  b.resize(16, 0);
+  AppendFrameHead(b, static_cast<uint32_t>(size), type, static_cast<uint16_t>(chunks), 0);
   Append(b, body);
   return b;
 }
 
 Bytes Frame(const std::vector<Bytes> &chunks) {
-  Bytes body = Concat(chunks);
-  return RawFrame(static_cast<int32_t>(16 + body.size()), kFrameType, static_cast<int16_t>(chunks.size()), body);
+  Bytes b;
+  AppendFrame(b, chunks, 0);
+  return b;
 }
 
 Bytes File::Build() const {
   Bytes frameBytes = Concat(frames);
-  int32_t total = static_cast<int32_t>(128 + prefix.size() + frameBytes.size());
+  int32_t total = static_cast<int32_t>(FLI_HEAD_SIZE + prefix.size() + frameBytes.size());
   bool flc = header.type == kFlc;
-  int32_t o1 = header.oframe1.value_or(flc ? static_cast<int32_t>(128 + prefix.size()) : 0);
+  int32_t o1 = header.oframe1.value_or(flc ? static_cast<int32_t>(FLI_HEAD_SIZE + prefix.size()) : 0);
   int32_t o2 = header.oframe2.value_or(flc && !frames.empty() ? o1 + static_cast<int32_t>(frames[0].size()) : 0);
+  Fli_head h{};
+  h.size = header.size.value_or(total);
+  h.type = header.type;
+  h.frame_count = header.frames;
+  h.width = header.width;
+  h.height = header.height;
+  h.bits_a_pixel = header.bits_a_pixel;
+  h.flags = header.flags;
+  h.speed = header.speed;
+  h.oframe1 = o1;
+  h.oframe2 = o2;
   Bytes b;
-  Put32(b, static_cast<uint32_t>(header.size.value_or(total)));
-  Put16(b, header.type);
-  Put16(b, header.frames);
-  Put16(b, header.width);
-  Put16(b, header.height);
-  Put16(b, header.bits_a_pixel);
-  Put16(b, static_cast<uint16_t>(header.flags));
-  Put32(b, static_cast<uint32_t>(header.speed));
-  b.resize(80, 0);
-  Put32(b, static_cast<uint32_t>(o1));
-  Put32(b, static_cast<uint32_t>(o2));
-  b.resize(128, 0);
+  PutFileHead(b, h);
   Append(b, prefix);
   Append(b, frameBytes);
   return b;

@@ -1,6 +1,6 @@
-// A small FLIC writer for test fixtures: readable recipes that build FLI and
-// FLC files in memory, from encoded pictures or from raw bytes with any size
-// fields, and write them to temporary files.
+// Readable recipes for test fixtures: FLI and FLC files built in memory from
+// pictures, through the project's writer (flic/write), or from raw bytes with
+// any size fields and counts, and written to temporary files.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -8,24 +8,26 @@
 #include <string>
 #include <vector>
 
+#include "flic/write/encode.h"
+
 namespace flicw {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr uint16_t kFli = 0xAF11;
-constexpr uint16_t kFlc = 0xAF12;
-constexpr uint16_t kFrameType = 0xF1FA;
-constexpr uint16_t kPrefixType = 0xF100;
+constexpr uint16_t kFli = FLI_TYPE;
+constexpr uint16_t kFlc = FLC_TYPE;
+constexpr uint16_t kFrameType = FLI_FRAME_TYPE;
+constexpr uint16_t kPrefixType = FLC_PREFIX_TYPE;
 
 enum ChunkType : int16_t {
-  kColor256 = 4,
-  kDeltaFlc = 7,
-  kColor64 = 11,
-  kDeltaFli = 12,
-  kBlack = 13,
-  kByteRun = 15,
-  kCopy = 16,
-  kPostageStamp = 18,
+  kColor256 = FLI_COLOR_256,
+  kDeltaFlc = FLC_DELTA,
+  kColor64 = FLI_COLOR_64,
+  kDeltaFli = FLI_DELTA,
+  kBlack = FLI_BLACK,
+  kByteRun = FLI_BYTE_RUN,
+  kCopy = FLI_COPY,
+  kPostageStamp = FLI_PSTAMP,
 };
 
 // width x height colour indices, top row first.
@@ -75,15 +77,16 @@ Bytes Color64All(const Palette &pal);
 // none does. `type` is kColor256 or kColor64.
 Bytes ColorDelta(int16_t type, const Palette &prev, const Palette &next);
 
-// Image chunks encoded from pictures. The deltas give no bytes at all when
-// the pictures are equal.
+// Image chunks encoded from pictures by the writer's encoders. The deltas
+// give no bytes at all when the pictures are equal; a line that needs more
+// than 255 packets throws.
 Bytes ByteRun(const Picture &pic);
 Bytes DeltaFli(const Picture &prev, const Picture &next);
 Bytes DeltaFlc(const Picture &prev, const Picture &next);
 Bytes Copy(const Picture &pic);
 Bytes Black();
 
-// Frames: a 16-byte header (type 0xF1FA) and the chunks back to back.
+// Frames: a 16-byte header (type FLI_FRAME_TYPE) and the chunks back to back.
 Bytes Frame(const std::vector<Bytes> &chunks);
 // A frame with any size field, type and chunk count.
 Bytes RawFrame(int32_t size, uint16_t type, int16_t chunks, const Bytes &body);
