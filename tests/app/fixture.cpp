@@ -11,42 +11,27 @@
 #include <filesystem>
 #include <fstream>
 
+#include "flicwriter.h"
+
 namespace fixture {
-namespace {
-
-void Put16(Bytes *b, unsigned v) {
-  b->push_back(uint8_t(v));
-  b->push_back(uint8_t(v >> 8));
-}
-void Put32(Bytes *b, uint32_t v) {
-  Put16(b, v & 0xFFFF);
-  Put16(b, v >> 16);
-}
-
-}  // namespace
 
 Chunk Palette(const std::function<uint32_t(int)> &rgb) {
-  Chunk c{4, {}};
-  Put16(&c.payload, 1);
-  c.payload.push_back(0);  // skip
-  c.payload.push_back(0);  // 256 colours
+  std::vector<flicw::Rgb> colours;
   for (int i = 0; i < 256; i++) {
     uint32_t v = rgb(i);
-    c.payload.push_back(uint8_t(v >> 16));
-    c.payload.push_back(uint8_t(v >> 8));
-    c.payload.push_back(uint8_t(v));
+    colours.push_back({uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
   }
-  return c;
+  return Chunk{FLI_COLOR_256, flicw::ColorPayload({{0, colours}})};
 }
 
 Chunk Fill(uint16_t width, uint16_t height, uint8_t value) {
-  return Chunk{16, Bytes(size_t(width) * height, value)};
+  return Chunk{FLI_COPY, Bytes(size_t(width) * height, value)};
 }
 
 Chunk Block(int x, int y, int w, int h, uint8_t value) {
-  Chunk c{12, {}};
-  Put16(&c.payload, y);
-  Put16(&c.payload, h);
+  Chunk c{FLI_DELTA, {}};
+  flicw::Put16(c.payload, uint16_t(y));
+  flicw::Put16(c.payload, uint16_t(h));
   for (int row = 0; row < h; row++) {
     c.payload.push_back(1);  // one packet
     c.payload.push_back(uint8_t(x));
@@ -56,31 +41,28 @@ Chunk Block(int x, int y, int w, int h, uint8_t value) {
   return c;
 }
 
-Bytes Fli(uint16_t width, uint16_t height, uint16_t frameCount, const std::vector<Frame> &frames) {
-  Bytes body;
-  for (const Frame &f : frames) {
-    Bytes chunks;
-    for (const Chunk &c : f) {
-      Put32(&chunks, uint32_t(6 + c.payload.size()));
-      Put16(&chunks, uint16_t(c.type));
-      chunks.insert(chunks.end(), c.payload.begin(), c.payload.end());
-    }
-    Put32(&body, uint32_t(16 + chunks.size()));
-    Put16(&body, 0xF1FA);
-    Put16(&body, unsigned(f.size()));
-    body.insert(body.end(), 8, 0);
-    body.insert(body.end(), chunks.begin(), chunks.end());
+namespace {
+
+// The file of Fli() as a recipe: header fields, speed 0, the frames' chunks.
+flicw::File FliRecipe(uint16_t width, uint16_t height, uint16_t frameCount, const std::vector<Frame> &frames) {
+  flicw::File f;
+  f.header.type = FLI_TYPE;
+  f.header.frames = frameCount;
+  f.header.width = width;
+  f.header.height = height;
+  f.header.speed = 0;
+  for (const Frame &frame : frames) {
+    std::vector<Bytes> chunks;
+    for (const Chunk &c : frame) chunks.push_back(flicw::Chunk(c.type, c.payload));
+    f.frames.push_back(flicw::Frame(chunks));
   }
-  Bytes file;
-  Put32(&file, uint32_t(128 + body.size()));
-  Put16(&file, 0xAF11);
-  Put16(&file, frameCount);
-  Put16(&file, width);
-  Put16(&file, height);
-  Put16(&file, 8);
-  file.resize(128, 0);
-  file.insert(file.end(), body.begin(), body.end());
-  return file;
+  return f;
+}
+
+}  // namespace
+
+Bytes Fli(uint16_t width, uint16_t height, uint16_t frameCount, const std::vector<Frame> &frames) {
+  return FliRecipe(width, height, frameCount, frames).Build();
 }
 
 static std::string tempDir;
@@ -116,18 +98,14 @@ Bytes Strips(uint16_t type, int32_t speed, bool emptyFrameFirst) {
   for (int y = 0; y < h; y++)
     for (int x = 0; x < 4; x++) ring.payload[y * w + x] = 1;
   frames.push_back({ring});
-  Bytes b = Fli(w, h, kStripsN, frames);
-  for (int i = 0; i < 4; i++) b[16 + i] = uint8_t(uint32_t(speed) >> (8 * i));
-  if (type == 0xAF12) {
-    b[4] = 0x12, b[5] = 0xAF;
-    b[80] = 128;  // oframe1
-    if (emptyFrameFirst) {
-      const uint8_t empty[16] = {16, 0, 0, 0, 0xFA, 0xF1};
-      b.insert(b.begin() + 128, empty, empty + 16);
-      b[80] = 128 + 16;
-    }
+  flicw::File f = FliRecipe(w, h, kStripsN, frames);
+  f.header.type = type;
+  f.header.speed = speed;
+  if (type == FLC_TYPE) {
+    f.header.oframe2 = 0;
+    if (emptyFrameFirst) f.prefix = flicw::Frame({});  // oframe1 passes over it
   }
-  return b;
+  return f.Build();
 }
 
 std::string Counting(uint16_t width, uint16_t height, uint16_t frameCount, int framesStored) {
