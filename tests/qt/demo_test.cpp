@@ -13,8 +13,8 @@
 
 namespace {
 
-uint16_t U16(const flicw::Bytes &b, size_t i) { return uint16_t(b[i] | b[i + 1] << 8); }
-uint32_t U32(const flicw::Bytes &b, size_t i) { return uint32_t(U16(b, i) | U16(b, i + 2) << 16); }
+uint16_t U16(const Bytes &b, size_t i) { return uint16_t(b[i] | b[i + 1] << 8); }
+uint32_t U32(const Bytes &b, size_t i) { return uint32_t(U16(b, i) | U16(b, i + 2) << 16); }
 
 struct Seen {
   std::set<int> chunkTypes;
@@ -23,7 +23,7 @@ struct Seen {
 };
 
 // Notes the kinds of control word in a DELTA_FLC payload.
-void WalkDeltaFlc(const flicw::Bytes &b, size_t pos, size_t end, Seen *seen) {
+void WalkDeltaFlc(const Bytes &b, size_t pos, size_t end, Seen *seen) {
   unsigned lines = U16(b, pos);
   pos += 2;
   while (lines > 0 && pos + 2 <= end) {
@@ -43,7 +43,7 @@ void WalkDeltaFlc(const flicw::Bytes &b, size_t pos, size_t end, Seen *seen) {
   }
 }
 
-Seen Walk(const flicw::Bytes &b) {
+Seen Walk(const Bytes &b) {
   Seen seen;
   size_t pos = 128;
   while (pos + 16 <= b.size()) {
@@ -54,7 +54,7 @@ Seen Walk(const flicw::Bytes &b) {
       uint32_t csize = U32(b, c);
       int type = U16(b, c + 4);
       seen.chunkTypes.insert(type);
-      if (type == flicw::kDeltaFlc) WalkDeltaFlc(b, c + 6, c + csize, &seen);
+      if (type == FLC_DELTA) WalkDeltaFlc(b, c + 6, c + csize, &seen);
       c += csize;
     }
     ++seen.frames;
@@ -70,32 +70,34 @@ struct Case {
   std::set<int> chunkTypes;
 } const kCases[] = {
     {"demo.flc", demo::MakeFlc, 321, 201,
-     {flicw::kColor256, flicw::kByteRun, flicw::kDeltaFlc, flicw::kCopy}},
+     {FLI_COLOR_256, FLI_BYTE_RUN, FLC_DELTA, FLI_COPY}},
     {"demo.fli", demo::MakeFli, 320, 200,
-     {flicw::kColor64, flicw::kByteRun, flicw::kDeltaFli, flicw::kBlack}},
+     {FLI_COLOR_64, FLI_BYTE_RUN, FLI_DELTA, FLI_BLACK}},
 };
 
 TEST(Demo, FilesHoldTheChunksTheyAreMeantToShow) {
   for (const Case &c : kCases) {
     SCOPED_TRACE(c.file);
     demo::Animation a = c.make();
-    flicw::Bytes built = a.file.Build();
+    const Bytes &built = a.file;
+    ASSERT_FALSE(built.empty()) << "an encoder refused a frame";
     std::ifstream f(std::string(KAVREL_BUILD_DIR) + "/" + c.file, std::ios::binary);
-    flicw::Bytes onDisk((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    Bytes onDisk((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     EXPECT_EQ(onDisk, built) << "the build dir holds another demo than the generator makes";
 
     Seen seen = Walk(built);
     EXPECT_EQ(seen.chunkTypes, c.chunkTypes);
-    EXPECT_EQ(seen.frames, a.file.header.frames + 1u);  // with the ring frame
-    EXPECT_EQ(a.file.header.width, c.width);
-    EXPECT_EQ(a.file.header.height, c.height);
-    if (c.chunkTypes.count(flicw::kDeltaFlc)) {
+    EXPECT_EQ(seen.frames, a.frames + 1u);  // with the ring frame
+    EXPECT_EQ(Fli_le16(&built[FLI_HEAD_AT_FRAMES]), a.frames);
+    EXPECT_EQ(Fli_le16(&built[FLI_HEAD_AT_WIDTH]), c.width);
+    EXPECT_EQ(Fli_le16(&built[FLI_HEAD_AT_HEIGHT]), c.height);
+    if (c.chunkTypes.count(FLC_DELTA)) {
       EXPECT_TRUE(seen.lineSkip);
       EXPECT_TRUE(seen.lastPixel);
     }
     // Colours change during playback, not only in the first frame.
     std::set<std::vector<uint8_t>> palettes;
-    for (const auto &p : a.palettes) palettes.insert({&p[0].r, &p[0].r + 768});
+    for (const IndexedFrame &f : a.shown) palettes.insert({f.rgb.begin(), f.rgb.end()});
     EXPECT_GT(palettes.size(), 10u);
   }
 }
@@ -109,16 +111,15 @@ TEST(Demo, PlaysBackExactlyWhatTheGeneratorMeant) {
     Playback p;
     ASSERT_EQ(PlaybackOpen(p, path.c_str()), OpenResult::ok);
     // Frames 1 to N + 1, then the loop goes on from the second frame.
-    size_t reads = a.pictures.size() + 1;
+    size_t reads = a.shown.size() + 1;
     for (size_t n = 0; n < reads; ++n) {
-      size_t want = n < a.pictures.size() ? n : 1;
+      size_t want = n < a.shown.size() ? n : 1;
       PlaybackStep(p);
       std::vector<uint8_t> shown(size_t(p.width) * p.height);
       for (uint16_t y = 0; y < p.height; ++y) SurfaceRow(p, y, &shown[size_t(y) * p.width]);
-      ASSERT_EQ(shown, a.pictures[want].pixels) << "read " << n + 1;
+      ASSERT_EQ(shown, a.shown[want].pixels) << "read " << n + 1;
       std::vector<uint8_t> pal = SurfacePalette(p);
-      const auto *meant = &a.palettes[want][0].r;
-      ASSERT_EQ(pal, std::vector<uint8_t>(meant, meant + 768)) << "read " << n + 1;
+      ASSERT_EQ(pal, std::vector<uint8_t>(a.shown[want].rgb.begin(), a.shown[want].rgb.end())) << "read " << n + 1;
     }
     PlaybackClose(p);
   }

@@ -1,14 +1,25 @@
 #include "demo.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace demo {
 namespace {
 
-using flicw::Bytes;
-using flicw::Palette;
-using flicw::Picture;
-using flicw::Rgb;
+// width x height colour indices, top row first.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+  Picture(int w, int h, uint8_t fill = 0) : width(w), height(h), pixels(size_t(w) * size_t(h), fill) {}
+  uint8_t &at(int x, int y) { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+  uint8_t at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+struct Rgb {
+  uint8_t r = 0, g = 0, b = 0;
+};
+using Palette = std::array<Rgb, 256>;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -85,42 +96,69 @@ int Bounce(int start, int speed, int n, int limit) {
   return p <= limit ? p : 2 * limit - p;
 }
 
+// The picture and palette as the writer and the player hold them.
+IndexedFrame Shown(const Picture &pic, const Palette &pal) {
+  IndexedFrame f;
+  f.pixels = pic.pixels;
+  for (size_t i = 0; i < 256; ++i) f.rgb[3 * i] = pal[i].r, f.rgb[3 * i + 1] = pal[i].g, f.rgb[3 * i + 2] = pal[i].b;
+  return f;
+}
+
+// The chunks of frame `to` after `from`: the palette changes, then BLACK,
+// a FLI_COPY or a delta (none when the picture stays). False when an
+// encoder refuses.
+bool StepChunks(bool flc, int w, int h, const IndexedFrame &from, const IndexedFrame &to, bool copy, bool black,
+                std::vector<Bytes> &chunks) {
+  chunks.assign(2, {});
+  int bad = -1;
+  bool ok = PaletteChunk(from.rgb.data(), to.rgb.data(), flc ? FLI_COLOR_256 : FLI_COLOR_64, chunks[0], &bad);
+  if (black) {
+    BlackChunk(chunks[1]);
+  } else if (copy) {
+    CopyChunk(to.pixels.data(), w, h, chunks[1]);
+  } else if (from.pixels != to.pixels) {
+    ok = ok && (flc ? DeltaFlcChunk(from.pixels.data(), to.pixels.data(), w, h, chunks[1])
+                    : DeltaFliChunk(from.pixels.data(), to.pixels.data(), w, h, chunks[1]));
+  }
+  chunks.erase(std::remove_if(chunks.begin(), chunks.end(), [](const Bytes &c) { return c.empty(); }), chunks.end());
+  return ok;
+}
+
 // Builds a file from the pictures: frame 1 carries the palette and a
 // BYTE_RUN; each later frame the palette changes and a delta, or a full
-// copy where copyAt says; the ring frame leads back to the first picture.
-Animation Assemble(uint16_t type, int w, int h, const std::vector<Picture> &pics,
-                   const std::vector<Palette> &pals, const std::vector<bool> &copyAt,
-                   const std::vector<bool> &blackAt) {
-  bool flc = type == flicw::kFlc;
-  int16_t colourType = flc ? flicw::kColor256 : flicw::kColor64;
+// copy or black where copyAt or blackAt say; the ring frame leads back to
+// the first picture.
+Animation Assemble(bool flc, int w, int h, const std::vector<Picture> &pics, const std::vector<Palette> &pals,
+                   const std::vector<bool> &copyAt, const std::vector<bool> &blackAt) {
   Animation a;
-  a.file.header.type = type;
-  a.file.header.width = uint16_t(w);
-  a.file.header.height = uint16_t(h);
-  a.file.header.frames = uint16_t(pics.size());
-  a.file.header.speed = flc ? 70 : 4;
-  a.file.frames.push_back(flicw::Frame(
-      {flc ? flicw::Color256All(pals[0]) : flicw::Color64All(pals[0]), flicw::ByteRun(pics[0])}));
-  auto step = [&](size_t from, size_t to) {
-    std::vector<Bytes> chunks;
-    Bytes colours = flicw::ColorDelta(colourType, pals[from], pals[to]);
-    if (!colours.empty()) chunks.push_back(colours);
-    if (blackAt[to]) {
-      chunks.push_back(flicw::Black());
-    } else if (copyAt[to]) {
-      chunks.push_back(flicw::Copy(pics[to]));
-    } else {
-      Bytes d = flc ? flicw::DeltaFlc(pics[from], pics[to]) : flicw::DeltaFli(pics[from], pics[to]);
-      if (!d.empty()) chunks.push_back(d);
-    }
-    return flicw::Frame(chunks);
-  };
-  for (size_t i = 1; i < pics.size(); ++i) a.file.frames.push_back(step(i - 1, i));
-  a.file.frames.push_back(step(pics.size() - 1, 0));
-  a.pictures = pics;
-  a.pictures.push_back(pics[0]);
-  a.palettes = pals;
-  a.palettes.push_back(pals[0]);
+  a.width = uint16_t(w);
+  a.height = uint16_t(h);
+  a.frames = uint16_t(pics.size());
+  for (size_t i = 0; i < pics.size(); ++i) a.shown.push_back(Shown(pics[i], pals[i]));
+  a.shown.push_back(a.shown[0]);
+  Fli_head head{};
+  head.type = flc ? FLC_TYPE : FLI_TYPE;
+  head.frame_count = a.frames;
+  head.width = a.width;
+  head.height = a.height;
+  head.bits_a_pixel = 8;
+  head.speed = flc ? 70 : 4;
+  PutFileHead(a.file, head);
+  std::vector<Bytes> chunks(2);
+  int bad = -1;
+  bool ok = WholePaletteChunk(a.shown[0].rgb.data(), flc ? FLI_COLOR_256 : FLI_COLOR_64, chunks[0], &bad) &&
+            ByteRunChunk(a.shown[0].pixels.data(), w, h, chunks[1]);
+  AppendFrame(a.file, chunks, 0);
+  if (flc) head.oframe2 = int32_t(a.file.size());
+  for (size_t i = 1; i < a.shown.size() && ok; ++i) {
+    const size_t at = i < pics.size() ? i : 0;
+    ok = StepChunks(flc, w, h, a.shown[i - 1], a.shown[i], copyAt[at], blackAt[at], chunks);
+    AppendFrame(a.file, chunks, 0);
+  }
+  if (flc) head.oframe1 = FLI_HEAD_SIZE;
+  head.size = int32_t(a.file.size());
+  PutFileHead(a.file, head);
+  if (!ok) a.file.clear();
   return a;
 }
 
@@ -142,7 +180,7 @@ Animation MakeFlc() {
     pals.push_back(RainbowPalette(n < copyFrame || n > copyFrame + 16 ? 5 * n : 5 * copyFrame));
   }
   copyAt[copyFrame] = true;  // the change of scene is one whole picture
-  return Assemble(flicw::kFlc, w, h, pics, pals, copyAt, blackAt);
+  return Assemble(true, w, h, pics, pals, copyAt, blackAt);
 }
 
 namespace {
@@ -204,7 +242,7 @@ Animation MakeFli() {
     pals.push_back(NightPalette(std::max(0.0, 1.0 - n / 40.0)));
   }
   blackAt[blackFrame] = true;
-  return Assemble(flicw::kFli, w, h, pics, pals, copyAt, blackAt);
+  return Assemble(false, w, h, pics, pals, copyAt, blackAt);
 }
 
 }  // namespace demo

@@ -1,5 +1,6 @@
-// The demo animations that `make run` plays, made with the project's FLIC
-// writer: what each frame is meant to show, and the file that shows it.
+// The demo animations that `make run` plays, written through the project's
+// FLIC writer (flic/write): what each frame is meant to show, and the file
+// that shows it.
 //
 //   demo.flc  321 x 201: a striped ball bouncing over a colour-cycling plasma,
 //             then over rings; BYTE_RUN, DELTA_FLC (line skips, the last-pixel
@@ -11,16 +12,17 @@
 #pragma once
 #include <vector>
 
-#include "flicwriter.h"
+#include "flic/write/encode.h"
 
 namespace demo {
 
 struct Animation {
-  flicw::File file;
-  // What the surface shows after each of the frame_count + 1 reads: the
-  // picture and the palette as the player's colour table holds it.
-  std::vector<flicw::Picture> pictures;
-  std::vector<flicw::Palette> palettes;
+  Bytes file;  // empty when an encoder refused a frame
+  uint16_t width = 0, height = 0;
+  uint16_t frames = 0;  // the header's frame count: the frames before the ring frame
+  // What the surface shows after each of the frames + 1 reads: the picture
+  // and the palette as the player's colour table holds it.
+  std::vector<IndexedFrame> shown;
 };
 
 Animation MakeFlc();

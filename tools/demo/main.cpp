@@ -4,7 +4,7 @@
 
 #include "demo.h"
 
-static bool Write(const std::string &path, const flicw::Bytes &data) {
+static bool Write(const std::string &path, const Bytes &data) {
   FILE *f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
@@ -18,7 +18,11 @@ int main(int argc, char **argv) {
   }
   std::string dir = argv[1];
   for (auto [name, anim] : {std::pair{"/demo.flc", demo::MakeFlc()}, {"/demo.fli", demo::MakeFli()}}) {
-    if (!Write(dir + name, anim.file.Build())) {
+    if (anim.file.empty()) {
+      std::fprintf(stderr, "kavrel-demo: the writer refused a frame of %s\n", name + 1);
+      return 1;
+    }
+    if (!Write(dir + name, anim.file)) {
       std::fprintf(stderr, "kavrel-demo: cannot write %s%s\n", dir.c_str(), name);
       return 1;
     }
