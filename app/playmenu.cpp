@@ -87,11 +87,11 @@ void PaceCommand(HWND hWnd, WORD id) {
 }
 
 static void Grey(HMENU hMenu, UINT id, BOOL grey) {
-  EnableMenuItem(hMenu, id, MF_BYCOMMAND | (grey ? MF_GRAYED : MF_ENABLED));
+  EnableMenuItem(hMenu, id, (UINT)(MF_BYCOMMAND | (grey ? MF_GRAYED : MF_ENABLED)));
 }
 
 static void Check(HMENU hMenu, UINT id, BOOL check) {
-  CheckMenuItem(hMenu, id, MF_BYCOMMAND | (check ? MF_CHECKED : MF_UNCHECKED));
+  CheckMenuItem(hMenu, id, (UINT)(MF_BYCOMMAND | (check ? MF_CHECKED : MF_UNCHECKED)));
 }
 
 void PlayMenu(HWND hWnd) {

@@ -22,7 +22,7 @@ void RecentMenu(HWND hWnd) {
   for (int i = 0; i < RECENT_FILES; i++) {
     if (achRecent[i][0]) RecentText(i, text);
     else text[0] = '\0';
-    ModifyMenu(GetMenu(hWnd), IDM_RECENT + i, MF_BYCOMMAND | MF_STRING, IDM_RECENT + i, text);
+    ModifyMenu(GetMenu(hWnd), (UINT)(IDM_RECENT + i), MF_BYCOMMAND | MF_STRING, (UINT)(IDM_RECENT + i), text);
   }
 }
 

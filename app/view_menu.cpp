@@ -7,7 +7,7 @@ static void ToggleFullScreen(HWND hWnd) {
   View.bBackgroundLost = 1;
   InvalidateRect(hWnd, NULL, FALSE);
   CheckMenuItem(GetMenu(hWnd), IDM_FULLSCREEN,
-                MF_BYCOMMAND | (IsWindowFullScreen(hWnd) ? MF_CHECKED : MF_UNCHECKED));
+                (UINT)(MF_BYCOMMAND | (IsWindowFullScreen(hWnd) ? MF_CHECKED : MF_UNCHECKED)));
 }
 
 void ViewDoubleClick(HWND hWnd, LPARAM lParam) {
@@ -20,9 +20,9 @@ void ViewDoubleClick(HWND hWnd, LPARAM lParam) {
 
 void ViewInitMenu(HMENU hMenu) {
   CheckMenuItem(hMenu, IDM_KEEPASPECT,
-                MF_BYCOMMAND | (View.bKeepAspect ? MF_CHECKED : MF_UNCHECKED));
+                (UINT)(MF_BYCOMMAND | (View.bKeepAspect ? MF_CHECKED : MF_UNCHECKED)));
   CheckMenuItem(hMenu, IDM_CORRECTASPECT,
-                MF_BYCOMMAND | (View.bCorrectAspect ? MF_CHECKED : MF_UNCHECKED));
+                (UINT)(MF_BYCOMMAND | (View.bCorrectAspect ? MF_CHECKED : MF_UNCHECKED)));
 }
 
 void ViewCommand(HWND hWnd, WORD id) {

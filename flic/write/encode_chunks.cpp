@@ -218,7 +218,7 @@ bool PutFlcLine(FlcLines &l, const uint8_t *p, const uint8_t *q, Bytes &out) {
   AppendLe16(out, 0);
   for (int i = 0; i < l.pairs; ++i) l.changed[i] = p[2 * i] != q[2 * i] || p[2 * i + 1] != q[2 * i + 1];
   int packets = 0, col = 0;  // col in pairs
-  auto packet = [&](int x, int n, int8_t count) {
+  auto packet = [&](int x, int n, int8_t packetCount) {
     while (x - col > 127) {  // skips are columns, at most 255: packets of nothing
       out.push_back(254);
       out.push_back(0);
@@ -226,7 +226,7 @@ bool PutFlcLine(FlcLines &l, const uint8_t *p, const uint8_t *q, Bytes &out) {
       ++packets;
     }
     out.push_back(static_cast<uint8_t>(2 * (x - col)));
-    out.push_back(static_cast<uint8_t>(count));
+    out.push_back(static_cast<uint8_t>(packetCount));
     col = x + n;
     ++packets;
   };

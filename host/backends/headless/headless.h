@@ -60,7 +60,7 @@ struct WindowView {
   std::map<UINT, bool> grayed;  // menu items greyed (true) or enabled again (false)
   std::map<UINT, std::string> menuTexts;  // item texts set at run time
   std::vector<uint32_t> pixels;  // clientWidth * clientHeight, 0x00RRGGBB, top-down
-  uint32_t Pixel(int x, int y) const { return pixels[size_t(y) * clientWidth + x]; }
+  uint32_t Pixel(int px, int py) const { return pixels[size_t(py) * clientWidth + px]; }
 };
 
 // Everything observed in a run. Main-window fields describe the first

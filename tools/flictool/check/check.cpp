@@ -81,7 +81,7 @@ class Progress {
     int filled = total_ ? static_cast<int>(done * width / total_) : width;
     double s = std::chrono::duration<double>(now - start_).count();
     std::fprintf(stderr, "\r\033[Kcheck [%s%s] %zu/%zu files, %.1f files/s", std::string(filled, '#').c_str(),
-                 std::string(width - filled, '-').c_str(), done, total_, s > 0 ? done / s : 0.0);
+                 std::string(width - filled, '-').c_str(), done, total_, s > 0 ? static_cast<double>(done) / s : 0.0);
     std::fflush(stderr);
     shown_ = true;
   }
