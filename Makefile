@@ -10,13 +10,18 @@ PREFIX ?= /usr/local
 .PHONY: setup build test run install uninstall asan fuzz clean web web-test
 
 # Building and running need the build packages; the tests (and the web
-# build) add their tools.
+# build) add their tools. Their builds also take in the tests and stop at any
+# compiler warning; make run and make install build the programs alone and
+# leave a warning a warning.
+CHECKED := OFF
 asan fuzz web web-test test: SETUP_FOR := --test
+asan fuzz web web-test test: CHECKED := ON
+CHECKS = -DKAVREL_TESTS=$(CHECKED) -DKAVREL_WERROR=$(CHECKED)
 setup:
 	@bash scripts/setup.sh $(SETUP_FOR)
 
 build: setup
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CHECKS)
 	cmake --build $(BUILD) -j$(JOBS)
 
 run: build
@@ -32,7 +37,7 @@ uninstall:
 
 # Address and undefined-behaviour sanitizers over every suite without a display.
 asan: setup
-	cmake -S . -B $(BUILD)/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVREL_SANITIZE=ON -DKAVREL_QT=OFF
+	cmake -S . -B $(BUILD)/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVREL_SANITIZE=ON -DKAVREL_QT=OFF $(CHECKS)
 	cmake --build $(BUILD)/asan -j$(JOBS)
 	ctest --test-dir $(BUILD)/asan --output-on-failure -j$(JOBS)
 
@@ -41,7 +46,7 @@ asan: setup
 # with their own files and the demo animations as GIF and unpacked folder.
 FUZZ_SECONDS ?= 60
 fuzz: setup
-	cmake -S . -B $(BUILD)/fuzzing -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVREL_FUZZ=ON -DKAVREL_QT=OFF \
+	cmake -S . -B $(BUILD)/fuzzing -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVREL_FUZZ=ON -DKAVREL_QT=OFF $(CHECKS) \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(BUILD)/fuzzing -j$(JOBS) --target fuzz_flic fuzz_pack fuzz_pack_seeds flictool
 	bash fuzz/run.sh $(BUILD)/fuzzing $(FUZZ_SECONDS)
@@ -50,9 +55,10 @@ fuzz: setup
 # CMake build in $(BUILD)/web-build), the element, the page, and the demo
 # animations of the native build.
 web: setup
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CHECKS)
 	cmake --build $(BUILD) -j$(JOBS) --target kavrel-demo-files
-	emcmake cmake -S . -B $(BUILD)/web-build -DCMAKE_BUILD_TYPE=Release -DKAVREL_WEB_DIR=$(abspath $(BUILD))/web
+	emcmake cmake -S . -B $(BUILD)/web-build -DCMAKE_BUILD_TYPE=Release -DKAVREL_WEB_DIR=$(abspath $(BUILD))/web \
+	  -DKAVREL_WERROR=$(CHECKED)
 	cmake --build $(BUILD)/web-build -j$(JOBS)
 	cp $(BUILD)/demo.fli $(BUILD)/demo.flc $(BUILD)/web/
 

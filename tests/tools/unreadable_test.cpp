@@ -123,9 +123,6 @@ class FaultyMount {
 // (gif, webp, sums, bench, frames: for minutes, or for good), and info
 // stopped at it silently with status 0.
 TEST(UnreadableRegion, EveryCommandSaysSoAndFails) {
-#ifndef FAULTY_FS
-  GTEST_SKIP() << "skipped: built without libfuse3, so no file system with an unreadable region";
-#else
   if (::access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "skipped: no /dev/fuse here";
   Folder f;
   const flicw::Bytes bytes = NoiseFile();
@@ -154,7 +151,6 @@ TEST(UnreadableRegion, EveryCommandSaysSoAndFails) {
   }
   EXPECT_FALSE(fs::exists(f / "o.gif"));
   EXPECT_FALSE(fs::exists(f / "o.webp"));
-#endif
 }
 
 // info through reads that fail part way (preloaded): what it read, then one

@@ -11,9 +11,6 @@
 #   P/share/thumbnailers/kavrel.thumbnailer   Exec names P/bin/kavrel-thumbnailer
 #   P/share/icons/hicolor/NxN/apps/kavrel.png  N = 16 to 256
 #   P/share/icons/hicolor/scalable/apps/kavrel.svg
-if(NOT TARGET kavrel OR NOT TARGET kavrel-icon)
-  return()
-endif()
 set(KAVREL_PROGRAM_DIR lib/kavrel)
 set(desktop ${PROJECT_SOURCE_DIR}/tools/desktop)
 
@@ -26,9 +23,7 @@ install(CODE "
   file(CREATE_LINK ../${KAVREL_PROGRAM_DIR}/kavrel \"\${bin}/kavrel\" SYMBOLIC)
   list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${bin}/kavrel\")
 ")
-if(TARGET flictool)
-  install(TARGETS flictool RUNTIME DESTINATION bin)
-endif()
+install(TARGETS flictool RUNTIME DESTINATION bin)
 install(FILES ${desktop}/kavrel.desktop DESTINATION share/applications)
 install(FILES ${desktop}/kavrel.xml DESTINATION share/mime/packages)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/hicolor DESTINATION share/icons)
@@ -37,27 +32,25 @@ install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/hicolor DESTINATION share/icons)
 # (file managers may run thumbnailers in a sandbox without PATH). A path with
 # blanks is quoted; one with characters the entry's command line would take
 # apart (quotes, $, %, backslashes) gets no entry, with a warning.
-if(TARGET kavrel-thumbnailer)
-  install(TARGETS kavrel-thumbnailer RUNTIME DESTINATION bin)
-  set(code [[
-    get_filename_component(prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
-    set(THUMBNAILER "${prefix}/bin/kavrel-thumbnailer")
-    set(entry "$ENV{DESTDIR}${prefix}/share/thumbnailers/kavrel.thumbnailer")
-    if(NOT THUMBNAILER MATCHES "^[A-Za-z0-9/._+,:@= -]+$")
-      message(WARNING "No ${entry}: its command line cannot name ${THUMBNAILER}")
-    else()
-      set(THUMBNAILER_PATH "${THUMBNAILER}")
-      if(THUMBNAILER MATCHES " ")
-        set(THUMBNAILER "\"${THUMBNAILER}\"")
-      endif()
-      message(STATUS "Installing: ${entry}")
-      configure_file("@DESKTOP@/kavrel.thumbnailer.in" "${entry}" @ONLY)
-      list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${entry}")
+install(TARGETS kavrel-thumbnailer RUNTIME DESTINATION bin)
+set(code [[
+  get_filename_component(prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
+  set(THUMBNAILER "${prefix}/bin/kavrel-thumbnailer")
+  set(entry "$ENV{DESTDIR}${prefix}/share/thumbnailers/kavrel.thumbnailer")
+  if(NOT THUMBNAILER MATCHES "^[A-Za-z0-9/._+,:@= -]+$")
+    message(WARNING "No ${entry}: its command line cannot name ${THUMBNAILER}")
+  else()
+    set(THUMBNAILER_PATH "${THUMBNAILER}")
+    if(THUMBNAILER MATCHES " ")
+      set(THUMBNAILER "\"${THUMBNAILER}\"")
     endif()
-  ]])
-  string(REPLACE "@DESKTOP@" "${desktop}" code "${code}")
-  install(CODE "${code}")
-endif()
+    message(STATUS "Installing: ${entry}")
+    configure_file("@DESKTOP@/kavrel.thumbnailer.in" "${entry}" @ONLY)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${entry}")
+  endif()
+]])
+string(REPLACE "@DESKTOP@" "${desktop}" code "${code}")
+install(CODE "${code}")
 
 # Installed into a live prefix (no DESTDIR: a package build runs these in its
 # own scripts), the desktop's caches learn of the new types and entry.
