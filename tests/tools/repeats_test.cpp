@@ -140,8 +140,9 @@ flicw::Bytes Huge(uint16_t frames, int changing, bool colours = false) {
   return f.Build();
 }
 
-// The peak resident size of the largest child this process waited for, in MiB.
-double ChildPeakMiB() {
+// The peak resident size of the largest child this process waited for, in
+// MiB; not asked for under the sanitizers.
+[[maybe_unused]] double ChildPeakMiB() {
   rusage u{};
   ::getrusage(RUSAGE_CHILDREN, &u);
   return double(u.ru_maxrss) / 1024;

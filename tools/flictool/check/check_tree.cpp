@@ -64,7 +64,7 @@ std::vector<CheckTarget> Search(const std::string &top) {
       unsigned char type = e->d_type;
       struct stat st;
       if (type == DT_UNKNOWN && ::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-        type = IFTODT(st.st_mode);
+        type = static_cast<unsigned char>(IFTODT(st.st_mode));  // 0 to 15
       std::string path = prefix;
       path += name;
       if (type == DT_LNK) {  // a link to a file counts, one to a directory is not followed
