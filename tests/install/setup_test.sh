@@ -3,6 +3,7 @@
 # which packages it counts as present, what it asks apt-get for, and how.
 #   setup_test.sh SETUP_SCRIPT
 set -uo pipefail
+unset SKIP_SETUP  # a caller's (SKIP_SETUP=1 make test) would skip every case
 setup=$1
 stubs=$(mktemp -d)
 trap 'rm -rf "$stubs"' EXIT
