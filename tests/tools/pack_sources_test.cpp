@@ -108,4 +108,31 @@ TEST(PackGif, DisposalTransparencyLocalTablesInterlace) {
   EXPECT_NE(ReadFile(out / "u/flic.json").find("\"delay\": 200"), std::string::npos);
 }
 
+// A GIF whose frames last 100, 500, 100 and 1000 ms, packed as FLC and as
+// FLI: gif and webp of the packed file give each frame its own time back.
+TEST(PackGif, FrameDelaysRoundTrip) {
+  OutDir out;
+  const std::vector<GifColorType> global{{0, 0, 0}, {252, 0, 0}, {0, 252, 0}, {0, 0, 252}};  // FLI's 6 bits
+  std::vector<GifImage> images;
+  const int cs[] = {10, 50, 10, 100};
+  for (int k = 0; k < 4; ++k)
+    images.push_back({0, 0, 2, 2, std::vector<uint8_t>(4, uint8_t(k)), DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, cs[k], false, {}});
+  ASSERT_TRUE(WriteGif(out / "a.gif", 2, 2, global, images));
+  for (const char *kind : {"a.flc", "a.fli"}) {
+    std::vector<std::string> pack{"pack", out / "a.gif", out / kind};
+    if (std::string(kind) == "a.fli") pack.insert(pack.begin() + 1, "--fli");
+    ProcessResult r = Tool(pack);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(Tool({"gif", out / kind, out / "b.gif"}).exit_code, 0);
+    ASSERT_EQ(Tool({"webp", out / kind, out / "b.webp"}).exit_code, 0);
+    Animation gif = ReadGif(out / "b.gif"), webp = ReadWebp(out / "b.webp");
+    ASSERT_EQ(gif.frames.size(), 4u) << kind;
+    ASSERT_EQ(webp.frames.size(), 4u) << kind;
+    for (size_t k = 0; k < 4; ++k) {
+      EXPECT_EQ(gif.frames[k].duration, cs[k]) << kind << " frame " << k + 1;
+      EXPECT_EQ(webp.frames[k].duration, 10 * cs[k]) << kind << " frame " << k + 1;
+    }
+  }
+}
+
 }  // namespace

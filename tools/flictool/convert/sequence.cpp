@@ -20,6 +20,13 @@ FrameDelay HeaderDelay(const Fli_head &h) {
   return d;
 }
 
+FrameDelay FrameTime(uint16_t delay_word, FrameDelay speed) {
+  if (delay_word == 0) return speed;
+  // In the speed's unit, so that a TickClock adds like fractions.
+  const int64_t ms = delay_word < 20 ? 20 : delay_word;
+  return FrameDelay{ms * speed.den, speed.den};
+}
+
 int64_t NextTicks(TickClock &c, FrameDelay d, int64_t tick_ms) {
   c.exact += d.num;
   const int64_t unit = d.den * tick_ms;
@@ -49,7 +56,7 @@ bool SequenceOpen(Sequence &s, const char *name) {
   s.name = name;
   const Fli_head &h = s.p.file->file_header;
   s.count = h.frame_count > 0 ? h.frame_count : 1;
-  s.delay = HeaderDelay(h);
+  s.speed = s.delay = HeaderDelay(h);
   return true;
 }
 
@@ -97,6 +104,7 @@ bool SequenceNext(Sequence &s, Picture8 &pic, Rows &rows) {
     return false;
   }
   ++s.done;
+  s.delay = FrameTime(Fli_frame_delay(&s.p.file->frame_header), s.speed);
   // Of the rows written, only those whose indices differ are copied and
   // count as changed (a BLACK over a black picture changes none); after a
   // colour change every row may look different.

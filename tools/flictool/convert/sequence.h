@@ -1,6 +1,7 @@
 // Frames 1 to N of an animation as pictures to convert: each one as the
 // decoder leaves it (the header's width x height, top row first, with the
-// colour table), and how long it shows, from the header's speed.
+// colour table), and how long it shows: its frame header's delay word (ms)
+// when that is set, else the header's speed.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -19,12 +20,15 @@ struct FrameDelay {
 // Times below 20 ms are raised to 20 ms, since browsers play shorter GIF
 // delays at 100 ms.
 FrameDelay HeaderDelay(const Fli_head &h);
+// A frame's time: its delay word in ms when not 0 (raised to 20 ms as
+// above), else `speed`, the header's; with speed's denominator.
+FrameDelay FrameTime(uint16_t delay_word, FrameDelay speed);
 
 // Turns exact frame times into whole ticks of `tick_ms` milliseconds, carrying
 // the rounding from frame to frame: the running total is always the exact
 // total rounded to the nearest tick.
 struct TickClock {
-  int64_t exact = 0;  // sum of the delays' numerators so far
+  int64_t exact = 0;  // sum of the delays' numerators so far (one denominator)
   int64_t ticks = 0;  // ticks handed out so far
 };
 int64_t NextTicks(TickClock &c, FrameDelay d, int64_t tick_ms);
@@ -46,7 +50,8 @@ struct Sequence {
   std::string name;    // the file, for messages
   uint32_t count = 0;  // frames handed over: frame_count, at least frame 1
   uint32_t done = 0;
-  FrameDelay delay;
+  FrameDelay speed;  // the header's, for frames without a delay of their own
+  FrameDelay delay;  // the time of the frame SequenceNext handed over last
   bool failed = false;  // a frame could not be read (and that was said)
   const char *task = "";  // what the frames are read for, in the progress line
   // The rows whose indices the last frame changed: all of them for frame 1,

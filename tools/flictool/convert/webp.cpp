@@ -73,6 +73,12 @@ int64_t LongestFrameMs(uint32_t frames) {
   return by_total < kMaxDurationMs ? by_total : kMaxDurationMs;
 }
 
+void SayCut(const char *name, FrameDelay d, int64_t longest) {
+  ProgressClear();
+  std::fprintf(stderr, "flictool: %s: frames show for %lld ms; WebP stores %lld ms at most here, so they are cut to that\n",
+               name, static_cast<long long>(d.num / d.den), static_cast<long long>(longest));
+}
+
 // Frames the encoder is not given run into the next one it is: where such
 // a run would outlast a frame's 24-bit duration, the picture is given again
 // (the encoder joins it to the one before, splitting the time).
@@ -84,7 +90,7 @@ bool AddPicture(WebPAnimEncoder *enc, WebPPicture &pic, int64_t at, const WebPCo
 }
 
 // Encodes the whole animation into `data`. Returns "", or what went wrong.
-std::string EncodeWebp(Sequence &s, const Effort &effort, WebPData &data) {
+std::string EncodeWebp(Sequence &s, const Effort &effort, int64_t longest, WebPData &data) {
   WebPAnimEncoderOptions opts;
   if (!WebPAnimEncoderOptionsInit(&opts)) return "this libwebp does not match its headers";
   opts.anim_params.loop_count = 0;
@@ -106,7 +112,13 @@ std::string EncodeWebp(Sequence &s, const Effort &effort, WebPData &data) {
   Rows rows;
   int64_t start = 0, added = 0;  // ms: the time now, and when the last picture given starts
   const WebPConfig *last = nullptr;
+  bool said_cut = false;
   for (bool first = true; why.empty() && SequenceNext(s, cur, rows); first = false) {
+    if (s.delay.num > longest * s.delay.den) {  // a frame's own delay past the longest
+      if (!said_cut) SayCut(s.name.c_str(), s.delay, longest);
+      said_cut = true;
+      s.delay.num = longest * s.delay.den;
+    }
     const Rect r = first ? Rect{0, 0, pic.width, pic.height} : ChangedRect(prev, cur, pic.width, rows);
     if (r.width > 0) {
       FillPicture(cur, pic);
@@ -154,10 +166,9 @@ int CmdWebp(int argc, char **argv) {
     return 1;
   }
   const int64_t longest = LongestFrameMs(s.count);
-  if (s.delay.num > longest * s.delay.den) {
-    std::fprintf(stderr, "flictool: %s: frames show for %lld ms; WebP stores %lld ms at most here, so they are cut to that\n",
-                 argv[0], static_cast<long long>(s.delay.num / s.delay.den), static_cast<long long>(longest));
-    s.delay = FrameDelay{longest, 1};
+  if (s.speed.num > longest * s.speed.den) {
+    SayCut(argv[0], s.speed, longest);
+    s.speed = FrameDelay{longest, 1};
   }
   OutputFile out;
   if (!OutputOpen(out, argv[1], argv[0])) {
@@ -167,7 +178,7 @@ int CmdWebp(int argc, char **argv) {
   s.task = "webp";
   WebPData data;
   WebPDataInit(&data);
-  const std::string why = EncodeWebp(s, effort, data);
+  const std::string why = EncodeWebp(s, effort, longest, data);
   SequenceClose(s);
   bool ok = why.empty();
   if (!ok) {

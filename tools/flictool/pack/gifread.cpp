@@ -286,7 +286,7 @@ std::unique_ptr<FrameSource> ReadGif(const std::string &path, const PackOptions 
   for (int i = 0; i < 4; ++i) head[FLI_HEAD_AT_SPEED + i] = uint8_t(speed >> (8 * i));
   src.extras.resize(delays.size());
   for (size_t k = 0; k < delays.size(); ++k)
-    if (opt.speedMs < 0 && delays[k] != common) src.extras[k].delay = uint16_t(std::min(unit(delays[k]), 65535));
+    if (opt.speedMs < 0 && delays[k] != common) src.extras[k].delay = uint16_t(std::min(delays[k], 65535));  // ms in both kinds
   gif = Open(path);
   if (gif == nullptr) return nullptr;
   return std::make_unique<GifFrames>(path, opt, gif, w, h, uint32_t(delays.size()));
