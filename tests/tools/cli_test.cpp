@@ -183,6 +183,22 @@ TEST(FlictoolInfo, HeaderAndFrameWalkOfSamples) {
   }
 }
 
+// A frame's own delay is listed on its line, and only where it is set.
+TEST(FlictoolInfo, FrameDelaysWhereSet) {
+  std::vector<uint8_t> bytes = SmallAnimation();
+  const size_t second = 128 + (bytes[128] | bytes[129] << 8);
+  Put16(bytes, second + 8, 500);
+  const std::string file = WriteTemp("delays.fli", bytes);
+  ProcessResult r = RunProcess({FLICTOOL, "info", file});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("\nframe 1 offset 128 size 54 type 0xf1fa chunks 2: COLOR_256"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nframe 2 offset 182 size 43 type 0xf1fa chunks 2 delay 500 ms: COLOR_256"),
+            std::string::npos)
+      << r.out;
+  EXPECT_GT(r.out.find(" delay "), r.out.find("\nframe 2 "));  // none on the header's lines or frame 1's
+  std::filesystem::remove(file);
+}
+
 // Damaged files: info walks them to the end of the file and stops.
 TEST(FlictoolInfo, BadFilesEndCleanly) {
   SKIP_WITHOUT_SAMPLES("samples/bad");

@@ -115,8 +115,11 @@ int CmdInfo(int argc, char **argv) {
     } else {
       chunks = " (size below 16: an empty frame)";
     }
-    std::printf("frame %ld offset %lld size %ld type 0x%04x chunks %d%s\n", n,
-                static_cast<long long>(at), static_cast<long>(f.size), f.type, f.chunks,
+    // A frame's own delay (the word at offset 8) only where it is set.
+    const uint16_t delay = Fli_frame_delay(&f);
+    const std::string own = delay != 0 ? " delay " + std::to_string(delay) + " ms" : "";
+    std::printf("frame %ld offset %lld size %ld type 0x%04x chunks %d%s%s\n", n,
+                static_cast<long long>(at), static_cast<long>(f.size), f.type, f.chunks, own.c_str(),
                 chunks.c_str());
     at += f.size > FLI_FRAME_HEAD_SIZE ? f.size : FLI_FRAME_HEAD_SIZE;
   }
