@@ -48,6 +48,7 @@ void GoToFirstFrame(HWND hWnd) {
   Fli_GotoFirstFrame(fh);
   frame = 0;
   ReadDIB(hWnd);
+  FramePlayTimer(hWnd);  // while playing, frame 1's own period
 }
 
 // The format plays only forward: a picture is read forward from the first
@@ -56,6 +57,7 @@ static void GoToPicture(HWND hWnd, int32_t target) {
   GoToFirstFrame(hWnd);
   while (fh != NULL && frame < target && ReadDIB(hWnd)) {
   }
+  FramePlayTimer(hWnd);
 }
 
 // Before the first comes the last.

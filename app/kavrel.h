@@ -85,6 +85,7 @@ extern PLAYCONTROL PlayControl;
 #define SLOWEST (-3)
 #define FASTEST 3
 void StartPlayTimer(HWND hWnd);
+void FramePlayTimer(HWND hWnd);
 void PlayTitle(HWND hWnd);
 void GoToFirstFrame(HWND hWnd);
 void StepBack(HWND hWnd);

@@ -28,6 +28,7 @@ static void Created(HWND hWnd) {
 // pixels outside the dirty rectangle would otherwise keep the old colours.
 static void AdvanceFrame(HWND hWnd) {
   ReadDIB(hWnd);
+  FramePlayTimer(hWnd);  // the period of the frame now on show
   if (wOperation == IDM_STRETCH || hPalette == 0) {
     InvalidateRect(hWnd, NULL, FALSE);
     return;

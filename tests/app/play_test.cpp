@@ -399,6 +399,65 @@ TEST(PlayMenuAndKeys, KavrelSpeedFilePlaysAtTheHeadersSpeed) {
   }
 }
 
+// The strips file with each frame's delay word set from `delays` (frame 1
+// first, the ring frame last); its frames start at offset 128.
+fixture::Bytes WithDelays(fixture::Bytes b, const std::vector<uint16_t> &delays) {
+  size_t at = 128;
+  for (uint16_t d : delays) {
+    b[at + 8] = uint8_t(d), b[at + 9] = uint8_t(d >> 8);
+    at += size_t(b[at]) | size_t(b[at + 1]) << 8 | size_t(b[at + 2]) << 16;
+  }
+  return b;
+}
+
+// At the file's own speed each frame shows for its own delay when it has one
+// (ms in FLI and FLC), else for the header's speed; the classic pace keeps
+// its tick. The timer's period is checked with each picture on show, and the
+// virtual time of two loops.
+TEST(PlayMenuAndKeys, FrameDelaysAtTheFilesSpeed) {
+  // Frames 1 to 6 and the ring frame (which shows picture 1).
+  const std::vector<uint16_t> delays{0, 300, 0, 40, 1000, 0, 250};
+  const struct {
+    const char *name;
+    uint16_t type;
+    int32_t speed;  // 100 ms in either unit
+    std::vector<UINT> menu;
+    std::vector<UINT> periods;  // frames 1 to 6, then the ring frame
+  } cases[] = {
+      {"FLC", 0xAF12, 100, {IDM_FILEPACE}, {100, 300, 100, 40, 1000, 100, 250}},
+      {"FLI", 0xAF11, 7, {IDM_FILEPACE}, {100, 300, 100, 40, 1000, 100, 250}},
+      {"FLC at 2x", 0xAF12, 100, {IDM_FILEPACE, IDM_FASTER}, {50, 150, 50, 20, 500, 50, 125}},
+      {"classic pace", 0xAF12, 100, {}, {1, 1, 1, 1, 1, 1, 1}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(0, InChild([&] {
+      unsetenv("KAVREL_SPEED");
+      Script s;
+      for (UINT id : c.menu) s.Menu(id);
+      // Frame 1 (the menu commands come while it shows), then each tick's frame.
+      for (size_t k = 0; k < c.periods.size(); ++k) {
+        if (k > 0) s.AfterTicks(1);
+        s.Call([&c, k](const Live &live) {
+          ASSERT_EQ(live.timersAlive.size(), 1u);
+          EXPECT_EQ(live.timersAlive[0].elapse, c.periods[k]) << "frame " << k + 1;
+        });
+      }
+      s.StopAfterTicks(2 * 6);
+      std::string file = fixture::WriteTemp("delays.flc", WithDelays(fixture::Strips(c.type, c.speed, false), delays));
+      host::headless::Options o;
+      o.tickMs = 55;
+      probe::Run r = Play({file}, s, o);
+      EXPECT_FALSE(r.stepsLeft);
+      if (!c.menu.empty()) {  // ticks 1 to 7 end frames 1 to 7, ticks 8 to 12 frames 2 to 6 again
+        UINT want = 0;
+        for (size_t k = 0; k < 12; ++k) want += c.periods[k < 7 ? k : k - 6];
+        EXPECT_NEAR(double(r.virtualMs), double(want), 2.0);
+      }
+    }));
+  }
+}
+
 // The pace and the speed chosen are what the next run starts with;
 // KAVREL_SPEED chooses the pace, at 1x, for its run alone.
 TEST(PlayMenuAndKeys, PaceAndSpeedAreRemembered) {
