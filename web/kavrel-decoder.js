@@ -68,6 +68,9 @@ export class Animation {
     return r === 1;
   }
 
+  // The frame on show's own period in ms, from its frame header (0: none).
+  get delayMs() { return this.api.kv_delay_ms(this.handle); }
+
   // Back to the state after open: the next next() reads frame 1.
   first() { this.api.kv_first(this.handle); }
 

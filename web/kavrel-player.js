@@ -83,12 +83,13 @@ export class KavrelPlayer extends HTMLElement {
   // The file's own pace unless speed="classic"; see period().
   speedMode() { return this.getAttribute('speed') === 'classic' ? 'classic' : 'file'; }
 
-  // Milliseconds a frame: the header's speed as the decoder gives it, or
+  // Milliseconds the frame on show lasts: its own delay when its frame
+  // header gives one, else the header's speed as the decoder gives it, or
   // the classic tick when asked for or when the file gives none.
   period() {
     const a = this.anim;
     if (!a || this.speedMode() === 'classic') return CLASSIC_MS;
-    const ms = a.speedMs;
+    const ms = a.delayMs || a.speedMs;
     return ms <= 0 ? CLASSIC_MS : Math.min(ms, LONGEST_MS);
   }
 

@@ -93,6 +93,10 @@ KV_EXPORT(kv_speed_ms) double kv_speed_ms(KvAnim *a) {
   return static_cast<double>(Fli_speed_ms(h.type, h.speed));
 }
 
+// The delay word of the frame read last, its own period in ms (0: none, the
+// header's speed holds).
+KV_EXPORT(kv_delay_ms) int32_t kv_delay_ms(KvAnim *a) { return Fli_frame_delay(&a->p.file->frame_header); }
+
 // Width and height as the desktop's Correct aspect shows the picture: its
 // pixels in the shape of the file's display.
 KV_EXPORT(kv_shown_size) const int32_t *kv_shown_size(KvAnim *a) {

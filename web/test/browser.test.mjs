@@ -174,6 +174,30 @@ test('speed: the file\'s own pace by default, the classic tick with speed="class
   }
 });
 
+test('speed: a frame\'s own delay word, where set, is its period in FLI and FLC', async () => {
+  for (const url of ['demo.flc', 'demo.fli']) {
+    const median = await page.evaluate(async (url) => {
+      const file = new Uint8Array(await (await fetch(url)).arrayBuffer());
+      const view = new DataView(file.buffer);
+      // Every frame asks for 90 ms, not the header's 70 ms (FLC) or 4/70 s (FLI).
+      for (let at = view.getUint16(4, true) === 0xaf12 ? view.getUint32(80, true) : 128; at + 16 <= file.length;
+           at += Math.max(view.getUint32(at, true), 16))
+        view.setUint16(at + 8, 90, true);
+      await window.openPlayer('demo.flc');
+      const el = window.current, times = [];
+      await el.open(file, url);
+      await new Promise((done) => {
+        el.addEventListener('frame', () => { times.push(performance.now()); if (times.length === 13) done(); });
+        el.play();
+      });
+      el.pause();
+      const gaps = times.slice(1).map((t, i) => t - times[i]).sort((a, b) => a - b);
+      return gaps[6];
+    }, url);
+    assert.ok(Math.abs(median - 90) < 5, `${url}: ${median.toFixed(1)} ms a frame, not 90`);
+  }
+});
+
 test('a file dropped on the page plays', async () => {
   const demo = join(build, 'demo.fli');
   const frames = await page.evaluate(async () => {

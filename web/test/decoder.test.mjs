@@ -46,6 +46,23 @@ function snapshot(a) {
   return Buffer.from(a.pixels).toString('base64') + Buffer.from(a.palette).toString('base64');
 }
 
+test('delayMs is the delay word of the frame read last, 0 where it is not set', async () => {
+  const file = new Uint8Array(readFileSync(demos[0]));
+  const view = new DataView(file.buffer);
+  const at = [view.getUint16(4, true) === 0xaf12 ? view.getUint32(80, true) : 128];
+  for (let k = 1; k < 4; ++k) at.push(at[k - 1] + view.getUint32(at[k - 1], true));
+  view.setUint16(at[1] + 8, 300, true);
+  view.setUint16(at[3] + 8, 65535, true);
+  const a = await Animation.open(file);
+  try {
+    const got = [];
+    for (let k = 0; k < 4; ++k) got.push((a.next(), a.delayMs));
+    assert.deepEqual(got, [0, 300, 0, 65535]);
+  } finally {
+    a.close();
+  }
+});
+
 test('refused files say why', async () => {
   for (const path of fx.refuse) {
     const word = readFileSync(`${path}.reason`, 'utf8');
