@@ -65,7 +65,8 @@ int16_t Fli_process_frame(Fli_fptr fptr, BYTE *biptr);
 void Fli_DoColorChunk(const BYTE *frame_buffer_ptr, BYTE *biptr, int16_t type, const BYTE *end);
 void Fli_DoLCChunk(const BYTE *frame_buffer_ptr, BYTE *biptr, const BYTE *end);
 void Fli_DoBlackChunk(BYTE *biptr);
-void Fli_DoBrunChunk(const BYTE *frame_buffer_ptr, int16_t height, BYTE *biptr, const BYTE *end);
+void Fli_DoBrunChunk(const BYTE *frame_buffer_ptr, uint16_t width, int16_t height, BYTE *biptr,
+                     const BYTE *end);
 void Fli_DoCopyChunk(const BYTE *frame_buffer_ptr, uint16_t width, BYTE *biptr, const BYTE *end);
 void Flc_DoDeltaFcl(const BYTE *frame_buffer_ptr, uint16_t width, BYTE *biptr, const BYTE *end);
 

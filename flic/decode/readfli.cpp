@@ -133,7 +133,7 @@ const DispatchRow kDispatch[] = {
     {FLI_BLACK, [](Fli_fptr, const BYTE *, const BYTE *, BYTE *biptr) { Fli_DoBlackChunk(biptr); }, false},
     {FLI_BYTE_RUN,
      [](Fli_fptr f, const BYTE *p, const BYTE *end, BYTE *biptr) {
-       Fli_DoBrunChunk(p, static_cast<int16_t>(f->file_header.height), biptr, end);
+       Fli_DoBrunChunk(p, f->file_header.width, static_cast<int16_t>(f->file_header.height), biptr, end);
      },
      false},
     {FLI_COPY,

@@ -53,18 +53,23 @@ done:
   d.Store();
 }
 
-// Lines 0 to height - 1, each ended by its packet count byte alone: the
-// decoder neither stops at the width nor fills a line whose packets run out.
-void Fli_DoBrunChunk(const BYTE *frame_buffer_ptr, int16_t height, BYTE *biptr, const BYTE *end) {
+// Lines 0 to height - 1. A line with a packet count is ended by that count
+// alone: the decoder neither stops at the width nor fills a line whose
+// packets run out. A count of 0 (a line of more than 255 packets) takes
+// packets until the line's pixels reach `width`, or the payload ends.
+void Fli_DoBrunChunk(const BYTE *frame_buffer_ptr, uint16_t width, int16_t height, BYTE *biptr,
+                     const BYTE *end) {
   const BYTE *p = frame_buffer_ptr;
   Surface s = SurfaceOf(biptr);
   Dirty d = Dirty::Load();
   for (int16_t lineno = 0; lineno < height; ++lineno) {
     if (p >= end) break;
     uint8_t npackets = *p++;
+    const bool toWidth = npackets == 0;
+    int32_t pixels = 0;
     uint16_t colno = 0;
     BYTE *row = s.RowOrNull(lineno);
-    while (npackets != 0) {
+    while (toWidth ? pixels < width : npackets != 0) {
       if (p >= end) goto done;
       int8_t rep = static_cast<int8_t>(*p++);
       int16_t x = static_cast<int16_t>(colno);
@@ -73,6 +78,7 @@ void Fli_DoBrunChunk(const BYTE *frame_buffer_ptr, int16_t height, BYTE *biptr, 
         d.Widen(x, static_cast<int16_t>(x + rep - 1), lineno);
         FillRun(row, s.width, x, *p++, rep);
         colno = static_cast<uint16_t>(colno + rep);
+        pixels += rep;
       } else if (rep < 0) {  // -rep literal bytes
         int32_t n = -rep;
         if (end - p < n) goto done;
@@ -80,8 +86,9 @@ void Fli_DoBrunChunk(const BYTE *frame_buffer_ptr, int16_t height, BYTE *biptr, 
         CopyRun(row, s.width, x, p, n);
         p += n;
         colno = static_cast<uint16_t>(colno + n);
+        pixels += n;
       }
-      --npackets;
+      if (!toWidth) --npackets;
     }
   }
 done:

@@ -22,6 +22,19 @@ std::vector<Px> Seqs(int x0, int n, int y, uint8_t first = 1) {
   return out;
 }
 
+// A BYTE_RUN line of 300 runs of 2 pixels (600 in all), run i of colour
+// i % 251 + 1, led by the packet count 0 that a line of so many packets has.
+Bytes Brun300() {
+  Bytes b = B({0});
+  for (int i = 0; i < 300; ++i) flicw::Append(b, B({2, i % 251 + 1}));
+  return b;
+}
+std::vector<Px> Brun300Pixels(int y) {
+  std::vector<Px> out;
+  for (int x = 0; x < 600; ++x) out.push_back({x, y, static_cast<BYTE>(x / 2 % 251 + 1)});
+  return out;
+}
+
 }  // namespace
 
 TEST(DeltaFli, DecodesLinesAndPackets) {
@@ -59,10 +72,18 @@ TEST(ByteRun, DecodesEveryLineUpToHeight) {
     int16_t height;
   };
   const BrunCase cases[] = {
-      {{"runs, literals, empty line",
-        Cat({B({2, 3, 7, 0xFE, 1, 2}), B({0}), B({1, 8, 5})}),
-        Join({Span(0, 2, 0, 7), {{3, 0, 1}, {4, 0, 2}}, Span(0, 7, 2, 5)}),
-        {0, 0, 7, 2}},
+      {{"runs, literals, a count-0 line", Cat({B({2, 3, 7, 0xFE, 1, 2}), B({0, 8, 9}), B({1, 8, 5})}),
+        Join({Span(0, 2, 0, 7), {{3, 0, 1}, {4, 0, 2}}, Span(0, 7, 1, 9), Span(0, 7, 2, 5)}), {0, 0, 7, 2}},
+       8, 3},
+      // A count of 0 takes packets until the line's pixels reach the width.
+      {{"count 0: 300 packets to the width", Cat({Brun300(), B({1, 5, 7})}),
+        Join({Brun300Pixels(0), Span(0, 4, 1, 7)}), {0, 0, 599, 1}},
+       600, 2},
+      {{"count 0: the packet reaching the width ends the line", Cat({B({0, 4, 1, 4, 2}), B({1, 2, 9})}),
+        Join({Span(0, 3, 0, 1), Span(4, 7, 0, 2), Span(0, 1, 1, 9)}), {0, 0, 7, 1}},
+       5, 2},
+      {{"count 0: payload ends inside the line", Cat({B({0, 3, 4, 0xFC, 1, 2})}), Span(0, 2, 0, 4),
+        {0, 0, 2, 0}},
        8, 3},
       // The count byte ends a line: a run past the width goes on into the
       // padding columns, and the next record is the next line.
@@ -85,7 +106,9 @@ TEST(ByteRun, DecodesEveryLineUpToHeight) {
     const Case &c = bc.c;
     Surface s(bc.width, 3, 0xEE);
     s.ResetDirty();
-    Fli_DoBrunChunk(c.payload.data(), bc.height, s.bi(), c.payload.data() + c.payload.size());
+    // Bytes past the payload's end that would show as a run if read.
+    Bytes data = Cat({c.payload, B({0x7F, 0x44, 1, 0x7F, 0x44})});
+    Fli_DoBrunChunk(data.data(), bc.width, bc.height, s.bi(), data.data() + c.payload.size());
     ExpectPixels(s, bc.width, 3, 0xEE, c.writes, c.name);
     EXPECT_EQ(Dirty(), c.dirty) << c.name;
   }

@@ -170,6 +170,20 @@ TEST(FlictoolCheck, FixturesSoundAndDamaged) {
                    {{"outside_picture", 1}}});
   cases.push_back({"BYTE_RUN payload ends at line 2",
                    two(flicw::Chunk(flicw::kByteRun, Payload({1, 10, 0, 1, 10, 0}))), {{"chunk_data", 1}}});
+  {
+    // Lines of 300 packets, each led by the packet count 0.
+    Bytes lines;
+    for (int y = 0; y < 2; ++y) {
+      lines.push_back(0);
+      for (int i = 0; i < 300; ++i) flicw::Append(lines, Payload({2, i + y}));
+    }
+    Bytes wide = Fli(600, 2, {{flicw::Chunk(flicw::kByteRun, lines)}, {flicw::Chunk(flicw::kByteRun, lines)}});
+    cases.push_back({"BYTE_RUN lines of 300 packets", wide, {}});
+    lines.resize(lines.size() - 100);
+    cases.push_back({"BYTE_RUN payload ends inside a line of 300 packets",
+                     Fli(600, 2, {{flicw::Chunk(flicw::kByteRun, lines)}, {flicw::Chunk(flicw::kByteRun, lines)}}),
+                     {{"chunk_data", 1}}});
+  }
   cases.push_back({"DELTA_FLC skip past the height",
                    two(flicw::Chunk(flicw::kDeltaFlc, Payload({1, 0, 0xFC, 0xFF, 1, 0, 0, 0xFF, 9, 9}))),
                    {{"outside_picture", 1}}});

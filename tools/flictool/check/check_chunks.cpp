@@ -144,8 +144,10 @@ int64_t CheckByteRun(Walk &w) {
   for (int16_t lineno = 0; lineno < height; ++lineno) {
     if (p >= end) return w.RanOut(p, Printf("at line %d of %d", lineno, height)), w.Finish();
     uint8_t npackets = *p++;
+    const bool toWidth = npackets == 0;  // a line of more than 255 packets: up to the width
+    int32_t pixels = 0;
     uint16_t colno = 0;
-    while (npackets != 0) {
+    while (toWidth ? pixels < w.g.width : npackets != 0) {
       const uint8_t *packet = p;
       if (p >= end) return w.RanOut(p, Printf("inside line %d", lineno)), w.Finish();
       int8_t rep = static_cast<int8_t>(*p++);
@@ -155,14 +157,16 @@ int64_t CheckByteRun(Walk &w) {
         w.Run(x, rep, lineno, packet, p);
         ++p;
         colno = static_cast<uint16_t>(colno + rep);
+        pixels += rep;
       } else if (rep < 0) {
         int32_t n = -rep;
         if (end - p < n) return w.RanOut(p, Printf("inside line %d", lineno)), w.Finish();
         w.Run(x, n, lineno, packet, p);
         p += n;
         colno = static_cast<uint16_t>(colno + n);
+        pixels += n;
       }
-      --npackets;
+      if (!toWidth) --npackets;
     }
   }
   return w.Finish();
