@@ -15,6 +15,8 @@ typedef struct {
   BYTE *frame_buffer_ptr;
   int32_t secondframe;
   int32_t firstframe;  // where opening left the file: its first frame
+  int32_t frame_buffer_size;  // the frame buffer's bytes: FLI_FRAME_BUFFER_SIZE, or more for a larger frame
+  int32_t frame_len;          // the bytes of the last body read that the chunk walk reads
 } Fli_file;
 
 typedef Fli_file *Fli_fptr;
@@ -55,7 +57,8 @@ int16_t Fli_read_next_frame(Fli_fptr fptr, BYTE *biptr);
 // (minimum at the far corner, maximum at 0).
 void Fli_start_frame(BYTE *biptr);
 // The chunk walk over the body in the frame buffer; frame_header.size holds
-// the body length. Returns 1 when a palette chunk was seen.
+// the body length, frame_len the bytes of it that were read (see
+// flic/decode/frame_bound.h). Returns 1 when a palette chunk was seen.
 int16_t Fli_process_frame(Fli_fptr fptr, BYTE *biptr);
 
 // Chunk decoders. `frame_buffer_ptr` is the payload (just past the 6-byte

@@ -1,5 +1,7 @@
 #include "flic/decode/frame_in_memory.h"
 
+#include "flic/decode/frame_bound.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -21,8 +23,12 @@ int16_t Fli_read_frame_in_memory(Fli_fptr fptr, BYTE *biptr, Fli_bytes *file) {
   Read(file, &fptr->frame_header, sizeof(Fli_frame));
   int32_t body = fptr->frame_header.size < FLI_FRAME_HEAD_SIZE ? 0 : fptr->frame_header.size - FLI_FRAME_HEAD_SIZE;
   fptr->frame_header.size = body;
+  fptr->frame_len = 0;
   if (body > 0) {
-    int32_t n = body > FLI_FRAME_BUFFER_SIZE ? FLI_FRAME_BUFFER_SIZE : body;
+    const int64_t avail = file->pos < int64_t(file->size) ? int64_t(file->size) - file->pos : 0;
+    // A body read past FLI_FRAME_BUFFER_SIZE ends within the file, so it is decoded in place.
+    int32_t n = Fli_body_bytes(fptr->file_header.width, fptr->file_header.height, body, avail);
+    fptr->frame_len = n;
     if (file->pos + n <= int64_t(file->size)) {
       fptr->frame_buffer = const_cast<BYTE *>(file->data + file->pos);  // the decoders only read it
       file->pos += n;
@@ -30,7 +36,7 @@ int16_t Fli_read_frame_in_memory(Fli_fptr fptr, BYTE *biptr, Fli_bytes *file) {
       Read(file, own, uint32_t(n));  // cut by the end of the file: zeros after it
     }
     fptr->frame_buffer_ptr = fptr->frame_buffer;
-    file->pos += body - n;  // what does not fit the frame buffer is passed over
+    file->pos += body - n;  // what is not read is passed over
   }
   if (fptr->secondframe == 0) fptr->secondframe = file->pos > INT32_MAX ? -1 : int32_t(file->pos);
   int16_t changed = Fli_process_frame(fptr, biptr);

@@ -16,8 +16,8 @@ struct Fli_bytes {
 
 // Reads the next frame at file->pos into biptr and moves pos past it, as
 // Fli_read_next_frame does through DOS: what lies past the end reads as
-// zeros, a body longer than the frame buffer is cut and the rest passed
-// over, and the first call records the second frame's offset. Returns 1
+// zeros, a body longer than it reads (flic/decode/frame_bound.h) is cut
+// and the rest passed over, and the first call records the second frame's offset. Returns 1
 // when the frame held a palette chunk, else 0. The file's own frame buffer
 // is in place again afterwards.
 int16_t Fli_read_frame_in_memory(Fli_fptr fptr, BYTE *biptr, Fli_bytes *file);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "flic/decode/fli.h"
+#include "flic/decode/frame_bound.h"
 #include "flic/decode/surface.h"
 #include "host/base/dos.h"
 #include "host/base/kernel.h"
@@ -28,6 +29,7 @@ Fli_fptr Fli_open(const char *name) {
   }
   fptr->frame_buffer = static_cast<BYTE *>(GlobalLock(fptr->frame_buffer_handle));
   fptr->frame_buffer_ptr = fptr->frame_buffer;
+  fptr->frame_buffer_size = FLI_FRAME_BUFFER_SIZE;
   uint32_t nread;
   if (_Dos_read(fptr->fh, &fptr->file_header, sizeof(Fli_head), &nread) != 0) {
     Fli_close(fptr);
@@ -98,11 +100,20 @@ int16_t Fli_read_next_frame(Fli_fptr fptr, BYTE *biptr) {
   // A size below the frame header's makes an empty frame: no body.
   int32_t body = fptr->frame_header.size < FLI_FRAME_HEAD_SIZE ? 0 : fptr->frame_header.size - FLI_FRAME_HEAD_SIZE;
   fptr->frame_header.size = body;
+  fptr->frame_len = 0;
   if (body > 0) {
-    int32_t n = body > FLI_FRAME_BUFFER_SIZE ? FLI_FRAME_BUFFER_SIZE : body;
+    int64_t avail = body;
+    if (body > FLI_FRAME_BUFFER_SIZE) {  // how much of it the file holds
+      const int32_t at = _dos_tell(fptr->fh), end = at < 0 ? -1 : _dos_lseek(fptr->fh, 0, 2);
+      avail = end < at ? 0 : int64_t{end} - at;  // a failed tell or seek: none
+      if (at >= 0) _dos_lseek(fptr->fh, at, 0);
+    }
+    int32_t n = Fli_body_bytes(fptr->file_header.width, fptr->file_header.height, body, avail);
+    if (!Fli_frame_buffer_hold(fptr, n)) n = FLI_FRAME_BUFFER_SIZE;
     if (_Dos_read(fptr->fh, fptr->frame_buffer, static_cast<uint32_t>(n), &nread) != 0) return -1;
+    fptr->frame_len = n;
     fptr->frame_buffer_ptr = fptr->frame_buffer;
-    // What does not fit the frame buffer is passed over.
+    // What is not read is passed over.
     if (body > n) _dos_lseek(fptr->fh, body - n, 1);
   }
   if (fptr->secondframe == 0) fptr->secondframe = _dos_tell(fptr->fh);
@@ -162,7 +173,7 @@ int16_t Fli_process_frame(Fli_fptr fptr, BYTE *biptr) {
   int16_t palchanged = 0;
   int32_t len = fptr->frame_header.size;
   if (len <= 0) return 0;
-  if (len > FLI_FRAME_BUFFER_SIZE) len = FLI_FRAME_BUFFER_SIZE;
+  if (len > fptr->frame_len) len = fptr->frame_len;
   BYTE *const body = fptr->frame_buffer;
   BYTE *const bodyEnd = body + len;
   BYTE *cur = fptr->frame_buffer_ptr;

@@ -17,6 +17,7 @@ Fli_fptr Fli_open_bytes(const BYTE *data, size_t size, int64_t *pos) {
   }
   fptr->frame_buffer = static_cast<BYTE *>(GlobalLock(fptr->frame_buffer_handle));
   fptr->frame_buffer_ptr = fptr->frame_buffer;
+  fptr->frame_buffer_size = FLI_FRAME_BUFFER_SIZE;
   const size_t head = size < sizeof(Fli_head) ? size : sizeof(Fli_head);
   if (head > 0) std::memcpy(&fptr->file_header, data, head);  // the rest stays 0, as a short read leaves it
   const uint16_t type = fptr->file_header.type;

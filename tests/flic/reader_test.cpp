@@ -391,3 +391,74 @@ TEST(FrameReader, OneBodyReadPerFrame) {
   EXPECT_EQ(host::DosReadCalls() - before, 1u + 3u);  // header, then 65535 + 65535 + 18930
   EXPECT_TRUE(std::equal(body.begin(), body.end(), o.fptr->frame_buffer));
 }
+
+TEST(FrameReader, BodiesPastTheClassicBufferUpToThePicturesBound) {
+  // An 800 x 600 picture: its bound is 2 x 800 x 600 + 64 KiB = 1,025,536 bytes.
+  constexpr int kW = 800, kH = 600;
+  constexpr int32_t kBound = 2 * kW * kH + 65536;
+  flicw::Picture pic(kW, kH);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) pic.at(x, y) = static_cast<uint8_t>(1 + (x + 3 * y) % 250);
+  const Bytes copy = flicw::Copy(pic);  // 480,006 bytes
+  auto padded = [&](int32_t body) {     // the COPY chunk, then an unknown chunk up to `body`
+    const size_t pad = size_t(body) - copy.size();
+    return Frame({copy, RawChunk(static_cast<int32_t>(pad), 99, Bytes(pad - 6, 0x55))});
+  };
+  auto file = [&](uint16_t type, std::vector<Bytes> frames, size_t cut) {
+    flicw::File f;
+    f.header.type = type;
+    f.header.width = kW;
+    f.header.height = kH;
+    f.header.frames = static_cast<uint16_t>(frames.size());
+    f.frames = std::move(frames);
+    Bytes b = f.Build();
+    b.resize(b.size() - cut);
+    return b;
+  };
+  // The rows the first frame leaves whole, and the buffer it needs.
+  const int32_t classicRows = (FLI_FRAME_BUFFER_SIZE - 6) / kW;  // 392 rows and part of the next
+  struct Case {
+    const char *name;
+    Bytes file;
+    int wholeRows;     // rows 0 .. wholeRows - 1 hold the picture, the rows after 0
+    int16_t ymax;      // the dirty rectangle's last row
+    DWORD buffer;      // the frame buffer's size after the first frame
+    bool markNext;     // a second frame sets colour 0 to 12 from where the first's size says
+  } cases[] = {
+      {"FLC of one COPY chunk", file(flicw::kFlc, {Frame({copy})}, 0), kH, kH - 1, DWORD(copy.size()), false},
+      {"FLI body at the bound", file(flicw::kFli, {padded(kBound), MarkFrame(12)}, 0), kH, kH - 1, DWORD(kBound),
+       true},
+      {"body past the bound: cut to the classic buffer", file(flicw::kFli, {padded(kBound + 1), MarkFrame(12)}, 0),
+       classicRows, classicRows, DWORD(FLI_FRAME_BUFFER_SIZE), true},
+      {"body within the bound, cut by the end of the file", file(flicw::kFlc, {Frame({copy})}, 100 * kW),
+       kH - 100, kH - 101, DWORD(copy.size() - 100 * kW), false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Opened o(c.file);
+    ASSERT_NE(o.fptr, nullptr);
+    EXPECT_EQ(GlobalSize(o.fptr->frame_buffer_handle), DWORD(FLI_FRAME_BUFFER_SIZE));
+    EXPECT_EQ(o.Next(), 0);
+    flicw::Picture got = o.surface->Picture();
+    int firstWrongRow = -1;
+    for (int y = 0; y < kH && firstWrongRow < 0; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const uint8_t want = y < c.wholeRows ? pic.at(x, y) : 0;
+        if (y == classicRows && c.wholeRows == classicRows && x < (FLI_FRAME_BUFFER_SIZE - 6) % kW) continue;
+        if (got.at(x, y) != want) firstWrongRow = y;
+      }
+    EXPECT_EQ(firstWrongRow, -1);
+    EXPECT_EQ(Dirty().ymax, c.ymax);
+    EXPECT_EQ(GlobalSize(o.fptr->frame_buffer_handle), c.buffer);
+    if (c.markNext) {
+      EXPECT_EQ(o.Next(), 1);
+      EXPECT_EQ(o.surface->entry(0)[2], 12);
+    }
+  }
+  // A classic-sized file keeps the classic buffer through all its frames.
+  Opened small(FliFile(320, 200, {Frame({flicw::Copy(flicw::Picture(320, 200, 9))}), MarkFrame(3, 200000)}));
+  ASSERT_NE(small.fptr, nullptr);
+  EXPECT_EQ(small.Next(), 0);
+  EXPECT_EQ(small.Next(), 1);
+  EXPECT_EQ(GlobalSize(small.fptr->frame_buffer_handle), DWORD(FLI_FRAME_BUFFER_SIZE));
+}

@@ -184,6 +184,18 @@ TEST(FlictoolCheck, FixturesSoundAndDamaged) {
                      Fli(600, 2, {{flicw::Chunk(flicw::kByteRun, lines)}, {flicw::Chunk(flicw::kByteRun, lines)}}),
                      {{"chunk_data", 1}}});
   }
+  {
+    // 800 x 600: a body is read whole up to 2 x 800 x 600 + 64 KiB bytes.
+    flicw::Picture pic(800, 600);
+    for (int y = 0; y < 600; ++y)
+      for (int x = 0; x < 800; ++x) pic.at(x, y) = static_cast<uint8_t>(x + y);
+    const Bytes copy = flicw::Copy(pic);
+    cases.push_back({"800x600 COPY frames past the classic frame buffer", Fli(800, 600, {{copy}, {copy}}), {}});
+    const size_t pad = 2 * 800 * 600 + 65536 + 1 - copy.size();
+    const Bytes over = flicw::RawChunk(static_cast<int32_t>(pad), 99, Bytes(pad - 6, 0));
+    cases.push_back({"800x600 bodies past their bound", Fli(800, 600, {{copy, over}, {copy, over}}),
+                     {{"frame_size", 1}, {"frame_size", 2}, {"chunk_size", 1}, {"chunk_size", 2}}});
+  }
   cases.push_back({"DELTA_FLC skip past the height",
                    two(flicw::Chunk(flicw::kDeltaFlc, Payload({1, 0, 0xFC, 0xFF, 1, 0, 0, 0xFF, 9, 9}))),
                    {{"outside_picture", 1}}});
@@ -227,6 +239,13 @@ TEST(FlictoolCheck, FixturesSoundAndDamaged) {
       EXPECT_EQ(ReportJsonLine(CheckFile(paths[i], window)), ReportJsonLine(CheckFile(paths[i])))
           << cases[i].name << ", window " << window;
     }
+  // A body past its bound says what is decoded of it.
+  for (size_t i = 0; i < cases.size(); ++i) {
+    if (cases[i].name != "800x600 bodies past their bound") continue;
+    EXPECT_EQ(out[i].at("problems").at(0).at("detail"),
+              "the frame body of 1025537 bytes is longer than the player's frame buffer (1025536 bytes for a "
+              "800x600 picture): only its first 314302 are decoded");
+  }
   // The problem's offset is its frame's: the cut inside frame 3 is at frame 3.
   for (size_t i = 0; i < cases.size(); ++i) {
     if (cases[i].name != "cut inside a chunk of frame 3") continue;

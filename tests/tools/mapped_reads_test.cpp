@@ -3,6 +3,8 @@
 // rectangle and palette flag after every step, looping included, on files
 // cut anywhere and with every size field that changes how the file is read.
 #include <gtest/gtest.h>
+
+#include <span>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -132,10 +135,30 @@ TEST(MappedReads, GiveTheDosResultsOnEveryKindOfFile) {
       {"FLC with the first frame past the end", RawFile(kFlc, 2, {Brun(1), Brun(6)}, 1 << 20)},
       {"a frame count larger than the frames", RawFile(kFli, 40, {Brun(1), Brun(7)})},
   };
-  for (const Case &c : cases) {
-    TempFile t(c.file);
-    ExpectSameBothWays(t.path(), 7, c.name);
-  }
+  // An 800 x 600 picture, whose bodies are read whole up to 1,025,536 bytes.
+  auto wide = [](int32_t body, size_t cut) {
+    File f;
+    f.header.frames = 2;
+    f.header.width = 800;
+    f.header.height = 600;
+    Bytes chunks = Copy(Picture(800, 600, 77));
+    chunks.resize(size_t(body), 0x5A);
+    f.frames = {Frame({Copy(Picture(800, 600, 3))}), RawFrame(body + 16, kFrameType, 1, chunks),
+                Frame({Copy(Picture(800, 600, 3))})};
+    Bytes b = f.Build();
+    b.resize(b.size() - cut);
+    return b;
+  };
+  const Case large[] = {
+      {"800x600: bodies past the classic buffer", wide(600000, 0)},
+      {"800x600: a body past its bound", wide(2 * 800 * 600 + 65537, 0)},
+      {"800x600: a large body cut by the end of the file", wide(600000, 480022 + 200000)},
+  };
+  for (const auto &list : {std::span<const Case>(cases), std::span<const Case>(large)})
+    for (const Case &c : list) {
+      TempFile t(c.file);
+      ExpectSameBothWays(t.path(), 7, c.name);
+    }
   // Every cut of an encoded animation: headers and bodies cut anywhere.
   const Bytes whole = PictureFile(kFlc);
   for (size_t len = 0; len <= whole.size(); ++len) {

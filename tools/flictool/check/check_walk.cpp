@@ -17,6 +17,7 @@
 #include "check_walk.h"
 #include "check_window.h"
 #include "flic/decode/fli.h"
+#include "flic/decode/frame_bound.h"
 #include "picture.h"
 #include "flic/play/playback.h"
 
@@ -276,16 +277,18 @@ struct Walk {
 
 enum class Next { frame, stop, read_failed };
 
-// The bytes of frame n's body that the player decodes: its first
-// FLI_FRAME_BUFFER_SIZE, with zeros past the end of the file (a copy in
-// w.tail, and the walk no longer whole). nullptr when a read fails.
+// The bytes of frame n's body that the player decodes (flic/decode/frame_bound.h),
+// with zeros past the end of the file (a copy in w.tail, and the walk no
+// longer whole). nullptr when a read fails.
 const uint8_t *FrameBody(Walk &w, uint32_t n, const Fli_frame &frameHead, int32_t *len) {
   const int64_t body = frameHead.size - FLI_FRAME_HEAD_SIZE, bodyAt = w.at + FLI_FRAME_HEAD_SIZE;
-  *len = body > FLI_FRAME_BUFFER_SIZE ? FLI_FRAME_BUFFER_SIZE : static_cast<int32_t>(body);
-  if (body > FLI_FRAME_BUFFER_SIZE && w.at + frameHead.size <= w.size)
+  *len = Fli_body_bytes(w.g.width, w.g.height, static_cast<int32_t>(body), w.size - bodyAt);
+  if (body > *len && w.at + frameHead.size <= w.size)
     w.f.Add(n, w.at, k::kFrameSize,
-            Printf("the frame body of %lld bytes is longer than the player's frame buffer: only its first %ld are decoded",
-                   static_cast<long long>(body), FLI_FRAME_BUFFER_SIZE));
+            Printf("the frame body of %lld bytes is longer than the player's frame buffer (%lld bytes for a %ux%u "
+                   "picture): only its first %ld are decoded",
+                   static_cast<long long>(body), static_cast<long long>(Fli_frame_bound(w.g.width, w.g.height)),
+                   w.g.width, w.g.height, static_cast<long>(*len)));
   const uint8_t *bytes = w.file.Need(w.at, FLI_FRAME_HEAD_SIZE + static_cast<size_t>(*len));
   if (bytes == nullptr) return nullptr;
   bytes += FLI_FRAME_HEAD_SIZE;

@@ -13,7 +13,8 @@
 class FileWindow {
  public:
   static constexpr size_t kBytes = 512 * 1024;
-  // The most one frame needs at once: its header and what the frame buffer holds.
+  // What one frame of a classic size needs at once: its header and the
+  // classic frame buffer. A larger frame (flic/decode/frame_bound.h) grows the window.
   static constexpr size_t kMostNeeded = 16 + FLI_FRAME_BUFFER_SIZE;
   static_assert(kMostNeeded <= kBytes);
 

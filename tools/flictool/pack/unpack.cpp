@@ -73,7 +73,7 @@ std::vector<uint8_t> Prefix(const char *name, int32_t oframe1) {
 // palette chunk.
 Json SkippedChunks(const Fli_file &f, int16_t &palette) {
   Json list = Json::array();
-  const int32_t len = f.frame_header.size > FLI_FRAME_BUFFER_SIZE ? FLI_FRAME_BUFFER_SIZE : f.frame_header.size;
+  const int32_t len = f.frame_header.size > f.frame_len ? f.frame_len : f.frame_header.size;
   const BYTE *cur = f.frame_buffer, *const end = f.frame_buffer + (len > 0 ? len : 0);
   for (int16_t i = 0; i < f.frame_header.chunks && end - cur >= FLI_CHUNK_HEAD_SIZE; ++i) {
     Fli_chunk c;
