@@ -48,65 +48,65 @@ int Digits(unsigned long u, unsigned base, const char *digits, char *buf) {
 }
 
 // A conversion's flags, width, precision and size.
-struct Spec {
+struct Conversion {
   bool left = false, hash = false, isLong = false;
   char pad = ' ';
   int width = 0, prec = -1;
 };
 
-// Reads the spec after '%'; returns where the conversion letter stands.
-const char *ParseSpec(const char *f, Spec *spec) {
+// Reads the flags, width and size after '%'; returns where the conversion letter stands.
+const char *ParseConversion(const char *f, Conversion *conv) {
   for (;; ++f) {
-    if (*f == '-') spec->left = true;
-    else if (*f == '0') spec->pad = '0';
-    else if (*f == '#') spec->hash = true;
+    if (*f == '-') conv->left = true;
+    else if (*f == '0') conv->pad = '0';
+    else if (*f == '#') conv->hash = true;
     else break;
   }
-  while (*f >= '0' && *f <= '9' && spec->width < 1000) spec->width = spec->width * 10 + (*f++ - '0');
+  while (*f >= '0' && *f <= '9' && conv->width < 1000) conv->width = conv->width * 10 + (*f++ - '0');
   while (*f >= '0' && *f <= '9') ++f;
   if (*f == '.') {
-    spec->prec = 0;
+    conv->prec = 0;
     for (++f; *f >= '0' && *f <= '9'; ++f)
-      if (spec->prec < 10000) spec->prec = spec->prec * 10 + (*f - '0');
+      if (conv->prec < 10000) conv->prec = conv->prec * 10 + (*f - '0');
   }
-  if (*f == 'l') spec->isLong = true, ++f;
+  if (*f == 'l') conv->isLong = true, ++f;
   return f;
 }
 
 // Writes conversion c with its argument from ap; false when c is none.
-bool Convert(Out &out, const Spec &spec, char c, va_list *ap) {
+bool Convert(Out &out, const Conversion &conv, char c, va_list *ap) {
   char buf[16];
   const char *sign = "";
   switch (c) {
     case 's': {
       const char *s = va_arg(*ap, const char *);
       if (s == nullptr) s = "(null)";
-      int len = static_cast<int>(spec.prec >= 0 ? strnlen(s, spec.prec) : std::strlen(s));
-      Field(out, s, len, spec.width, spec.left, ' ', "");
+      int len = static_cast<int>(conv.prec >= 0 ? strnlen(s, conv.prec) : std::strlen(s));
+      Field(out, s, len, conv.width, conv.left, ' ', "");
       return true;
     }
     case 'c':
       buf[0] = static_cast<char>(va_arg(*ap, int));
-      Field(out, buf, 1, spec.width, spec.left, ' ', "");
+      Field(out, buf, 1, conv.width, conv.left, ' ', "");
       return true;
     case 'd':
     case 'i': {
-      long v = spec.isLong ? static_cast<int32_t>(va_arg(*ap, int32_t))
+      long v = conv.isLong ? static_cast<int32_t>(va_arg(*ap, int32_t))
                            : static_cast<int16_t>(va_arg(*ap, int));
       unsigned long u = v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
       if (v < 0) sign = "-";
-      Field(out, buf, Digits(u, 10, "0123456789", buf), spec.width, spec.left, spec.pad, sign);
+      Field(out, buf, Digits(u, 10, "0123456789", buf), conv.width, conv.left, conv.pad, sign);
       return true;
     }
     case 'u':
     case 'x':
     case 'X': {
-      unsigned long u = spec.isLong ? static_cast<uint32_t>(va_arg(*ap, uint32_t))
+      unsigned long u = conv.isLong ? static_cast<uint32_t>(va_arg(*ap, uint32_t))
                                     : static_cast<uint16_t>(va_arg(*ap, unsigned));
       unsigned base = c == 'u' ? 10 : 16;
       const char *digits = c == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
-      if (spec.hash && base == 16 && u != 0) sign = c == 'X' ? "0X" : "0x";
-      Field(out, buf, Digits(u, base, digits, buf), spec.width, spec.left, spec.pad, sign);
+      if (conv.hash && base == 16 && u != 0) sign = c == 'X' ? "0X" : "0x";
+      Field(out, buf, Digits(u, base, digits, buf), conv.width, conv.left, conv.pad, sign);
       return true;
     }
     case '%':
@@ -131,9 +131,9 @@ int16_t wsprintf(LPSTR lpOut, LPCSTR lpFmt, ...) {
       continue;
     }
     const char *start = f++;
-    Spec spec;
-    f = ParseSpec(f, &spec);
-    if (Convert(out, spec, *f, &ap)) continue;
+    Conversion conv;
+    f = ParseConversion(f, &conv);
+    if (Convert(out, conv, *f, &ap)) continue;
     // Not a conversion: copied as it stands.
     for (const char *q = start; q < f; ++q) out.Put(*q);
     if (*f == '\0') --f;

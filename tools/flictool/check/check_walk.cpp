@@ -325,7 +325,7 @@ Next CheckFrame(Walk &w, uint32_t n, uint32_t last) {
   std::memcpy(&frameHead, frame, sizeof frameHead);
   if (n == last) w.ringAt = w.at;
   if (frameHead.type != FLI_FRAME_TYPE)
-    w.f.Add(n, w.at, k::kFrameType, Printf("frame type 0x%04x, not 0xF1FA", frameHead.type));
+    w.f.Add(n, w.at, k::kFrameType, Printf("frame type 0x%04x, not 0x%04X", frameHead.type, FLI_FRAME_TYPE));
   if (frameHead.size < FLI_FRAME_HEAD_SIZE) {
     w.f.Add(n, w.at, k::kFrameSize,
             Printf("frame size %s is below 16: the player reads an empty frame", Field32(frameHead.size).c_str()));
@@ -406,7 +406,7 @@ CheckReport CheckFile(const std::string &path, size_t windowBytes) {
     r.problems.push_back(
         {0, size >= FLI_HEAD_AT_TYPE + 2 ? FLI_HEAD_AT_TYPE : -1, k::kNotAnimation,
          size < FLI_HEAD_AT_TYPE + 2 ? Printf("%lld bytes: too short for an FLI or FLC header", static_cast<long long>(size))
-                  : Printf("header type 0x%04x: not an FLI (0xAF11) or FLC (0xAF12) animation", type)});
+                  : Printf("header type 0x%04x: not an FLI (0x%04X) or FLC (0x%04X) animation", type, FLI_TYPE, FLC_TYPE)});
     return r;
   }
   CheckAnimation(path, file, r);
