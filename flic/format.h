@@ -14,11 +14,18 @@ static_assert(std::endian::native == std::endian::little,
 // File types: the file header's `type`.
 #define FLI_TYPE 0xAF11  // speed in 1/70 s; the first frame right after the header
 #define FLC_TYPE 0xAF12  // speed in ms; the first frame at oframe1
+// Hi-colour files: FLC framing, pixels of the header's depth, no palette.
+#define FLC_HICOLOR_TYPE 0xAF44  // depth 15, 16 or 24 (0 or 8: an 8-bit file)
+#define FLC_HI15_TYPE 0xAF43     // a game's 16-bit files, read as 15-bit
 
 // Frame types: a frame header's `type`. The decoder takes every 16-byte
 // header at a frame position as a frame; writers give it FLI_FRAME_TYPE.
 #define FLI_FRAME_TYPE 0xF1FA
 #define FLC_PREFIX_TYPE 0xF100  // the block some FLC files keep before oframe1
+// A chunk of sound at the frame level, before a frame: u32 samples, the
+// type, a 10-byte sound header, then the unsigned 8-bit mono samples.
+#define FLI_SOUND_TYPE 0xAAAA
+#define FLI_SOUND_HEAD_SIZE 16  // the chunk's bytes besides its samples
 
 // Chunk types: a chunk header's `type`.
 #define FLI_COLOR_256 4  // palette, components 0..255
@@ -29,11 +36,17 @@ static_assert(std::endian::native == std::endian::little,
 #define FLI_BYTE_RUN 15  // the whole picture, run-length coded
 #define FLI_COPY 16      // the whole picture, uncoded
 #define FLI_PSTAMP 18    // a postage stamp, which players pass over
+#define DTA_BRUN 25      // hi-colour: the whole picture, run-length coded by pixel
+#define DTA_COPY 26      // hi-colour: the whole picture, uncoded
+#define DTA_LC 27        // hi-colour: line-compressed delta, as DELTA_FLC by pixel
 
 // Record sizes.
 #define FLI_HEAD_SIZE 128
 #define FLI_FRAME_HEAD_SIZE 16
 #define FLI_CHUNK_HEAD_SIZE 6
+// A game's short header: size, type, frames, width and height only; its
+// first frame starts at this offset (and its word at 16 is a frame type).
+#define FLI_SHORT_HEAD_SIZE 12
 
 // Field offsets in the file header.
 #define FLI_HEAD_AT_SIZE 0
@@ -153,7 +166,26 @@ inline const char *Fli_chunk_name(int16_t type) {
     case FLI_BYTE_RUN: return "BYTE_RUN";
     case FLI_COPY: return "FLI_COPY";
     case FLI_PSTAMP: return "PSTAMP";
+    case DTA_BRUN: return "DTA_BRUN";
+    case DTA_COPY: return "DTA_COPY";
+    case DTA_LC: return "DTA_LC";
     default: return "unknown";
+  }
+}
+
+// The bits a pixel of a file of this type and header depth: 8, 15, 16 or
+// 24; 0 for a pair no decoder path plays. FLI and FLC files are 8-bit
+// whatever their depth says, but an FLC of depth 16, which holds 15-bit
+// pixels. A depth of 0 means 8.
+inline int Fli_file_depth(uint16_t type, uint16_t depth) {
+  switch (type) {
+    case FLI_TYPE: return 8;
+    case FLC_TYPE: return depth == 16 ? 15 : 8;
+    case FLC_HICOLOR_TYPE:
+      if (depth == 0 || depth == 8) return 8;
+      return depth == 15 || depth == 16 || depth == 24 ? depth : 0;
+    case FLC_HI15_TYPE: return depth == 16 ? 15 : 0;
+    default: return 0;
   }
 }
 
