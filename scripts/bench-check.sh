@@ -12,6 +12,7 @@
 # (frame_count + 1); "over" is the -j 1 time per file less that.
 #
 # BASE=path/to/another/flictool times that program too, in the same rounds.
+# SMALL=FILE and LARGE=FILE take other files for the two sets.
 #   usage: scripts/bench-check.sh [FLICTOOL]   (default: build/flictool)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,14 +23,16 @@ jobs=${JOBS:-$(nproc)}
 count=${COUNT:-1000}
 base=${BASE:+$(realpath "$BASE")}
 [ -x "$flictool" ] || { echo "bench-check: no flictool at $flictool (build it first)" >&2; exit 1; }
-for f in samples/2422.flc bench/flc640.flc; do
-  [ -f "$shared/$f" ] || { echo "bench-check: no $shared/$f" >&2; exit 1; }
+small=${SMALL:-$shared/samples/2422.flc}
+large=${LARGE:-$shared/bench/flc640.flc}
+for f in "$small" "$large"; do
+  [ -f "$f" ] || { echo "bench-check: no $f" >&2; exit 1; }
 done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 sets=(small large)
-declare -A src=([small]=$shared/samples/2422.flc [large]=$shared/bench/flc640.flc)
+declare -A src=([small]=$small [large]=$large)
 for s in "${sets[@]}"; do
   mkdir "$work/$s"
   cp "${src[$s]}" "$work/$s.flc"
@@ -66,7 +69,8 @@ ratios() { paste <(tr ' ' '\n' <<<"$1" | grep .) <(tr ' ' '\n' <<<"$2" | grep .)
 echo "flictool check, $count files a set, $rounds rounds interleaved: median s (fastest - slowest)"
 printf '%-20s %-28s %-28s %-22s %9s %9s %9s\n' set "-j 1" "-j $jobs" "ratio -j 1 / -j $jobs" "us/file" decoding over
 for s in "${sets[@]}"; do
-  frames=$("$flictool" info "${src[$s]}" | awk '$1 == "frames" {print $2; exit}')
+  # awk reads to the end: leaving early would break flictool's pipe under pipefail.
+  frames=$("$flictool" info "${src[$s]}" | awk '$1 == "frames" && !n {print $2; n = 1}')
   us=$("$flictool" bench "${src[$s]}" | tail -1 | awk '{print $3}')
   for who in new ${base:+base}; do
     one=${times["$s $who 1"]}
