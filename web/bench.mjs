@@ -1,10 +1,14 @@
 // The web build's figures, in one run: the gzip size of what a page loads;
 // decoding time per frame in node and in headless Chromium against the native
 // `flictool bench` on the same files; and the time spent in the player's frame
-// callbacks while it plays fli320.fli at the classic pace for 10 s.
+// callbacks while it plays fli320.fli at the classic pace for 10 s; and the
+// CPU the renderer and GPU processes spend while the element plays fli320.fli
+// at its own pace, with its bar and without, against our own GIF of it in an
+// <img>, the three taking turns.
 // usage: node web/bench.mjs   (after make web-test; KAVREL_BUILD as for the tests)
 import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 
@@ -97,5 +101,62 @@ const busy = ((await player.metrics()).TaskDuration - before.TaskDuration) * 100
 console.log(`fli320.fli at the classic pace, 10 s: ${play.frames} frames, ${play.busyMs.toFixed(1)} ms in the frame ` +
   `callbacks = ${(play.busyMs / 100).toFixed(2)}% of one core (goal 5%); ` +
   `the renderer's main thread busy ${busy.toFixed(0)} ms = ${(busy / 100).toFixed(2)}%`);
+await player.close();
+
+// CPU seconds (user + system) of the browser's renderer and GPU processes.
+const ticks = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
+function pageCpu(root) {
+  const children = new Map();
+  for (const pid of readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8'), f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      children.set(Number(pid), { ppid: Number(f[1]), cpu: (Number(f[11]) + Number(f[12])) / ticks });
+    } catch { /* gone */ }
+  }
+  let sum = 0;
+  const walk = (pid) => {
+    for (const [child, p] of children) {
+      if (p.ppid !== pid) continue;
+      let cmd = '';
+      try { cmd = readFileSync(`/proc/${child}/cmdline`, 'utf8'); } catch { /* gone */ }
+      if (/--type=(renderer|gpu-process)/.test(cmd)) sum += p.cpu;
+      walk(child);
+    }
+  };
+  walk(root);
+  return sum;
+}
+
+const gifDir = mkdtempSync(join(tmpdir(), 'kavrel-bench-'));
+execFileSync(join(build, 'flictool'), ['gif', join(shared, 'bench', 'fli320.fli'), join(gifDir, 'fli320.gif')]);
+const cpuServer = await serve([['/', web], ['/bench/', join(shared, 'bench')], ['/gif/', gifDir]]);
+const kinds = {
+  gif: '<img src="/gif/fli320.gif">',
+  element: '<kavrel-player src="/bench/fli320.fli" autoplay loop></kavrel-player>',
+  'element, bar hidden': '<style>kavrel-player::part(bar) { display: none; }</style>' +
+    '<kavrel-player src="/bench/fli320.fli" autoplay loop></kavrel-player>',
+};
+const SECONDS = 8, CPU_ROUNDS = 3, cpu = Object.fromEntries(Object.keys(kinds).map((k) => [k, []]));
+const rootPid = chrome.browser.process().pid;
+for (let r = 0; r < CPU_ROUNDS; ++r) {
+  for (const [kind, html] of Object.entries(kinds)) {
+    const p = await chrome.browser.newPage();
+    await p.goto(`${cpuServer.url}/index.html`);
+    await p.evaluate((html) => { document.body.innerHTML = html; }, html);
+    await new Promise((done) => setTimeout(done, 1000));  // loaded and playing
+    const before = pageCpu(rootPid), t0 = performance.now();
+    await new Promise((done) => setTimeout(done, SECONDS * 1000));
+    cpu[kind].push((pageCpu(rootPid) - before) / ((performance.now() - t0) / 1000));
+    await p.close();
+  }
+}
+const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+const gifCpu = median(cpu.gif);
+for (const [kind, v] of Object.entries(cpu)) {
+  console.log(`fli320.fli, ${kind}: renderer and GPU ${(median(v) * 100).toFixed(2)}% of one core ` +
+    `(median of ${CPU_ROUNDS} x ${SECONDS} s), ${(median(v) / gifCpu).toFixed(2)}x the GIF's (goal: the element at most 1x)`);
+}
+await cpuServer.close();
+rmSync(gifDir, { recursive: true, force: true });
 await chrome.close();
 await server.close();

@@ -15,7 +15,9 @@ canvas { display: block; image-rendering: pixelated; margin: auto; }
 .bar { display: flex; gap: 4px; align-items: center; padding: 3px; background: #222; flex-wrap: wrap; }
 .bar button, .bar select { font: inherit; background: #333; color: inherit; border: 1px solid #555;
   border-radius: 3px; padding: 1px 6px; }
-.pos { margin-left: auto; padding: 0 4px; white-space: nowrap; }
+.pos { margin-left: auto; padding: 0 4px; white-space: nowrap; font-variant-numeric: tabular-nums;
+  overflow: hidden; }
+.pos.sized { contain: strict; }
 .msg { padding: 8px; color: #f88; white-space: pre-wrap; }
 .msg:empty { display: none; }
 `;
@@ -38,7 +40,7 @@ export class KavrelPlayer extends HTMLElement {
     root.innerHTML = `<style>${STYLE}</style><canvas part="canvas" width="0" height="0"></canvas>` +
       `<div class="msg" part="message"></div><div class="bar" part="bar">${BAR}</div>`;
     this.canvas = root.querySelector('canvas');
-    this.ctx = this.canvas.getContext('2d');
+    this.ctx = this.canvas.getContext('2d', { alpha: false });  // opaque: composited without blending
     this.message = root.querySelector('.msg');
     this.bar = root.querySelector('.bar');
     this.position = root.querySelector('.pos');
@@ -55,6 +57,14 @@ export class KavrelPlayer extends HTMLElement {
     this.speedSelect.addEventListener('change', () => this.setAttribute('speed', this.speedSelect.value));
     this.addEventListener('keydown', (e) => this.key(e));
     this.relayout = () => this.layout();
+    // The canvas holds device pixels: its backing store follows the size it
+    // is shown at, so the browser never rescales the picture.
+    this.sizer = new ResizeObserver(([entry]) => this.deviceSize(entry));
+    try {
+      this.sizer.observe(this.canvas, { box: 'device-pixel-content-box' });
+    } catch {
+      this.sizer.observe(this.canvas);  // no device-pixel box: the CSS size times the ratio
+    }
   }
 
   // The page's listeners are held only while the element is in the page, so
@@ -128,12 +138,17 @@ export class KavrelPlayer extends HTMLElement {
     this.name = name;
     this.message.textContent = '';
     const { width: w, height: h } = anim;
-    this.canvas.width = w;
-    this.canvas.height = h;
     this.image = w && h ? this.ctx.createImageData(w, h) : null;
     this.rgba = this.image ? new Uint32Array(this.image.data.buffer) : null;
     this.lut = new Uint32Array(256);
+    this.sizePosition(anim.pictures);
     this.layout();
+    // The size it is shown at now; the observer follows later changes, and
+    // gives the exact device pixels where the ratio is not whole.
+    const box = this.canvas.getBoundingClientRect();
+    if (box.width > 0 && box.height > 0)
+      this.fitCanvas(Math.round(box.width * devicePixelRatio), Math.round(box.height * devicePixelRatio));
+    else this.fitCanvas(w, h);
     if (!this.advance(1, false)) return;
     this.dispatchEvent(new CustomEvent('load', { detail: { width: w, height: h, frames: anim.pictures } }));
     this.frameEvent();
@@ -252,22 +267,74 @@ export class KavrelPlayer extends HTMLElement {
     this.dispatchEvent(new CustomEvent('frame', { detail: { frame: this.frame, frames: this.frames } }));
   }
 
+  // The position text takes the width of its longest value, so the bar
+  // keeps its width, and is contained: its changes lay out and paint
+  // nothing around it.
+  sizePosition(frames) {
+    const p = this.position;
+    p.classList.remove('sized');
+    p.style.width = p.style.height = '';
+    p.textContent = `frame ${frames} of ${frames}`;
+    const box = p.getBoundingClientRect();
+    if (box.width > 0) {
+      p.style.width = `${Math.ceil(box.width)}px`;
+      p.style.height = `${Math.ceil(box.height)}px`;
+      p.classList.add('sized');
+    }
+  }
+
   // The bar's text, touched only where it changes: each change costs the
-  // page a layout.
+  // page a layout and a paint. While playing it follows at most four times
+  // a second (nobody reads a number that changes faster); paused, stepped
+  // or sought, it is exact at once.
   showPosition() {
-    const text = `frame ${this.frame} of ${this.frames}`;
-    if (this.position.textContent !== text) this.position.textContent = text;
+    const text = `frame ${this.frame} of ${this.frames}`, now = performance.now();
+    if (this.position.textContent !== text && (!this.running || !(now - this.shownAt < 250))) {
+      this.position.textContent = text;
+      this.shownAt = now;
+    }
     const glyph = this.running ? '\u275A\u275A' : '\u25B6\uFE0E';
     if (this.playButton.textContent !== glyph) this.playButton.textContent = glyph;
   }
 
+  // The canvas at `w` x `h` device pixels, with the maps from its columns
+  // and rows to the picture's: source = floor(x * W / DW), as the window
+  // stretches. At the picture's own size no map is needed.
+  fitCanvas(w, h) {
+    const a = this.anim;
+    if (!a || !this.image || w <= 0 || h <= 0) return;
+    if (this.canvas.width !== w) this.canvas.width = w;
+    if (this.canvas.height !== h) this.canvas.height = h;
+    if (w === a.width && h === a.height) {
+      this.shown = null;
+    } else {
+      this.shown = this.ctx.createImageData(w, h);
+      this.shownRgba = new Uint32Array(this.shown.data.buffer);
+      this.cols = Int32Array.from({ length: w }, (_, x) => Math.floor((x * a.width) / w));
+      this.rows = Int32Array.from({ length: h }, (_, y) => Math.floor((y * a.height) / h));
+    }
+    this.paint(true, true);
+  }
+
+  // The device box is exact where the CSS size times the ratio falls between
+  // pixels; where it disagrees with the ratio by more than that (an emulated
+  // ratio), the ratio is taken.
+  deviceSize(entry) {
+    const d = entry.devicePixelContentBoxSize?.[0];
+    let w = Math.round(entry.contentRect.width * devicePixelRatio);
+    let h = Math.round(entry.contentRect.height * devicePixelRatio);
+    if (d && Math.abs(d.inlineSize - w) <= 1 && Math.abs(d.blockSize - h) <= 1) [w, h] = [d.inlineSize, d.blockSize];
+    if (w !== this.canvas.width || h !== this.canvas.height) this.fitCanvas(w, h);
+  }
+
   // The changed rectangle through the palette table; the whole picture when
-  // the palette changed (or several frames went by).
-  paint(whole) {
+  // the palette changed (or several frames went by). `again` paints the
+  // picture as it is, without reading the colours anew.
+  paint(whole, again = false) {
     const a = this.anim;
     if (!this.image) return;
     const w = a.width, h = a.height;
-    if (whole) {
+    if (whole && !again) {
       const pal = a.palette, lut = this.lut;
       for (let i = 0; i < 256; ++i)
         lut[i] = 0xff000000 | (pal[4 * i] << 16) | (pal[4 * i + 1] << 8) | pal[4 * i + 2];
@@ -278,12 +345,36 @@ export class KavrelPlayer extends HTMLElement {
     x0 = Math.max(x0, 0); y0 = Math.max(y0, 0);
     x1 = Math.min(x1, w - 1); y1 = Math.min(y1, h - 1);
     if (x0 > x1 || y0 > y1) return;
-    const px = a.pixels, lut = this.lut, out = this.rgba, stride = a.stride;
-    for (let y = y0; y <= y1; ++y) {
-      const src = (h - 1 - y) * stride, dst = y * w;
-      for (let x = x0; x <= x1; ++x) out[dst + x] = lut[px[src + x]];
+    if (!again) {
+      const px = a.pixels, lut = this.lut, out = this.rgba, stride = a.stride;
+      for (let y = y0; y <= y1; ++y) {
+        const src = (h - 1 - y) * stride, dst = y * w;
+        for (let x = x0; x <= x1; ++x) out[dst + x] = lut[px[src + x]];
+      }
     }
-    this.ctx.putImageData(this.image, 0, 0, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+    if (this.shown) this.paintScaled(x0, y0, x1, y1);
+    else this.ctx.putImageData(this.image, 0, 0, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+  }
+
+  // Columns x0..x1 and rows y0..y1 of the picture onto the device pixels
+  // whose source they are; a row that repeats the one above is copied.
+  paintScaled(x0, y0, x1, y1) {
+    const w = this.anim.width, h = this.anim.height, dw = this.shown.width, dh = this.shown.height;
+    const first = (v, n, dn) => Math.floor((v * dn + n - 1) / n);  // the least X with floor(X * n / dn) >= v
+    const X0 = first(x0, w, dw), X1 = first(x1 + 1, w, dw) - 1;
+    const Y0 = first(y0, h, dh), Y1 = first(y1 + 1, h, dh) - 1;
+    if (X0 > X1 || Y0 > Y1) return;
+    const src = this.rgba, out = this.shownRgba, cols = this.cols, rows = this.rows;
+    for (let Y = Y0; Y <= Y1; ++Y) {
+      const dst = Y * dw;
+      if (Y > Y0 && rows[Y] === rows[Y - 1]) {
+        out.copyWithin(dst + X0, dst - dw + X0, dst - dw + X1 + 1);
+        continue;
+      }
+      const row = rows[Y] * w;
+      for (let X = X0; X <= X1; ++X) out[dst + X] = src[row + cols[X]];
+    }
+    this.ctx.putImageData(this.shown, 0, 0, X0, Y0, X1 - X0 + 1, Y1 - Y0 + 1);
   }
 
   layout() {
@@ -292,17 +383,19 @@ export class KavrelPlayer extends HTMLElement {
     const correct = this.getAttribute('aspect') === 'correct';
     const w = correct ? a.shownWidth : a.width, h = correct ? a.shownHeight : a.height;
     s.aspectRatio = w && h ? `${w} / ${h}` : '';
+    // Sizes are whole device pixels, so that the canvas's pixels are the screen's.
+    const r = devicePixelRatio, px = (device) => `${device / r}px`;
     if (document.fullscreenElement === this) {
       const k = Math.min(window.innerWidth / w, (window.innerHeight - this.bar.offsetHeight) / h);
-      s.width = `${Math.floor(w * k)}px`;
-      s.height = `${Math.floor(h * k)}px`;
+      s.width = px(Math.floor(w * k * r));
+      s.height = px(Math.floor(h * k * r));
     } else if (this.getAttribute('scale') === 'fit') {
       s.width = '100%';
       s.height = 'auto';
     } else {
       const k = [1, 2, 3].includes(Number(this.getAttribute('scale'))) ? Number(this.getAttribute('scale')) : 1;
-      s.width = `${w * k}px`;
-      s.height = `${Math.round(h * k)}px`;
+      s.width = px(Math.round(w * k * r));
+      s.height = px(Math.round(h * k * r));
     }
   }
 

@@ -4,7 +4,7 @@
 // against the canvas's size, and files that play or fail (each as the table
 // in support.mjs says) without an uncaught exception or a hang.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import { basename, join } from 'node:path';
 import { after, before, test } from 'node:test';
 
@@ -53,25 +53,33 @@ after(async () => {
   await server?.close();
 });
 
-// Picture `k` (1 to N) as RGBA, from the decoder in node.
-async function expected(path, k) {
+// Picture `k` (1 to N) as RGBA, from the decoder in node, stretched to
+// dw x dh by the window's rule: source = floor(x * W / DW).
+async function expected(path, k, dw, dh) {
   const a = await Animation.open(readFileSync(path));
   for (let i = 0; i < k; ++i) a.next();
-  const idx = picture(a), pal = a.palette, out = new Uint8Array(idx.length * 4);
-  for (let i = 0; i < idx.length; ++i) {
-    const c = idx[i] * 4;
-    out.set([pal[c + 2], pal[c + 1], pal[c], 255], i * 4);
+  const idx = picture(a), pal = a.palette, w = a.width, h = a.height;
+  dw ??= w;
+  dh ??= h;
+  const out = new Uint8Array(dw * dh * 4);
+  for (let y = 0; y < dh; ++y) {
+    const row = Math.floor((y * h) / dh) * w;
+    for (let x = 0; x < dw; ++x) {
+      const c = idx[row + Math.floor((x * w) / dw)] * 4;
+      out.set([pal[c + 2], pal[c + 1], pal[c], 255], (y * dw + x) * 4);
+    }
   }
   a.close();
   return Buffer.from(out).toString('base64');
 }
 
-async function shows(path, selector = '#player') {
-  const { frame, pixels } = await page.evaluate((sel) => {
+async function shows(path, selector = '#player', on = page) {
+  const { frame, pixels, w, h } = await on.evaluate((sel) => {
     const el = sel === 'current' ? window.current : document.querySelector(sel);
-    return { frame: el.frame, pixels: window.canvasPixels(el) };
+    const c = el.shadowRoot.querySelector('canvas');
+    return { frame: el.frame, pixels: window.canvasPixels(el), w: c.width, h: c.height };
   }, selector);
-  assert.ok(pixels === await expected(path, frame), `${basename(path)}: canvas differs at frame ${frame}`);
+  assert.ok(pixels === await expected(path, frame, w, h), `${basename(path)}: canvas differs at frame ${frame} (${w} x ${h})`);
   return frame;
 }
 
@@ -198,8 +206,15 @@ test('speed: a frame\'s own delay word, where set, is its period in FLI and FLC'
   }
 });
 
-test('a file dropped on the page plays', async () => {
+test('a file dropped on the page plays, and the picker no longer names the one picked before', async () => {
   const demo = join(build, 'demo.fli');
+  await page.evaluate(() => {
+    window.picked = false;
+    document.getElementById('player').addEventListener('load', () => { window.picked = true; }, { once: true });
+  });
+  await (await page.$('#pick')).uploadFile(join(build, 'demo.flc'));
+  await page.waitForFunction(() => window.picked);
+  assert.equal(await page.evaluate(() => document.getElementById('pick').files.length), 1);
   const frames = await page.evaluate(async () => {
     const bytes = await (await fetch('demo.fli')).arrayBuffer();
     const data = new DataTransfer();
@@ -214,6 +229,7 @@ test('a file dropped on the page plays', async () => {
   });
   assert.equal(frames, (await Animation.open(readFileSync(demo))).frames);
   assert.equal(await shows(demo), 1);
+  assert.equal(await page.evaluate(() => document.getElementById('pick').value), '');
 });
 
 test('scale and aspect set the canvas size', async () => {
@@ -237,6 +253,103 @@ test('scale and aspect set the canvas size', async () => {
     }, url, attrs);
     assert.deepEqual(got, ['load', ...size], `${url} ${JSON.stringify(attrs)}`);
   }
+});
+
+test('the canvas holds device pixels at every scale and ratio, stretched by the window\'s rule, and shows unscaled', async () => {
+  // Sizes and places that are whole device pixels in the layout's units
+  // (1/64 px); elsewhere the browser's own rounding decides.
+  const cases = [
+    // device pixel ratio, file, attributes
+    [1, 'demo.fli', { scale: '2', aspect: 'correct' }],
+    [1.5, 'demo.fli', { scale: '2', aspect: 'correct' }],
+    [1.5, 'demo.fli', { scale: '1' }],
+    [2, 'demo.flc', { scale: '3', aspect: 'correct' }],
+    [2, 'demo.flc', { scale: '1' }],
+    [1.25, 'demo.fli', { scale: 'fit', style: 'width: 512px' }],
+  ];
+  const p = await chrome.browser.newPage();
+  try {
+    for (const [ratio, url, attrs] of cases) {
+      const what = `${url} ${JSON.stringify(attrs)} at ${ratio}`;
+      await p.setViewport({ width: 1100, height: 900, deviceScaleFactor: ratio });
+      await p.goto(`${server.url}/index.html`);
+      await p.evaluate(async (url, attrs) => {
+        // On whole device pixels at each ratio: the canvas is drawn there one to one.
+        document.body.innerHTML = '<div style="padding: 8px 0 0 8px"></div>';
+        const el = document.createElement('kavrel-player');
+        for (const [k, v] of Object.entries(attrs)) el.setAttribute(k, v);
+        el.id = 'shown';
+        const loaded = new Promise((done) => el.addEventListener('load', done, { once: true }));
+        document.body.firstChild.append(el);
+        el.setAttribute('src', url);
+        await loaded;
+        await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+        window.canvasPixels = (e) => {
+          const c = e.shadowRoot.querySelector('canvas');
+          const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+          let s = '';
+          for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode(...d.subarray(i, i + 0x8000));
+          return btoa(s);
+        };
+      }, url, attrs);
+      const box = await p.evaluate(() => {
+        const c = document.getElementById('shown').shadowRoot.querySelector('canvas'), r = c.getBoundingClientRect();
+        return { x: r.x * devicePixelRatio, y: r.y * devicePixelRatio, w: r.width * devicePixelRatio,
+                 h: r.height * devicePixelRatio, cw: c.width, ch: c.height };
+      });
+      assert.ok(Math.abs(box.cw - box.w) <= 1 && Math.abs(box.ch - box.h) <= 1,
+                `${what}: canvas ${box.cw} x ${box.ch} for ${box.w} x ${box.h} device pixels`);
+      await shows(url === 'demo.fli' ? join(build, 'demo.fli') : join(build, 'demo.flc'), '#shown', p);
+      // The screen shows the canvas's pixels one to one, on whole device pixels.
+      const shot = (await p.screenshot({ encoding: 'base64' }));
+      const same = await p.evaluate(async (shot) => {
+        const img = new Image();
+        img.src = `data:image/png;base64,${shot}`;
+        await img.decode();
+        const o = new OffscreenCanvas(img.width, img.height), g = o.getContext('2d');
+        g.drawImage(img, 0, 0);
+        const c = document.getElementById('shown').shadowRoot.querySelector('canvas');
+        const mine = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        // The browser snaps a fractional layout place (a centred canvas) to a
+        // neighbouring device pixel: the fewest differences over those places.
+        const r = c.getBoundingClientRect();
+        const x0 = Math.round(r.x * devicePixelRatio), y0 = Math.round(r.y * devicePixelRatio);
+        let fewest = Infinity;
+        for (const [dx, dy] of [[0, 0], [-1, 0], [1, 0], [0, -1], [0, 1], [-1, -1], [1, 1], [-1, 1], [1, -1]]) {
+          const screen = g.getImageData(x0 + dx, y0 + dy, c.width, c.height).data;
+          let wrong = 0;
+          for (let i = 0; i < mine.length; i += 4)
+            if (mine[i] !== screen[i] || mine[i + 1] !== screen[i + 1] || mine[i + 2] !== screen[i + 2]) ++wrong;
+          fewest = Math.min(fewest, wrong);
+        }
+        return fewest;
+      }, shot);
+      assert.equal(same, 0, `${what}: ${same} screen pixels differ from the canvas`);
+    }
+  } finally {
+    await p.close();
+  }
+});
+
+test('the bar keeps its width and its places from frame 1 to the last', async () => {
+  const at = (frame) => page.evaluate(async (frame) => {
+    const el = window.current;
+    await el.seek(frame);
+    const r = (sel) => {
+      const b = el.shadowRoot.querySelector(sel).getBoundingClientRect();
+      return [b.x, b.width].map((v) => Math.round(v * 10) / 10);
+    };
+    return { frame: el.frame, host: r('.bar'), pos: r('.pos'), fullscreen: r('[data-do="fullscreen"]') };
+  }, frame);
+  await page.evaluate(() => window.openPlayer('demo.flc', { scale: '1' }));
+  const first = await at(1), last = await at(96);
+  assert.equal(last.frame, 96);
+  assert.deepEqual({ ...last, frame: 1 }, first);
+});
+
+test('the site folder holds the site alone', () => {
+  const site = ['demo.flc', 'demo.fli', 'index.html', 'kavrel-decoder.js', 'kavrel-player.js', 'kavrel.wasm'];
+  assert.deepEqual(readdirSync(web).sort(), site);
 });
 
 // Opens `url`; when it plays, steps through a loop and back. Resolves with
