@@ -17,6 +17,15 @@ typedef struct {
   int32_t firstframe;  // where opening left the file: its first frame
   int32_t frame_buffer_size;  // the frame buffer's bytes: FLI_FRAME_BUFFER_SIZE, or more for a larger frame
   int32_t frame_len;          // the bytes of the last body read that the chunk walk reads
+  // Sound chunks (flic/decode/sound.h): set at the open when one stands right
+  // after the header; the readers then step over those at frame positions.
+  uint8_t sound;
+  uint16_t sound_rate;          // the first chunk's rate, the file's
+  uint32_t sound_first_count;   // the first chunk's samples, as its size says
+  const BYTE *sound_samples;    // the last chunk before the frame last read; null: none
+  uint32_t sound_count;
+  BYTE *sound_buffer;           // the DOS reads' copy of those samples
+  uint32_t sound_buffer_size;
 } Fli_file;
 
 typedef Fli_file *Fli_fptr;

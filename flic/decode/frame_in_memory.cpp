@@ -1,6 +1,7 @@
 #include "flic/decode/frame_in_memory.h"
 
 #include "flic/decode/frame_bound.h"
+#include "flic/decode/sound.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,6 +22,15 @@ int16_t Fli_read_frame_in_memory(Fli_fptr fptr, BYTE *biptr, Fli_bytes *file) {
   BYTE *const own = fptr->frame_buffer;
   Fli_start_frame(biptr);
   Read(file, &fptr->frame_header, sizeof(Fli_frame));
+  fptr->sound_samples = nullptr;
+  while (Fli_is_sound_chunk(fptr)) {  // stepped over where it lies; the last one's samples are kept
+    const int64_t avail = file->pos < int64_t(file->size) ? int64_t(file->size) - file->pos : 0;
+    const uint32_t count = static_cast<uint32_t>(fptr->frame_header.size);
+    fptr->sound_count = Fli_sound_kept(fptr, avail);
+    fptr->sound_samples = file->data + (avail > 0 ? file->pos : 0);
+    file->pos += avail < count ? avail : int64_t{count};
+    Read(file, &fptr->frame_header, sizeof(Fli_frame));
+  }
   int32_t body = fptr->frame_header.size < FLI_FRAME_HEAD_SIZE ? 0 : fptr->frame_header.size - FLI_FRAME_HEAD_SIZE;
   fptr->frame_header.size = body;
   fptr->frame_len = 0;

@@ -7,9 +7,24 @@
 
 #include "flic/decode/fli.h"
 #include "flic/decode/frame_bound.h"
+#include "flic/decode/sound.h"
 #include "flic/decode/surface.h"
 #include "host/base/dos.h"
 #include "host/base/kernel.h"
+
+namespace {
+
+// Looks at the 16 bytes after the header, from a file left at the header's
+// end, and puts it back there. A file that cannot be put back has no sound.
+bool OpensWithSound(Fli_fptr fptr) {
+  BYTE after[FLI_FRAME_HEAD_SIZE];
+  uint32_t nread;
+  if (_Dos_read(fptr->fh, after, sizeof after, &nread) != 0) return false;
+  if (_dos_lseek(fptr->fh, FLI_HEAD_SIZE, 0) != FLI_HEAD_SIZE) return false;
+  return Fli_sound_open(fptr, after);
+}
+
+}  // namespace
 
 // A file that cannot be opened or read, a record or frame buffer that cannot
 // be had, and a header of another type all give NULL, with nothing left open.
@@ -36,6 +51,10 @@ Fli_fptr Fli_open(const char *name) {
     return nullptr;
   }
   fptr->secondframe = 0;
+  if (nread == sizeof(Fli_head) && OpensWithSound(fptr)) {
+    fptr->firstframe = FLI_HEAD_SIZE;  // the first sound chunk, whatever oframe1 says
+    return fptr;
+  }
   if (fptr->file_header.type == FLC_TYPE) {
     _dos_lseek(fptr->fh, fptr->file_header.oframe1, 0);
   } else if (fptr->file_header.type != FLI_TYPE) {
@@ -52,6 +71,7 @@ void Fli_close(Fli_fptr fptr) {
   DosClose(fptr->fh);
   GlobalUnlock(fptr->frame_buffer_handle);
   GlobalFree(fptr->frame_buffer_handle);
+  std::free(fptr->sound_buffer);
   std::free(fptr);
 }
 
@@ -97,6 +117,11 @@ int16_t Fli_read_next_frame(Fli_fptr fptr, BYTE *biptr) {
   Fli_start_frame(biptr);
   uint32_t nread;
   if (_Dos_read(fptr->fh, &fptr->frame_header, sizeof(Fli_frame), &nread) != 0) return -1;
+  fptr->sound_samples = nullptr;
+  while (Fli_is_sound_chunk(fptr)) {  // the last one's samples are kept
+    if (!Fli_sound_step_dos(fptr)) return -1;
+    if (_Dos_read(fptr->fh, &fptr->frame_header, sizeof(Fli_frame), &nread) != 0) return -1;
+  }
   // A size below the frame header's makes an empty frame: no body.
   int32_t body = fptr->frame_header.size < FLI_FRAME_HEAD_SIZE ? 0 : fptr->frame_header.size - FLI_FRAME_HEAD_SIZE;
   fptr->frame_header.size = body;

@@ -1,8 +1,10 @@
 #include "flic/play/open_bytes.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
+#include "flic/decode/sound.h"
 #include "host/base/kernel.h"
 
 Fli_fptr Fli_open_bytes(const BYTE *data, size_t size, int64_t *pos) {
@@ -24,6 +26,15 @@ Fli_fptr Fli_open_bytes(const BYTE *data, size_t size, int64_t *pos) {
   if (type != FLI_TYPE && type != FLC_TYPE) {
     Fli_close(fptr);
     return nullptr;
+  }
+  if (size >= FLI_HEAD_SIZE) {
+    BYTE after[FLI_FRAME_HEAD_SIZE] = {};  // zeros past the end, as a short read leaves them
+    std::memcpy(after, data + FLI_HEAD_SIZE, std::min<size_t>(sizeof after, size - FLI_HEAD_SIZE));
+    if (Fli_sound_open(fptr, after)) {
+      *pos = FLI_HEAD_SIZE;  // the first sound chunk, whatever oframe1 says
+      fptr->firstframe = FLI_HEAD_SIZE;
+      return fptr;
+    }
   }
   // A seek to a negative oframe1 fails and leaves the file after the header.
   *pos = static_cast<int64_t>(head);

@@ -139,6 +139,25 @@ Bytes Frame(const std::vector<Bytes> &chunks) {
   return b;
 }
 
+Bytes RawSoundChunk(uint32_t size, uint16_t rate, const Bytes &samples) {
+  Bytes b;
+  Put32(b, size);
+  Put16(b, FLI_SOUND_TYPE);
+  for (uint16_t word : {uint16_t{0}, rate, uint16_t{1}, uint16_t{10}, uint16_t{0}}) Put16(b, word);
+  Append(b, samples);
+  return b;
+}
+
+Bytes SoundChunk(uint16_t rate, const Bytes &samples) {
+  return RawSoundChunk(static_cast<uint32_t>(samples.size()), rate, samples);
+}
+
+Bytes Samples(size_t n, uint8_t seed) {
+  Bytes b(n);
+  for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(128 + (i * (seed + 3) + seed * 31) % 97 - 48);
+  return b;
+}
+
 Bytes File::Build() const {
   Bytes frameBytes = Concat(frames);
   int32_t total = static_cast<int32_t>(FLI_HEAD_SIZE + prefix.size() + frameBytes.size());

@@ -91,6 +91,14 @@ Bytes Frame(const std::vector<Bytes> &chunks);
 // A frame with any size field, type and chunk count.
 Bytes RawFrame(int32_t size, uint16_t type, int16_t chunks, const Bytes &body);
 
+// A sound chunk at the frame level: its size field the sample count, then
+// FLI_SOUND_TYPE, the sound header (0, rate, 1, 10, 0) and the samples.
+Bytes SoundChunk(uint16_t rate, const Bytes &samples);
+// The same with any size field.
+Bytes RawSoundChunk(uint32_t size, uint16_t rate, const Bytes &samples);
+// n samples that differ from chunk to chunk: seed picks the pattern.
+Bytes Samples(size_t n, uint8_t seed);
+
 struct Header {
   uint16_t type = kFli;
   uint16_t frames = 0;  // frame_count: the frames before the ring frame
