@@ -19,7 +19,8 @@ static_assert(std::endian::native == std::endian::little,
 #define FLC_HI15_TYPE 0xAF43     // a game's 16-bit files, read as 15-bit
 
 // Frame types: a frame header's `type`. The decoder takes every 16-byte
-// header at a frame position as a frame; writers give it FLI_FRAME_TYPE.
+// header at a frame position as a frame (but a sound chunk's, in a file that
+// carries sound: flic/decode/sound.h); writers give it FLI_FRAME_TYPE.
 #define FLI_FRAME_TYPE 0xF1FA
 #define FLC_PREFIX_TYPE 0xF100  // the block some FLC files keep before oframe1
 // A chunk of sound at the frame level, before a frame: u32 samples, the

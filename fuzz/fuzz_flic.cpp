@@ -1,7 +1,7 @@
 // The decoder fed arbitrary bytes: they are written to a file, opened and
 // played twice, with the frames taken from a mapping of the file as flictool
 // takes them and through the DOS reads of the program; the two must leave
-// the same results, and a difference aborts like a crash. flictool check's
+// the same results and sound chunks, and a difference aborts like a crash. flictool check's
 // walk and play of the file run too, through two sizes of window.
 //
 // The playback ends the process only when a frame cannot be read. The input
@@ -19,6 +19,7 @@
 
 #include "check/check.h"
 #include "picture.h"
+#include "flic/decode/sound.h"
 #include "flic/play/playback.h"
 
 namespace {
@@ -37,6 +38,14 @@ bool SameReport(const CheckReport &a, const CheckReport &b) {
     if (x.frame != y.frame || x.offset != y.offset || x.kind != y.kind || x.detail != y.detail) return false;
   }
   return true;
+}
+
+// The sound chunk before the frame last read, the same both ways.
+bool SameSound(Fli_fptr a, Fli_fptr b) {
+  Fli_sound x{}, y{};
+  const bool has = Fli_frame_sound(a, &x);
+  if (has != Fli_frame_sound(b, &y)) return false;
+  return !has || (x.rate == y.rate && x.count == y.count && std::memcmp(x.samples, y.samples, x.count) == 0);
 }
 
 // One memory-backed file for the whole run, opened through its /proc path.
@@ -73,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (PlaybackStep(dos) != changed) std::abort();
     const int16_t seenDos[4] = {Xmin, Ymin, Xmax, Ymax};
     if (std::memcmp(seen, seenDos, sizeof seen) != 0) std::abort();
+    if (!SameSound(p.file, dos.file)) std::abort();
   }
   const uint32_t checkPixels = uint32_t(p.stride) * p.height;
   const size_t block = kPixelOffset + size_t(p.stride) * p.height;

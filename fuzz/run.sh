@@ -3,7 +3,8 @@
 # keeping its corpus in BUILD/fuzz-work/NAME. Fails if one finds a crash, a
 # leak, a timeout or a sanitizer report; the others still run.
 #   flic  the decoder and the check, seeded with the demo animations that the
-#         build writes and, where they are, the shared sample files
+#         build writes, fuzz_flic_seeds's files with sound and, where they
+#         are, the shared sample files
 #   pack  pack's readers and encoder, seeded with fuzz_pack_seeds's own files,
 #         GIFs of the first 3 frames of the demo animations (flictool frames,
 #         pack and gif) and the folder that flictool unpack makes of demo.flc
@@ -31,6 +32,8 @@ seed_flic() {
     need $demo kavrel-demo-files
     cp "$build/$demo" "$work/own-seeds/"
   done
+  need fuzz_flic_seeds fuzz_flic_seeds
+  "$build/fuzz_flic_seeds" "$work/own-seeds"
   seeds=("$work/own-seeds")
   if [ -d "$samples" ]; then
     seeds+=("$samples")

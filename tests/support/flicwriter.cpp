@@ -158,6 +158,22 @@ Bytes Samples(size_t n, uint8_t seed) {
   return b;
 }
 
+Bytes WithSound(const File &f, uint16_t rate, const std::vector<size_t> &counts, size_t trailing) {
+  const Bytes plain = f.Build();
+  Bytes b(plain.begin(), plain.begin() + FLI_HEAD_SIZE);
+  for (size_t i = 0; i < f.frames.size() + trailing; ++i) {
+    Append(b, SoundChunk(rate, Samples(counts[i % counts.size()], static_cast<uint8_t>(i))));
+    if (i < f.frames.size()) Append(b, f.frames[i]);
+  }
+  return b;
+}
+
+Bytes SoundOf(size_t chunks, const std::vector<size_t> &counts) {
+  Bytes b;
+  for (size_t i = 0; i < chunks; ++i) Append(b, Samples(counts[i % counts.size()], static_cast<uint8_t>(i)));
+  return b;
+}
+
 Bytes File::Build() const {
   Bytes frameBytes = Concat(frames);
   int32_t total = static_cast<int32_t>(FLI_HEAD_SIZE + prefix.size() + frameBytes.size());
