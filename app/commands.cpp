@@ -93,6 +93,7 @@ static const COMMANDENTRY commands[] = {
     {IDM_PAUSE, IDM_LASTFRAME, FrameCommand},
     {IDM_CLASSICPACE, IDM_FASTER, PaceCommand},
     {IDM_NEXTFILE, IDM_PREVFILE, ListCommand},
+    {IDM_SOUND, IDM_SOUND, SoundCommand},
 };
 
 LRESULT PROCESSMENUCMD(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -37,6 +37,7 @@
 #define IDM_FASTER 314
 #define IDM_NEXTFILE 321
 #define IDM_PREVFILE 322
+#define IDM_SOUND 331
 
 #define PLAY_TIMER 1  // the playback timer's id
 #define PLAY_PERIOD 1  // its period in ms
@@ -90,6 +91,23 @@ void PlayTitle(HWND hWnd);
 void GoToFirstFrame(HWND hWnd);
 void StepBack(HWND hWnd);
 void GoToLastFrame(HWND hWnd);
+
+// Sound (sound.cpp): a file's sound at its own speed at 1x, the pictures
+// following it. SoundFollow starts it at the frame shown when it is to play
+// (the playback timer then looks at it every few ms), else stops it; while
+// it plays, SoundDue says whether the next picture is due. SoundMark notes
+// where each frame read starts, SoundPeriod gives a chunk's ms (0: no sound).
+#define SOUND_TICK 10
+void SoundLoadSettings();
+UINT SoundPeriod();
+BOOL SoundPlaying();
+void SoundMark();
+void SoundFollow();
+void SoundStop();
+BOOL SoundDue();
+void SoundClose();
+void SoundCommand(HWND hWnd, WORD id);  // IDM_SOUND
+void SoundMenu(HMENU hMenu);
 
 // The keys of the menus: the command of a key pressed in the window (0: none).
 WORD KeyCommand(HWND hWnd, WPARAM key);

@@ -14,6 +14,7 @@ static const KEYENTRY keys[] = {
     {VK_SPACE, 0, IDM_PAUSE},    {VK_RIGHT, 0, IDM_NEXTFRAME}, {VK_LEFT, 0, IDM_PREVFRAME},
     {VK_HOME, 0, IDM_FIRSTFRAME}, {VK_END, 0, IDM_LASTFRAME},  {VK_OEM_4, 0, IDM_SLOWER},
     {VK_OEM_6, 0, IDM_FASTER},   {VK_NEXT, 0, IDM_NEXTFILE},   {VK_PRIOR, 0, IDM_PREVFILE},
+    {'M', 0, IDM_SOUND},
 };
 
 // F11 and Esc do their work with Ctrl held or not.

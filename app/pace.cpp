@@ -5,12 +5,14 @@
 #define LONGEST_PERIOD 65535  // ms: a timer's period is 16-bit
 #define TICK_MS 55            // the system tick the classic pace runs on
 
-// The period the file asks for in ms, or 0 for the classic pace: the delay
-// word of the frame on show when it is set (ms in FLI and FLC), else the
+// The period the file asks for in ms, or 0 for the classic pace: a sound
+// chunk's length in a file with sound, the delay word of the frame on show
+// when it is set (ms in FLI and FLC), else the
 // header's speed. An FLI header gives that in 1/70 s, an FLC header in ms; in
 // 64 bits, so that no speed of the 32-bit field overflows on the way to ms.
 static int64_t FilePeriod() {
   if (PlayControl.wPace != IDM_FILEPACE || fh == NULL) return 0;
+  if (UINT sound = SoundPeriod()) return sound;
   if (uint16_t delay = Fli_frame_delay(&fh->frame_header)) return delay;
   int64_t ms = Fli_speed_ms(fh->file_header.type, fh->file_header.speed);
   return ms > 0 ? ms : 0;
@@ -27,6 +29,7 @@ static UINT Scaled(int64_t ms) {
 // The timer's period for the frame on show: 0 for the 1 ms timer of the
 // system tick, else the file's own period or the tick, scaled, to the ms.
 static UINT Wanted() {
+  if (SoundPlaying()) return SOUND_TICK;
   int64_t period = FilePeriod();
   if (period == 0 && PlayControl.nSpeed == 0) return 0;
   return Scaled(period ? period : TICK_MS);
@@ -37,8 +40,10 @@ static UINT Running = 0;
 
 // The playback timer: 1 ms on the system tick, or the file's own period
 // timed to the millisecond; at another speed than 1x the period of either
-// is scaled and timed to the millisecond.
+// is scaled and timed to the millisecond. While the sound plays, the timer
+// looks every SOUND_TICK ms whether the next picture is due.
 void StartPlayTimer(HWND hWnd) {
+  SoundFollow();
   Running = Wanted();
   if (Running == 0) SetTimer(hWnd, PLAY_TIMER, PLAY_PERIOD, NULL);
   else SetTimerExact(hWnd, PLAY_TIMER, Running, NULL);

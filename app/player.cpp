@@ -90,6 +90,7 @@ int16_t ReadDIB(HWND hWnd) {
     Fli_GotoSecondFrame(fh);
     frame = 1;
   }
+  SoundMark();
   int16_t changed = Fli_read_next_frame(fh, biptr);
   GlobalUnlock(hDIBInfo);
   if (changed < 0) return ReadFailed(hWnd);
@@ -122,6 +123,7 @@ int16_t InitDIB(HWND hWnd) {
 
 void CleanUp(HWND hWnd) {
   if (bDIBLoaded) KillTimer(hWnd, PLAY_TIMER);
+  SoundClose();
   if (fh != NULL) {
     Fli_close(fh);
     fh = NULL;

@@ -11,6 +11,7 @@ static const char szPlay[] = "Play";
 // KAVREL_SPEED=file plays at the file's own speed, any other value at the
 // classic pace, both at 1x; unset, the settings of the last run hold.
 void LoadPlaySettings() {
+  SoundLoadSettings();
   const char *speed = std::getenv("KAVREL_SPEED");
   if (speed != NULL) {
     PlayControl.wPace = std::strcmp(speed, "file") == 0 ? IDM_FILEPACE : IDM_CLASSICPACE;
@@ -35,7 +36,10 @@ static void SavePlaySettings() {
 // next activation.
 static void Pause(HWND hWnd) {
   PlayControl.bPaused = !PlayControl.bPaused;
-  if (PlayControl.bPaused) KillTimer(hWnd, PLAY_TIMER);
+  if (PlayControl.bPaused) {
+    KillTimer(hWnd, PLAY_TIMER);
+    SoundStop();
+  }
   else if (!PlayTimerStopped()) StartPlayTimer(hWnd);
 }
 
@@ -72,6 +76,8 @@ void FrameCommand(HWND hWnd, WORD id) {
       InvalidateRect(hWnd, NULL, FALSE);
       break;
   }
+  // The sound starts again at the picture a seek while playing went to.
+  if (id >= IDM_PREVFRAME && SoundPlaying()) SoundFollow();
   if (bDIBLoaded) PlayTitle(hWnd);
 }
 
@@ -108,4 +114,5 @@ void PlayMenu(HWND hWnd) {
   Grey(hMenu, IDM_FASTER, PlayControl.nSpeed >= FASTEST);
   Grey(hMenu, IDM_NEXTFILE, FileList.nFiles < 2);
   Grey(hMenu, IDM_PREVFILE, FileList.nFiles < 2);
+  SoundMenu(hMenu);
 }

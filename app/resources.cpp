@@ -31,6 +31,7 @@ static const MENUITEMRES playItems[] = {
     {NULL, 0},
     {"Slo&wer\t[", IDM_SLOWER},
     {"F&aster\t]", IDM_FASTER},
+    {"S&ound\tM", IDM_SOUND},
     {NULL, 0},
     {"Next f&ile\tPgDn", IDM_NEXTFILE},
     {"Previous fil&e\tPgUp", IDM_PREVFILE},

@@ -27,6 +27,7 @@ static void Created(HWND hWnd) {
 // in both modes: the client pixels hold colours, not palette indices, so the
 // pixels outside the dirty rectangle would otherwise keep the old colours.
 static void AdvanceFrame(HWND hWnd) {
+  if (SoundPlaying() && !SoundDue()) return;  // the sound before the next picture still plays
   ReadDIB(hWnd);
   FramePlayTimer(hWnd);  // the period of the frame now on show
   if (wOperation == IDM_STRETCH || hPalette == 0) {
@@ -64,6 +65,7 @@ static void Activated(HWND hWnd, WPARAM state, LPARAM lParam) {
     WORD WindowMinimized = HIWORD(lParam);
     if (bDIBLoaded && (WindowMinimized || AboutBoxOpen)) {
       KillTimer(hWnd, PLAY_TIMER);
+      SoundStop();
       TimerStopped = 1;
     }
   } else if (state == WA_ACTIVE || state == WA_CLICKACTIVE) {

@@ -250,6 +250,17 @@ void GetWorkArea(RECT *lpRect);
 BOOL SetWindowFullScreen(HWND hWnd, BOOL bFull);
 BOOL IsWindowFullScreen(HWND hWnd);
 
+// Sound: one stream of unsigned 8-bit mono samples at a time, for the
+// window's program. OpenSound gives FALSE when there is no sound device (the
+// other calls then do nothing); QueueSound plays samples after those queued;
+// FlushSound drops what is not yet heard; SoundPlayed counts the samples
+// heard since the open or the last flush.
+BOOL OpenSound(UINT rate);
+void QueueSound(const BYTE *samples, DWORD count);
+void FlushSound();
+DWORD SoundPlayed();
+void CloseSound();
+
 // Brushes for FillRect: a system colour (COLOR_* + 1), or the stock black one.
 #define BLACK_BRUSH 4
 HGDIOBJ GetStockObject(int16_t fnObject);

@@ -214,6 +214,18 @@ class Backend {
   }
   virtual void RemoveSetting(const std::string &key) { (void)key; }
 
+  // --- sound: one stream of unsigned 8-bit mono samples at a time. OpenSound
+  // starts one at rate samples a second and gives false when there is no
+  // sound device (the defaults have none). QueueSound adds samples after those
+  // queued; FlushSound drops what is queued and not yet heard; SoundPlayed
+  // gives the samples heard since the open or the last flush (0 to what was
+  // queued since then). CloseSound ends the stream.
+  virtual bool OpenSound(unsigned rate) { (void)rate; return false; }
+  virtual void QueueSound(const uint8_t *samples, size_t count) { (void)samples, (void)count; }
+  virtual void FlushSound() {}
+  virtual uint64_t SoundPlayed() { return 0; }
+  virtual void CloseSound() {}
+
   // Every message that reaches a window or dialog procedure, before the call:
   // lets the headless backend count ticks and record messages. Keep it cheap.
   virtual void MessageSeen(HWND, UINT, WPARAM, LPARAM) {}

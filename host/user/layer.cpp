@@ -106,6 +106,7 @@ void ResetLayer(std::unique_ptr<Backend> backend, const RESMODULE *resources) {
   l.keyModifiers = 0;
   l.quit = l.terminating = false;
   l.quitCode = 0;
+  l.soundOpen = false;
   l.active = 0;
   l.hwnds = HandlePool(0x100, 0xFFFF);
   l.hmenus = HandlePool(0x10, 0xFFFF);

@@ -88,6 +88,7 @@ struct Layer {
   std::map<int, Event> completed;  // modal completions not yet taken
   std::map<HANDLE, std::vector<std::string>> drops;  // HDROPs until DragFinish
   HandlePool hdrops{1, 0xFFFF};
+  bool soundOpen = false;  // the backend has a sound stream open
 };
 
 // The layer's one state, made on first use with an idle backend.

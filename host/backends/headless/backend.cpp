@@ -12,7 +12,8 @@
 namespace host::headless {
 
 HeadlessBackend::HeadlessBackend(Script script, Options options, Run *run)
-    : script_(std::move(script)), options_(options), run_(run) {
+    : script_(std::move(script)), options_(options), run_(run), sound_(&run->sound) {
+  run_->sound.device = options_.soundDevice;
   SetDebugObserver([this](const char *s) { run_->debugOutput.emplace_back(s); });
   run_->settings = options_.settings;
 }
@@ -157,10 +158,12 @@ void HeadlessBackend::Snapshot() {
   for (const LiveTimer &t : LiveTimers()) run_->timersAlive.push_back({t.hwnd, t.id, t.elapse});
 }
 
-Live HeadlessBackend::MakeLive() const {
+Live HeadlessBackend::MakeLive() {
   static const WindowView none;
   auto it = views_.find(main_);
-  Live live{it == views_.end() ? none : it->second, run_->ticks, now_, {}};
+  sound_.Advance(now_);
+  Live live{it == views_.end() ? none : it->second, run_->ticks, now_, {},
+            run_->sound.played.size()};
   for (const LiveTimer &t : LiveTimers()) live.timersAlive.push_back({t.hwnd, t.id, t.elapse});
   return live;
 }
@@ -256,6 +259,7 @@ void HeadlessBackend::MessageSeen(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
 }
 
 void HeadlessBackend::RunEnded(int exitCode) {
+  sound_.Advance(now_);
   Snapshot();
   run_->exitCode = exitCode;
   run_->virtualMs = now_;

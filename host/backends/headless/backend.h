@@ -4,6 +4,7 @@
 #include <map>
 
 #include "headless.h"
+#include "sound.h"
 
 namespace host::headless {
 
@@ -48,6 +49,14 @@ class HeadlessBackend : public Backend {
   }
   void RemoveSetting(const std::string &key) override { run_->settings.erase(key); }
 
+  bool OpenSound(unsigned rate) override { return sound_.Open(rate, now_); }
+  void QueueSound(const uint8_t *samples, size_t count) override {
+    sound_.Queue(samples, count, now_);
+  }
+  void FlushSound() override { sound_.Flush(now_); }
+  uint64_t SoundPlayed() override { return sound_.Played(now_); }
+  void CloseSound() override { sound_.Close(now_); }
+
   void MessageSeen(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
   void RunEnded(int exitCode) override;
 
@@ -65,7 +74,7 @@ class HeadlessBackend : public Backend {
   bool ToEvent(const Script::Step &s, Event *ev);
   bool Finish(Event *ev);  // the run is to end: close or terminate
   void Snapshot();
-  Live MakeLive() const;
+  Live MakeLive();
 
   Script script_;
   Options options_;
@@ -78,6 +87,7 @@ class HeadlessBackend : public Backend {
   std::map<HWND, WindowView> views_;
   std::vector<Modal> modals_;
   bool snapshotTaken_ = false;
+  SoundDevice sound_;
   int finishing_ = 0;  // waits since the end of the run was asked for
 };
 

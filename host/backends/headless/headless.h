@@ -63,6 +63,15 @@ struct WindowView {
   uint32_t Pixel(int px, int py) const { return pixels[size_t(py) * clientWidth + px]; }
 };
 
+// The sound a run played: what the headless device heard, sample by sample.
+struct SoundRecord {
+  bool device = true;  // a sound device is there (Options::soundDevice)
+  unsigned rate = 0;   // of the last stream opened (0: none was)
+  unsigned opens = 0, flushes = 0;
+  uint64_t dropped = 0;          // samples queued and flushed before they were heard
+  std::vector<uint8_t> played;   // every sample heard, in order
+};
+
 // Everything observed in a run. Main-window fields describe the first
 // top-level window the program created, as it was when the run stopped
 // (after a close: as it was just before the window went away).
@@ -86,6 +95,7 @@ struct Run {
   // The settings ("Section/Key" -> value) as the run left them: those of
   // Options::settings and what the program wrote.
   std::map<std::string, std::string> settings;
+  SoundRecord sound;
 
   uint32_t Pixel(int x, int y) const { return main.Pixel(x, y); }
   // Messages of one number seen by hwnd (0: by any window).
@@ -100,6 +110,7 @@ struct Live {
   unsigned ticks;
   Millis now;
   std::vector<TimerInfo> timersAlive;
+  uint64_t soundHeard;  // samples the sound device has played so far
 };
 
 class Script {
@@ -188,6 +199,7 @@ struct Options {
   // The settings the run starts with, as a previous run left them
   // (Run::settings); none by default, so no run sees the user's.
   std::map<std::string, std::string> settings;
+  bool soundDevice = true;  // false: OpenSound finds no device
 };
 
 // The headless backend's stand-in for a font: each character a cell of
