@@ -12,6 +12,7 @@ build_packages=(
   make cmake g++ pkg-config
   libpng-dev zlib1g-dev nlohmann-json3-dev libgif-dev libwebp-dev libimagequant-dev nettle-dev
   qt6-base-dev libxcb1-dev libxcb-shm0-dev
+  libpulse-dev  # the window's sound, through PulseAudio's simple API
   shared-mime-info desktop-file-utils
 )
 # The tests, the sanitizer builds, the fuzzer and the benchmarks.
@@ -20,6 +21,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps openbox libglib2.0-bin strace libfuse3-dev fuse3
   emscripten chromium
+  pulseaudio pulseaudio-utils  # a private sound server with a null sink, and parec to record it
 )
 
 LOCK_TIMEOUT=600

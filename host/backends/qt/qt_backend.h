@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "host/backends/backend.h"
+#include "pulse_sound.h"
 #include "top_window.h"
 
 class QApplication;
@@ -59,6 +60,13 @@ class QtBackend : public Backend {
   void WriteSetting(const std::string &key, const std::string &value) override;
   void RemoveSetting(const std::string &key) override;
 
+  // Through PulseAudio (pulse_sound.h).
+  bool OpenSound(unsigned rate) override { return sound_.Open(rate); }
+  void QueueSound(const uint8_t *samples, size_t count) override { sound_.Queue(samples, count); }
+  void FlushSound() override { sound_.Flush(); }
+  uint64_t SoundPlayed() override { return sound_.Played(); }
+  void CloseSound() override { sound_.Close(); }
+
   // For tests: the Qt window of a layer window, the open modal widgets.
   TopWindow *Window(HWND hwnd) const;
   QWidget *Modal(int request) const;
@@ -75,6 +83,7 @@ class QtBackend : public Backend {
   EventSink sink_;
   QEventLoop *waiting_ = nullptr;  // the loop WaitEvent sleeps in
   QMetaObject::Connection connections_[2];  // to the application, ended with us
+  PulseSound sound_;
 };
 
 }  // namespace host::qt
