@@ -21,7 +21,7 @@ const files = ['fli320.fli', 'flc640.flc'];
 const ROUNDS = 5;
 
 const gz = (f) => gzipSync(readFileSync(join(web, f)), { level: 9 }).length;
-const parts = ['kavrel.wasm', 'kavrel-decoder.js', 'kavrel-player.js'];
+const parts = ['kavrel.wasm', 'kavrel-decoder.js', 'kavrel-player.js', 'kavrel-sound.js'];
 const sizes = parts.map(gz);
 console.log(`size: ${parts.map((p, i) => `${p} ${sizes[i]}`).join(', ')}; ` +
   `together ${sizes.reduce((a, b) => a + b)} bytes gzip -9 (goal 40960)`);

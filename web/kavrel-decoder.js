@@ -53,6 +53,9 @@ export class Animation {
     // The size with the pixels in the shape of the file's display (the
     // desktop's Correct aspect): an FLC's aspect fields, else 5:6 for 320 x 200.
     [this.shownWidth, this.shownHeight] = new Int32Array(api.memory.buffer, api.kv_shown_size(this.handle), 2);
+    // The sound's rate (0: the file carries none) and a chunk's period in ms.
+    this.soundRate = api.kv_sound_rate(this.handle);
+    this.soundPeriodMs = api.kv_sound_period_ms(this.handle);
   }
 
   string(ptr) {
@@ -70,6 +73,14 @@ export class Animation {
 
   // The frame on show's own period in ms, from its frame header (0: none).
   get delayMs() { return this.api.kv_delay_ms(this.handle); }
+
+  // The sound chunk before the frame read last: unsigned 8-bit samples, a
+  // copy; empty when none stood there.
+  get sound() {
+    const n = this.api.kv_sound_count(this.handle);
+    if (n === 0) return new Uint8Array(0);
+    return new Uint8Array(this.api.memory.buffer, this.api.kv_sound_samples(this.handle), n).slice();
+  }
 
   // Back to the state after open: the next next() reads frame 1.
   first() { this.api.kv_first(this.handle); }

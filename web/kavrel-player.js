@@ -2,7 +2,10 @@
 // decoded by kavrel.wasm. Attributes: speed (file | classic), autoplay, loop,
 // scale (fit | 1 | 2 | 3), aspect (square | correct). Events: load, frame,
 // error. Methods: play(), pause(), step(n), seek(frame), open(bytes or Blob).
+// A file that carries sound plays it at the file's speed (see kavrel-sound.js);
+// the `muted` property and the bar's sound button (M) turn it off.
 import { Animation } from './kavrel-decoder.js';
+import { SoundOut } from './kavrel-sound.js';
 
 const CLASSIC_MS = 55;  // the classic system tick: about 18 frames a second
 const LONGEST_MS = 65535;
@@ -27,6 +30,7 @@ const BAR = `
 <button part="back" data-do="back" title="Step back (Left)">&#x25C0;&#xFE0E;|</button>
 <button part="play" data-do="play" title="Play / pause (Space)">&#x25B6;&#xFE0E;</button>
 <button part="forward" data-do="forward" title="Step forward (Right)">|&#x25B6;&#xFE0E;</button>
+<button part="sound" data-do="sound" title="Sound (M)" hidden>&#x1F50A;</button>
 <select part="speed" title="Speed"><option value="file">file speed</option><option value="classic">classic</option></select>
 <button part="fullscreen" data-do="fullscreen" title="Fullscreen (F)">&#x21F1;</button>
 <span class="pos" part="position"></span>`;
@@ -46,6 +50,10 @@ export class KavrelPlayer extends HTMLElement {
     this.position = root.querySelector('.pos');
     this.playButton = root.querySelector('[data-do="play"]');
     this.speedSelect = root.querySelector('select');
+    this.soundButton = root.querySelector('[data-do="sound"]');
+    this.sound = new SoundOut(() => { if (this.running) this.play(); });
+    this.quiet = false;  // muted
+    this.sounding = false;  // the timer follows the sound scheduled
     this.anim = null;
     this.timer = 0;
     this.running = false;  // between play() and pause(), or the end without loop
@@ -72,12 +80,14 @@ export class KavrelPlayer extends HTMLElement {
   connectedCallback() {
     if (!this.hasAttribute('tabindex')) this.tabIndex = 0;
     this.speedSelect.value = this.speedMode();
+    this.sound.attach();
     document.addEventListener('fullscreenchange', this.relayout);
     window.addEventListener('resize', this.relayout);
   }
 
   disconnectedCallback() {
     this.pause();
+    this.sound.close();
     document.removeEventListener('fullscreenchange', this.relayout);
     window.removeEventListener('resize', this.relayout);
   }
@@ -94,12 +104,13 @@ export class KavrelPlayer extends HTMLElement {
   speedMode() { return this.getAttribute('speed') === 'classic' ? 'classic' : 'file'; }
 
   // Milliseconds the frame on show lasts: its own delay when its frame
-  // header gives one, else the header's speed as the decoder gives it, or
+  // header gives one, else the header's speed (in a file with sound: a
+  // chunk's length) as the decoder gives it, or
   // the classic tick when asked for or when the file gives none.
   period() {
     const a = this.anim;
     if (!a || this.speedMode() === 'classic') return CLASSIC_MS;
-    const ms = a.delayMs || a.speedMs;
+    const ms = a.soundPeriodMs || a.delayMs || a.speedMs;
     return ms <= 0 ? CLASSIC_MS : Math.min(ms, LONGEST_MS);
   }
 
@@ -141,6 +152,7 @@ export class KavrelPlayer extends HTMLElement {
     this.image = w && h ? this.ctx.createImageData(w, h) : null;
     this.rgba = this.image ? new Uint32Array(this.image.data.buffer) : null;
     this.lut = new Uint32Array(256);
+    this.soundButton.hidden = !anim.soundRate;
     this.sizePosition(anim.pictures);
     this.layout();
     // The size it is shown at now; the observer follows later changes, and
@@ -169,12 +181,20 @@ export class KavrelPlayer extends HTMLElement {
     this.dispatchEvent(new CustomEvent('error', { detail: { reason } }));
   }
 
+  // With sound, from the sound of the frame on show.
   play() {
     if (!this.anim) return;
     clearTimeout(this.timer);
     this.running = true;
-    this.due = performance.now() + this.period();
-    this.timer = setTimeout(() => this.tick(), this.period());
+    this.sound.stop();
+    const a = this.anim;
+    this.sounding = a.soundRate > 0 && this.speedMode() === 'file' && !this.quiet && this.sound.ready;
+    if (this.sounding) {
+      this.timer = setTimeout(() => this.tick(), this.sound.queue(a.sound, a.soundRate, a.soundPeriodMs));
+    } else {
+      this.due = performance.now() + this.period();
+      this.timer = setTimeout(() => this.tick(), this.period());
+    }
     this.showPosition();
   }
 
@@ -182,6 +202,7 @@ export class KavrelPlayer extends HTMLElement {
     clearTimeout(this.timer);
     this.timer = 0;
     this.running = false;
+    this.sound.stop();
     if (this.anim) this.showPosition();
   }
 
@@ -195,6 +216,8 @@ export class KavrelPlayer extends HTMLElement {
     const a = this.anim;
     if (!this.hasAttribute('loop') && a.picture === a.pictures) {
       this.pause();
+    } else if (this.running && this.timer === 0 && this.sounding) {
+      this.timer = setTimeout(() => this.tick(), this.sound.queue(a.sound, a.soundRate, a.soundPeriodMs));
     } else if (this.running && this.timer === 0) {  // unless a frame listener paused or played anew
       this.due = Math.max(this.due + this.period(), start);
       this.timer = setTimeout(() => this.tick(), this.due - start);
@@ -295,6 +318,8 @@ export class KavrelPlayer extends HTMLElement {
     }
     const glyph = this.running ? '\u275A\u275A' : '\u25B6\uFE0E';
     if (this.playButton.textContent !== glyph) this.playButton.textContent = glyph;
+    const speaker = this.quiet ? '\u{1F507}' : '\u{1F50A}';
+    if (this.soundButton.textContent !== speaker) this.soundButton.textContent = speaker;
   }
 
   // The canvas at `w` x `h` device pixels, with the maps from its columns
@@ -405,7 +430,18 @@ export class KavrelPlayer extends HTMLElement {
     else if (what === 'forward') this.step(1);
     else if (what === 'first') this.seek(1);
     else if (what === 'fullscreen') this.toggleFullscreen();
+    else if (what === 'sound') this.toggleSound();
   }
+
+  // Muted or not; playback goes on from the frame on show.
+  get muted() { return this.quiet; }
+  set muted(on) {
+    this.quiet = Boolean(on);
+    if (this.running) this.play();
+    else if (this.anim) this.showPosition();
+  }
+
+  toggleSound() { this.muted = !this.quiet; }
 
   toggleFullscreen() {
     if (document.fullscreenElement === this) document.exitFullscreen().catch(() => {});
@@ -422,6 +458,8 @@ export class KavrelPlayer extends HTMLElement {
       End: () => this.seek(this.frames),
       f: () => this.toggleFullscreen(),
       F: () => this.toggleFullscreen(),
+      m: () => this.toggleSound(),
+      M: () => this.toggleSound(),
     };
     if (!keys[e.key]) return;
     e.preventDefault();

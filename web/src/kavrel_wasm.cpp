@@ -9,6 +9,7 @@
 #include <new>
 
 #include "flic/decode/aspect.h"
+#include "flic/decode/sound.h"
 #include "flic/play/playback.h"
 
 // Marks a function the page calls: the linker exports it from kavrel.wasm
@@ -135,6 +136,31 @@ KV_EXPORT(kv_pixels) const BYTE *kv_pixels(KvAnim *a) { return a->p.block + kPix
 // Back to where the open left it: colour table and pixels cleared, the file
 // at its first frame; the next kv_next reads frame 1.
 KV_EXPORT(kv_first) void kv_first(KvAnim *a) { PlaybackFirst(a->p); }
+
+// The file's sound: its rate (0: no sound), a chunk's period in exact ms,
+// and the chunk that stood before the frame read last (0 samples: none), its
+// unsigned 8-bit samples valid until the next read.
+KV_EXPORT(kv_sound_rate) int32_t kv_sound_rate(KvAnim *a) {
+  Fli_sound first;
+  return Fli_has_sound(a->p.file, &first) ? first.rate : 0;
+}
+
+KV_EXPORT(kv_sound_period_ms) double kv_sound_period_ms(KvAnim *a) {
+  Fli_sound first;
+  if (!Fli_has_sound(a->p.file, &first)) return 0;
+  Fli_ms ms = Fli_sound_period(first);
+  return static_cast<double>(ms.num) / static_cast<double>(ms.den);
+}
+
+KV_EXPORT(kv_sound_count) int32_t kv_sound_count(KvAnim *a) {
+  Fli_sound s;
+  return Fli_frame_sound(a->p.file, &s) ? static_cast<int32_t>(s.count) : 0;
+}
+
+KV_EXPORT(kv_sound_samples) const BYTE *kv_sound_samples(KvAnim *a) {
+  Fli_sound s;
+  return Fli_frame_sound(a->p.file, &s) ? s.samples : nullptr;
+}
 
 KV_EXPORT(kv_close) void kv_close(KvAnim *a) {
   PlaybackClose(a->p);

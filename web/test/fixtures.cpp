@@ -1,6 +1,6 @@
 // Writes the node test's fixtures into DIR: small files that reach each chunk
 // decoder, odd widths, an FLC prefix, a cut file, empty and zero-count frames,
-// an FLC whose header gives wide pixels
+// an FLC whose header gives wide pixels, an FLI with a sound chunk before each frame
 // (DIR/play/, played by both decoders), and files the page must refuse
 // (DIR/refuse/, NAME.reason holding a word the reason must contain).
 #include <cstdio>
@@ -95,6 +95,7 @@ int main(int argc, char **argv) {
   bool ok = Write(play + "odd.fli", odd.Build()) && Write(play + "prefixed.flc", prefixed.Build()) &&
             Write(play + "chunks.flc", chunks.Build()) && Write(play + "zero.fli", zero.Build()) &&
             Write(play + "cut.flc", cut) && Write(play + "wide-pixels.flc", wide) &&
+            Write(play + "sound.fli", WithSound(Encoded(kFli, 16, 8, 6), 22050, {2205})) &&
             Refused(refuse + "wide.flc", HeaderOnly(kFlc, 40000, 2), "large") &&
             Refused(refuse + "area.fli", HeaderOnly(kFli, 8192, 8192), "large") &&
             Refused(refuse + "text.flc", Bytes(200, 'x'), "FLC") && Refused(refuse + "empty.fli", {}, "FLC");
