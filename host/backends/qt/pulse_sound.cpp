@@ -9,10 +9,10 @@ namespace host::qt {
 // of a second is in it, so that a short stream plays too.
 bool PulseSound::Open(unsigned rate) {
   Close();
-  pa_sample_spec spec;
-  spec.format = PA_SAMPLE_U8;
-  spec.channels = 1;
-  spec.rate = rate;
+  pa_sample_spec format;
+  format.format = PA_SAMPLE_U8;
+  format.channels = 1;
+  format.rate = rate;
   pa_buffer_attr attr;
   attr.maxlength = uint32_t(-1);
   attr.tlength = rate / 2;
@@ -20,7 +20,7 @@ bool PulseSound::Open(unsigned rate) {
   attr.minreq = uint32_t(-1);
   attr.fragsize = uint32_t(-1);
   int error = 0;
-  stream_ = pa_simple_new(nullptr, "Kavrel", PA_STREAM_PLAYBACK, nullptr, "animation sound", &spec,
+  stream_ = pa_simple_new(nullptr, "Kavrel", PA_STREAM_PLAYBACK, nullptr, "animation sound", &format,
                           nullptr, &attr, &error);
   if (stream_ == nullptr) return false;
   rate_ = rate;
