@@ -105,6 +105,7 @@ static BOOL ReadAhead(const Fli_sound *first) {
   return TRUE;
 }
 
+// Keeps SOUND_AHEAD_MS of sound queued past what has been heard.
 static void Feed() {
   Fli_sound first;
   if (!FileSound(&first)) return;

@@ -104,13 +104,14 @@ Options FilePace(const char *sound = "on") {
 }
 
 // Over 5 s the heard samples are the file's in playing order, the loop
-// included; each picture is on show while its sound is heard (up to the
+// included, without a gap (also behind a chunk longer than what is kept
+// queued ahead); each picture is on show while its sound is heard (up to the
 // timer's look late), and the pictures come at rate / samples a chunk.
 TEST(Sound, PicturesFollowTheSoundHeard) {
   const struct {
     uint16_t type;
     std::vector<size_t> counts;
-  } cases[] = {{flicw::kFli, {2205}}, {flicw::kFlc, {1470}}, {flicw::kFlc, {1001, 1939}}};
+  } cases[] = {{flicw::kFli, {2205}}, {flicw::kFlc, {1470}}, {flicw::kFlc, {1001, 1939}}, {flicw::kFli, {2205, 13000}}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.counts[0]);
     EXPECT_EQ(0, InChild([&] {
@@ -126,10 +127,12 @@ TEST(Sound, PicturesFollowTheSoundHeard) {
         int before = NthRead(ReadAt(c.counts, 0, l.heard < late ? 0 : l.heard - late)).picture;
         ASSERT_TRUE(l.picture == now || l.picture == before) << l.heard << " heard, picture " << l.picture;
       }
-      double mean = 0;
-      for (size_t n : c.counts) mean += double(n) / double(c.counts.size());
-      EXPECT_NEAR(Changes(looks), 5 * kRate / mean, 0.02 * 5 * kRate / mean);
+      if (c.counts.size() == 1) {  // pictures a second: rate / samples a chunk
+        double perSecond = double(kRate) / double(c.counts[0]);
+        EXPECT_NEAR(Changes(looks), 5 * perSecond, 0.02 * 5 * perSecond);
+      }
       EXPECT_EQ(r.sound.rate, kRate);
+      EXPECT_EQ(r.sound.underruns, 0u);
       ASSERT_GE(r.sound.played.size(), 5u * kRate - late);
       EXPECT_EQ(r.sound.played, Heard(c.counts, 0, r.sound.played.size()));
     }));

@@ -69,6 +69,7 @@ struct SoundRecord {
   unsigned rate = 0;   // of the last stream opened (0: none was)
   unsigned opens = 0, flushes = 0;
   uint64_t dropped = 0;          // samples queued and flushed before they were heard
+  unsigned underruns = 0;        // times the queue ran dry and more came after a gap
   std::vector<uint8_t> played;   // every sample heard, in order
 };
 

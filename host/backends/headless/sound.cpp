@@ -19,11 +19,14 @@ void SoundDevice::Advance(Millis now) {
   queue_.erase(queue_.begin(), queue_.begin() + long(n));
   sinceStart_ += n;
   played_ += n;
+  if (queue_.empty()) dry_ = true;
 }
 
 // A queue that ran dry starts again from now: the gap is silence.
 void SoundDevice::Queue(const uint8_t *samples, size_t count, Millis now) {
   Advance(now);
+  if (dry_ && count > 0) record_->underruns++;
+  dry_ = false;
   if (queue_.empty()) start_ = now, sinceStart_ = 0;
   queue_.insert(queue_.end(), samples, samples + count);
 }
@@ -34,6 +37,7 @@ void SoundDevice::Flush(Millis now) {
   record_->dropped += queue_.size();
   queue_.clear();
   played_ = 0;
+  dry_ = false;
 }
 
 uint64_t SoundDevice::Played(Millis now) {

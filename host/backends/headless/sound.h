@@ -27,6 +27,7 @@ class SoundDevice {
   Millis start_ = 0;       // when the queue last began to play after running dry
   uint64_t sinceStart_ = 0;  // samples heard since start_
   uint64_t played_ = 0;      // samples heard since the open or the last flush
+  bool dry_ = false;         // the queue ran dry while playing
 };
 
 }  // namespace host::headless
