@@ -348,7 +348,7 @@ test('the bar keeps its width and its places from frame 1 to the last', async ()
 });
 
 test('the site folder holds the site alone', () => {
-  const site = ['demo.flc', 'demo.fli', 'index.html', 'kavrel-decoder.js', 'kavrel-player.js', 'kavrel.wasm'];
+  const site = ['demo.flc', 'demo.fli', 'index.html', 'kavrel-decoder.js', 'kavrel-player.js', 'kavrel-sound.js', 'kavrel.wasm'];
   assert.deepEqual(readdirSync(web).sort(), site);
 });
 
