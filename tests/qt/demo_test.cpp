@@ -95,9 +95,15 @@ TEST(Demo, FilesHoldTheChunksTheyAreMeantToShow) {
       EXPECT_TRUE(seen.lineSkip);
       EXPECT_TRUE(seen.lastPixel);
     }
-    // Colours change during playback, not only in the first frame.
-    std::set<std::vector<uint8_t>> palettes;
-    for (const IndexedFrame &f : a.shown) palettes.insert({f.rgb.begin(), f.rgb.end()});
+    // Colours change during playback, not only in the first frame. Palettes
+    // are told apart by an FNV-1a hash: a set of the vectors themselves
+    // trips a false -Wstringop-overread in GCC 12's memcmp.
+    std::set<uint64_t> palettes;
+    for (const IndexedFrame &f : a.shown) {
+      uint64_t h = 14695981039346656037ull;
+      for (uint8_t v : f.rgb) h = (h ^ v) * 1099511628211ull;
+      palettes.insert(h);
+    }
     EXPECT_GT(palettes.size(), 10u);
   }
 }
