@@ -17,15 +17,16 @@ static int32_t Pictures() {
 static int32_t Picture() { return frame > Pictures() ? 1 : frame; }
 
 // The file's name is kept from the load (a cancelled Open empties
-// achFileName). "Kavrel [name]", then the place in a list of files, the frame while paused
-// and the speed when not 1x: "Kavrel [a.fli] (2 of 3) - frame 3 of 6,
-// paused - 1/2x". The menu follows.
+// achFileName). "Kavrel [name]", then the place in a list of files and what
+// the list passed over, the frame while paused and the speed when not 1x:
+// "Kavrel [a.fli] (2 of 3) - frame 3 of 6, paused - 1/2x". The menu follows.
 void PlayTitle(HWND hWnd) {
   char title[256];
   if (achFileName[0] != '\0') std::strcpy(PlayControl.achPlaying, achFileName);
   int n = wsprintf(title, "Kavrel [%s]", BaseName(PlayControl.achPlaying));
   if (FileList.bShown && FileList.nFiles > 1)
     n += wsprintf(title + n, " (%ld of %ld)", FileList.iFile + 1, FileList.nFiles);
+  n += SkippedTitle(title + n, (int)sizeof title - 48 - n);  // room for what follows
   if (PlayControl.bPaused)
     n += wsprintf(title + n, " - frame %ld of %ld, paused", Picture(), Pictures());
   if (PlayControl.nSpeed > 0) wsprintf(title + n, " - %dx", 1 << PlayControl.nSpeed);

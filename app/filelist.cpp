@@ -1,7 +1,7 @@
-// The list of files that PgDn and PgUp walk: the command line's words when
-// each names a file, the files dropped together, or else the animations in
-// the folder of the file opened, in name order. A file of the list that
-// fails to open is said once and leaves the list.
+// The list of files that PgDn and PgUp walk: the command line's words, the
+// files dropped together (a folder among them standing for its animations),
+// or else the animations in the folder of the file opened, in name order. A
+// file of the list that cannot play is said once and leaves the list.
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +12,7 @@
 FILELIST FileList = {NULL, 0, 0, 0, 0};
 
 void ClearList() {
+  ForgetSkipped();
   for (int32_t i = 0; i < FileList.nFiles; i++) std::free(FileList.ppNames[i]);
   FileList.nFiles = 0;
   FileList.iFile = 0;
@@ -76,39 +77,68 @@ static BOOL IsAnimationName(LPCSTR name) {
   return std::strcmp(ext, "fli") == 0 || std::strcmp(ext, "flc") == 0;
 }
 
-void FolderList(LPCSTR name) {
-  ClearList();
-  LPCSTR base = BaseName(name);
-  size_t dir = (size_t)(base - name);  // the folder with its '/', or nothing
+static void SortFrom(int32_t first) {
+  if (FileList.nFiles - first > 1)
+    std::qsort(FileList.ppNames + first, (size_t)(FileList.nFiles - first), sizeof *FileList.ppNames,
+               NameOrder);
+}
+
+// Adds the animations of the folder dir (a path ending in '/', or "" for the
+// current folder) in name order after the names listed; whether one of them
+// is named base.
+static BOOL AddAnimationsOf(LPCSTR dir, LPCSTR base) {
+  size_t n = std::strlen(dir);
+  int32_t first = FileList.nFiles;
   char path[FILE_NAME_SIZE];
   DOSFIND find;
-  char folder[FILE_NAME_SIZE];
-  std::memcpy(folder, name, dir);
-  folder[dir] = '\0';
   BOOL listed = FALSE;
-  for (uint16_t e = DosFindFirst(dir ? folder : ".", &find); e == 0; e = DosFindNext(&find)) {
-    if (!IsAnimationName(find.name) || dir + std::strlen(find.name) >= sizeof path) continue;
-    std::memcpy(path, name, dir);
-    std::strcpy(path + dir, find.name);
+  for (uint16_t e = DosFindFirst(n ? dir : ".", &find); e == 0; e = DosFindNext(&find)) {
+    if (!IsAnimationName(find.name) || n + std::strlen(find.name) >= sizeof path) continue;
+    std::memcpy(path, dir, n);
+    std::strcpy(path + n, find.name);
     if (std::strcmp(find.name, base) == 0) listed = TRUE;
     AddToList(path);
   }
   DosFindClose(&find);
-  if (!listed) AddToList(name);
-  if (FileList.nFiles > 1)
-    std::qsort(FileList.ppNames, (size_t)FileList.nFiles, sizeof *FileList.ppNames, NameOrder);
+  SortFrom(first);
+  return listed;
+}
+
+void FolderList(LPCSTR name) {
+  ClearList();
+  LPCSTR base = BaseName(name);
+  size_t dir = (size_t)(base - name);  // the folder with its '/', or nothing
+  char folder[FILE_NAME_SIZE];
+  std::memcpy(folder, name, dir);
+  folder[dir] = '\0';
+  if (!AddAnimationsOf(folder, base)) {
+    AddToList(name);
+    SortFrom(0);
+  }
   for (int32_t i = 0; i < FileList.nFiles; i++)
     if (std::strcmp(FileList.ppNames[i], name) == 0) FileList.iFile = i;
 }
 
+void AddFolder(LPCSTR name) {
+  char folder[FILE_NAME_SIZE];
+  size_t n = std::strlen(name);
+  if (n + 2 > sizeof folder) return;
+  std::memcpy(folder, name, n);
+  if (n == 0 || name[n - 1] != '/') folder[n++] = '/';
+  folder[n] = '\0';
+  AddAnimationsOf(folder, "");
+}
+
 // Plays the first file from entry i on, in the direction step, that opens;
-// those that fail are said and leave the list.
+// those that cannot play are noted (see NoteSkipped) and leave the list.
 static BOOL PlayFromList(HWND hWnd, int32_t i, int32_t step) {
   while (FileList.nFiles > 0) {
     i = ((i % FileList.nFiles) + FileList.nFiles) % FileList.nFiles;
     int32_t was = FileList.iFile;
     FileList.iFile = i;  // the title counts from it
-    if (OpenFile(hWnd, FileList.ppNames[i])) return TRUE;
+    LPCSTR problem = OpenProblem(FileList.ppNames[i]);
+    if (problem != NULL) NoteSkipped(FileList.ppNames[i], problem);
+    else if (OpenFile(hWnd, FileList.ppNames[i])) return TRUE;
     FileList.iFile = was;
     RemoveFromList(i);
     if (step < 0) i--;
@@ -117,16 +147,21 @@ static BOOL PlayFromList(HWND hWnd, int32_t i, int32_t step) {
   return FALSE;
 }
 
-// A folder's list shows in the title once it is walked.
+// A folder's list shows in the title once it is walked. What the walk passed
+// over shows in the title until the next move; with nothing left to play, in
+// a message.
 static void MoveInList(HWND hWnd, int32_t step) {
   if (FileList.nFiles < 2) return;
   FileList.bShown = 1;
-  PlayFromList(hWnd, FileList.iFile + step, step);
+  ForgetSkipped();
+  if (!PlayFromList(hWnd, FileList.iFile + step, step)) SaySkipped(hWnd);
 }
 
 BOOL PlayGivenList(HWND hWnd) {
   FileList.bShown = 1;
-  return PlayFromList(hWnd, 0, 1);
+  if (PlayFromList(hWnd, 0, 1)) return TRUE;
+  SaySkipped(hWnd);
+  return FALSE;
 }
 
 void ListCommand(HWND hWnd, WORD id) { MoveInList(hWnd, id == IDM_NEXTFILE ? 1 : -1); }

@@ -42,6 +42,7 @@ BOOL OpenFile(HWND hWnd, LPCSTR name) {
 // An Open of the dialog, of the File menu's list or of a drop: the file
 // joins the files opened last.
 BOOL OpenChosen(HWND hWnd, LPCSTR name) {
+  ForgetSkipped();
   if (!OpenFile(hWnd, name)) return FALSE;
   RememberFile(hWnd, achFileName);
   return TRUE;

@@ -144,7 +144,19 @@ void ClearList();
 void AddToList(LPCSTR name);
 BOOL PlayGivenList(HWND hWnd);
 void FolderList(LPCSTR name);
+void AddFolder(LPCSTR name);  // the folder's animations, in name order
 void ListCommand(HWND hWnd, WORD id);  // IDM_NEXTFILE, IDM_PREVFILE
+// Names given together: a folder adds its animations, a name that cannot play
+// is noted as skipped. The first name skipped and the count of the others go
+// into the title (at most room - 1 characters; the length is returned) or,
+// when nothing plays, into one message; ClearList and a move in the list
+// forget them.
+BOOL IsFolder(LPCSTR name);
+void AddGiven(LPCSTR name);
+void NoteSkipped(LPCSTR name, LPCSTR reason);
+void ForgetSkipped();
+int SkippedTitle(LPSTR title, int room);
+void SaySkipped(HWND hWnd);
 
 // Painting
 extern WORD wOperation;

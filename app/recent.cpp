@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/kavrel.h"
+#include "host/base/dos.h"
 
 static char achRecent[RECENT_FILES][FILE_NAME_SIZE];
 static const char szRecent[] = "Recent";
@@ -34,8 +35,12 @@ void LoadRecentFiles() {
   }
 }
 
-// The file goes first; the one it was, or the oldest, drops out.
-void RememberFile(HWND hWnd, LPCSTR name) {
+// The file goes first, by its absolute name so that it opens from any folder
+// and is there once whatever name opened it (a name whose absolute form does
+// not fit stays as given); the one it was, or the oldest, drops out.
+void RememberFile(HWND hWnd, LPCSTR given) {
+  char name[FILE_NAME_SIZE];
+  if (DosTrueName(given, name, sizeof name) != 0) std::strcpy(name, given);
   int at = RECENT_FILES - 1;
   for (int i = 0; i < RECENT_FILES - 1; i++)
     if (std::strcmp(achRecent[i], name) == 0) at = i;

@@ -48,28 +48,30 @@ static BOOL NameExists(LPCSTR name) {
   return error != ENOENT && error != ENOTDIR;
 }
 
-// Several words, each naming a file that opens and fits achFileName, are a
-// list.
+// Several words are a list: each file that can play, each folder's
+// animations; the others are said beside the first file that plays. With
+// nothing to play the words are no list.
 static BOOL ArgsList() {
   int16_t n = GetArgCount();
   if (n < 2) return FALSE;
-  for (int16_t i = 0; i < n; i++) {
-    int16_t handle;
-    if (std::strlen(GetArg(i)) >= FILE_NAME_SIZE) return FALSE;
-    if (DosOpen(GetArg(i), DOS_OPEN_READ, &handle) != 0) return FALSE;
-    DosClose(handle);
-  }
   ClearList();
-  for (int16_t i = 0; i < n; i++) AddToList(GetArg(i));
-  return TRUE;
+  for (int16_t i = 0; i < n; i++) AddGiven(GetArg(i));
+  if (FileList.nFiles > 0) return TRUE;
+  ClearList();
+  return FALSE;
 }
 
 // The whole command line naming a file is one file, blanks and all, its
-// folder the list; only a line that names nothing may be a list of words.
+// folder the list; naming a folder, the folder's animations are the list.
+// Only a line that names nothing may be a list of words.
 void StartCommandLine(HWND hWnd) {
   int16_t handle;
-  if (!bNameTooLong && NameExists(achFileName)) {
-    if (DosOpen(achFileName, DOS_OPEN_READ, &handle) == 0) {  // a file, not a folder
+  if (!bNameTooLong && IsFolder(achFileName)) {
+    ClearList();
+    AddGiven(achFileName);
+    if (PlayGivenList(hWnd)) RememberFile(hWnd, achFileName);
+  } else if (!bNameTooLong && NameExists(achFileName)) {
+    if (DosOpen(achFileName, DOS_OPEN_READ, &handle) == 0) {
       DosClose(handle);
       FolderList(achFileName);
     }

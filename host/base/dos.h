@@ -38,3 +38,8 @@ typedef struct tagDOSFIND {
 uint16_t DosFindFirst(const char *folder, DOSFIND *find);
 uint16_t DosFindNext(DOSFIND *find);
 void DosFindClose(DOSFIND *find);
+
+// Function 60h, truename: the absolute form of path with every link, "." and
+// ".." resolved, for a name that exists. 0 and the name in out (size bytes,
+// NUL included), ERANGE when it does not fit, or the error code.
+uint16_t DosTrueName(const char *path, char *out, size_t size);

@@ -1,9 +1,11 @@
-// Finding the regular files of a folder, one name a call.
+// Finding the regular files of a folder, one name a call, and the absolute
+// name of a file.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "dos.h"
@@ -41,4 +43,14 @@ uint16_t DosFindNext(DOSFIND *find) {
 void DosFindClose(DOSFIND *find) {
   if (find->dir != nullptr) closedir(static_cast<DIR *>(find->dir));
   find->dir = nullptr;
+}
+
+uint16_t DosTrueName(const char *path, char *out, size_t size) {
+  char *full = realpath(path, nullptr);
+  if (full == nullptr) return static_cast<uint16_t>(errno ? errno : ENOENT);
+  size_t n = std::strlen(full);
+  uint16_t error = n < size ? 0 : ERANGE;
+  if (error == 0) std::memcpy(out, full, n + 1);
+  std::free(full);
+  return error;
 }

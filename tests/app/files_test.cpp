@@ -3,6 +3,7 @@
 // walk (the command line's words, or the animations of the file's folder).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -113,11 +114,11 @@ TEST(FileList, TheCommandLinesFilesInTheirOrder) {
 }
 
 // The classic rule first: a whole command line that names a file is that
-// one file, blanks and all; words that do not all name files are one name.
+// one file, blanks and all; words none of which can play are one name.
 TEST(FileList, AWholeCommandLineNamingAFileIsOneFile) {
   EXPECT_EQ(0, InChild([] {
     Folder f("blanks");
-    std::string one = f.Add("x y.fli", 1);
+    f.Add("x y.fli", 1);
     f.Add("x", 2);  // the first word names a file, but so does the whole line
     {
       Script s;
@@ -128,31 +129,94 @@ TEST(FileList, AWholeCommandLineNamingAFileIsOneFile) {
     {
       Script s;
       s.OnMessageBox().DismissMessageBox().Close();
-      probe::Run r = Play({one, f.dir + "/missing.fli"}, s);
-      probe::ExpectOneError(r, "Can't open file '" + one + " " + f.dir + "/missing.fli'");
+      probe::Run r = Play({f.dir + "/gone.fli", f.dir + "/missing.fli"}, s);
+      probe::ExpectOneError(r, "Can't open file '" + f.dir + "/gone.fli " + f.dir + "/missing.fli'");
       EXPECT_EQ(r.main.title, "Kavrel");
     }
   }));
 }
 
-// A file of the list that fails is said once, with the reason, and left
-// out; the count shrinks.
-TEST(FileList, AFileThatFailsIsSaidOnceAndSkipped) {
+// Writes bytes that are no animation.
+void Junk(const std::string &path) {
+  FILE *junk = std::fopen(path.c_str(), "wb");
+  std::fputs("no animation", junk);
+  std::fclose(junk);
+}
+
+// Words given together: each file that can play and each folder's
+// animations (in name order) are the list; what cannot play is said once,
+// beside the file that plays, without a message to dismiss. Only with
+// nothing to play does a message come.
+TEST(FileList, GivenWordsAndFoldersPlayWhatCan) {
+  EXPECT_EQ(0, InChild([] {
+    Folder f("given");
+    std::string a = f.Add("a.fli", 1), c = f.Add("c.fli", 3), bad = f.dir + "/bad.fli",
+                missing = f.dir + "/missing.fli", sub = f.dir + "/sub", empty = f.dir + "/empty";
+    Junk(bad);
+    fs::create_directories(sub);
+    fs::create_directories(empty);
+    f.Add("sub/s10.fli", 5), f.Add("sub/s2.flc", 4), f.Add("sub/notes.txt", 6);
+    fs::create_directories(sub + "/deeper.fli");
+    const struct {
+      std::vector<std::string> args;
+      std::string title;
+      int colour;
+      std::string message;  // the one message box, or none
+    } cases[] = {
+        {{a, missing, c}, "Kavrel [a.fli] (1 of 2) - skipped missing.fli: no such file or directory", 1, ""},
+        {{missing, bad, c},
+         "Kavrel [c.fli] - skipped missing.fli: no such file or directory, and 1 more", 3, ""},
+        {{sub}, "Kavrel [s2.flc] (1 of 2)", 4, ""},
+        {{sub + "/"}, "Kavrel [s2.flc] (1 of 2)", 4, ""},
+        {{c, sub}, "Kavrel [c.fli] (1 of 3)", 3, ""},
+        {{empty, a}, "Kavrel [a.fli] - skipped empty: no animations in the folder", 1, ""},
+        {{empty}, "Kavrel", 0, "Can't open file '" + empty + "'\nNo animations in the folder"},
+    };
+    for (const auto &c : cases) {
+      SCOPED_TRACE(c.args[0] + " ... " + c.title);
+      Script s;
+      if (!c.message.empty()) s.OnMessageBox().DismissMessageBox();
+      s.Call([&c](const Live &live) {
+        EXPECT_EQ(live.main.title, c.title);
+        if (c.colour) {
+          EXPECT_TRUE(Shows(live, c.colour)) << "not colour " << c.colour;
+        }
+      });
+      s.Close();
+      probe::Run r = Play(c.args, s);
+      EXPECT_FALSE(r.stepsLeft);
+      if (c.message.empty()) {
+        EXPECT_TRUE(r.messageBoxes.empty());
+      } else {
+        probe::ExpectOneError(r, c.message);
+      }
+    }
+  }));
+}
+
+// A file of the list that cannot play is left out, and the title says what
+// the move passed over until the next move; no message stops the walk.
+TEST(FileList, AWalkSkipsWhatCannotPlayWithANoteInTheTitle) {
   EXPECT_EQ(0, InChild([] {
     Folder f("skip");
-    std::string a = f.Add("a.fli", 1), bad = f.dir + "/bad.fli", c = f.Add("c.fli", 3);
-    FILE *junk = std::fopen(bad.c_str(), "wb");
-    std::fputs("no animation", junk);
-    std::fclose(junk);
+    std::string a = f.Add("a.fli", 1), e = f.dir + "/e.fli";
+    f.Add("d.fli", 4), f.Add("e.fli", 5);
+    Junk(f.dir + "/b.fli");
+    Junk(f.dir + "/c.fli");
+    const std::string note = " - skipped e.fli: not an FLI or FLC animation";
     Script s;
-    Add(s, {{kStart, {"Kavrel [a.fli] (1 of 3)", 1}},
-            {Fails(K(VK_NEXT)), {"Kavrel [c.fli] (2 of 2)", 3}},
-            {K(VK_NEXT), {"Kavrel [a.fli] (1 of 2)", 1}},
-            {K(VK_PRIOR), {"Kavrel [c.fli] (2 of 2)", 3}}});
+    Add(s, {{kStart, {"Kavrel [a.fli]", 1}},
+            {K(VK_NEXT), {"Kavrel [d.fli] (2 of 3) - skipped b.fli: not an FLI or FLC animation, and 1 more", 4}},
+            {K(VK_NEXT), {"Kavrel [e.fli] (3 of 3)", 5}}});
+    s.Call([e](const Live &) { Junk(e); });  // a file that goes bad while listed
+    Add(s, {{K(VK_PRIOR), {"Kavrel [d.fli] (2 of 3)", 4}},
+            {K(VK_NEXT), {"Kavrel [a.fli] (1 of 2)" + note, 1}},
+            {K(VK_SPACE), {"Kavrel [a.fli] (1 of 2)" + note + " - frame 1 of 1, paused", 1}},
+            {K(VK_NEXT), {"Kavrel [d.fli] (2 of 2)", 4}}});
     s.Close();
-    probe::Run r = Play({a, bad, c}, s);
+    probe::Run r = Play({a}, s);
     EXPECT_FALSE(r.stepsLeft);
-    probe::ExpectOneError(r, "Can't open file '" + bad + "'\nNot an FLI or FLC animation");
+    EXPECT_TRUE(r.messageBoxes.empty());
   }));
 }
 
@@ -178,24 +242,33 @@ TEST(FileList, OneFileWalksTheAnimationsOfItsFolder) {
 }
 
 // Dropped on the window, one file opens as File > Open would (its folder
-// the list, the files opened last), several are the list; a failing one
-// keeps what plays.
+// the list, the files opened last), several are the list, and so is a
+// folder's animations; a failing one keeps what plays.
 TEST(Drop, OpensAsFileOpenWould) {
   EXPECT_EQ(0, InChild([] {
     Folder f("drop");
     std::string a = f.Add("a.fli", 1), b = f.Add("b.fli", 2), c = f.Add("c.fli", 3);
+    fs::create_directories(f.dir + "/sub");
+    std::string s2 = f.Add("sub/s2.fli", 4);
+    f.Add("sub/s1.flc", 5);
     Script s;
     Add(s, {{D({b}), {"Kavrel [b.fli]", 2}},
             {K(VK_NEXT), {"Kavrel [c.fli] (3 of 3)", 3}},
             {Fails(D({f.dir + "/gone.fli"})), {"Kavrel [c.fli] (3 of 3)", 3}},
             {D({c, a}), {"Kavrel [c.fli] (1 of 2)", 3}},
-            {K(VK_NEXT), {"Kavrel [a.fli] (2 of 2)", 1}}});
+            {K(VK_NEXT), {"Kavrel [a.fli] (2 of 2)", 1}},
+            {D({f.dir + "/sub"}), {"Kavrel [s1.flc] (1 of 2)", 5}},
+            {K(VK_NEXT), {"Kavrel [s2.fli] (2 of 2)", 4}},
+            {D({f.dir + "/gone.fli", s2}),
+             {"Kavrel [s2.fli] - skipped gone.fli: no such file or directory", 4}}});
     s.Close();
     probe::Run r = Play({}, s);
     EXPECT_FALSE(r.stepsLeft);
     probe::ExpectOneError(r, "Can't open file '" + f.dir + "/gone.fli'\nNo such file or directory");
-    EXPECT_EQ(r.settings["Recent/File1"], c);
-    EXPECT_EQ(r.settings["Recent/File2"], b);
+    EXPECT_EQ(r.settings["Recent/File1"], s2);
+    EXPECT_EQ(r.settings["Recent/File2"], f.dir + "/sub/s1.flc");
+    EXPECT_EQ(r.settings["Recent/File3"], c);
+    EXPECT_EQ(r.settings["Recent/File4"], b);
   }));
 }
 
@@ -246,6 +319,39 @@ TEST(RecentFiles, TheFiveOpenedLastAreOnTheFileMenu) {
     host::headless::Options o;
     o.settings = r.settings;
     EXPECT_FALSE(Play({}, next, o).stepsLeft);
+  }));
+}
+
+// The files opened last are kept by their absolute names, once each
+// whatever name opened them (relative, with "..", through a link), and open
+// from any folder.
+TEST(RecentFiles, AreKeptByTheirAbsoluteNamesOnce) {
+  EXPECT_EQ(0, InChild([] {
+    Folder f("absolute");
+    std::string r = fs::canonical(f.Add("r.fli", 1)).string(), q = fs::canonical(f.Add("q.fli", 2)).string();
+    fs::create_symlink("r.fli", f.dir + "/link.fli");
+    ASSERT_EQ(chdir(f.dir.c_str()), 0);
+    Script s;
+    Add(s, {{kStart, {"Kavrel [r.fli]", 1}},
+            {O("q.fli"), {"Kavrel [q.fli]", 2}},
+            {O("./r.fli"), {"Kavrel [r.fli]", 1}},
+            {O("../absolute/link.fli"), {"Kavrel [link.fli]", 1}}});
+    s.Close();
+    probe::Run run = Play({"r.fli"}, s);
+    EXPECT_FALSE(run.stepsLeft);
+    EXPECT_EQ(run.settings["Recent/File1"], r);
+    EXPECT_EQ(run.settings["Recent/File2"], q);
+    EXPECT_EQ(run.settings.count("Recent/File3"), 0u);
+
+    ASSERT_EQ(chdir("/"), 0);
+    Script next;
+    Add(next, {{M(IDM_RECENT + 1), {"Kavrel [q.fli]", 2}}});
+    next.Close();
+    host::headless::Options o;
+    o.settings = run.settings;
+    probe::Run later = Play({}, next, o);
+    EXPECT_FALSE(later.stepsLeft);
+    EXPECT_TRUE(later.messageBoxes.empty());
   }));
 }
 

@@ -142,13 +142,14 @@ TEST(Window, AboutBoxWithoutAFileLeavesNoFlagBehind) {
 // A command-line name that cannot be opened as a regular file, however it
 // fails, is reported like a file that is no animation; the empty window
 // stays and File > Open plays a file in it. Nobody writes the FIFO: an open
-// that waited for a writer would hang here.
+// that waited for a writer would hang here. (A folder plays its animations:
+// see files_test.cpp.)
 TEST(Window, ACommandLineNameThatCannotBeOpenedLeavesTheEmptyWindow) {
   std::string good = fixture::Counting(16, 8, 3, 4);
   std::string dir = good.substr(0, good.rfind('/'));
   std::string fifo = dir + "/nobody-writes.fli";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const std::string names[] = {dir + "/missing.fli", dir, fifo, "/dev/zero"};
+  const std::string names[] = {dir + "/missing.fli", fifo, "/dev/zero"};
   for (const std::string &name : names) {
     SCOPED_TRACE(name);
     EXPECT_EQ(0, InChild([&] {

@@ -1,7 +1,10 @@
 // A file dropped on the real window under Xvfb, sent by an XDND source of
 // the test's own (xdnd.cpp) as a file manager sends it: the window plays the
-// dropped file; one that cannot be opened leaves what plays.
+// dropped file; one that cannot be opened leaves what plays. A folder
+// dropped, and words of the command line, are lists.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "pictures.h"
 #include "xdnd.h"
@@ -47,6 +50,37 @@ TEST(RealWindowDrop, ADroppedFilePlaysAndOneThatFailsLeavesWhatPlays) {
   x.Activate(w);
   x.Keys("ctrl+w");
   EXPECT_EQ(XSession::Wait(pid, 10000), 0);
+}
+
+// The command line's words play what can, the title saying what could not
+// (no message to dismiss); a folder dropped plays its animations as a list.
+TEST(RealWindowDrop, CommandLineWordsAndADroppedFolderAreLists) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(KAVREL_BUILD_DIR) / "qt-drop-folder";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(kFlc, dir / "b.flc");
+  fs::copy_file(kFli, dir / "a.fli");
+  XSession x;
+  ASSERT_TRUE(x.ok()) << "Xvfb or openbox did not start";
+  pid_t pid = x.Spawn({KAVREL_PROGRAM, kFli, kFli + ".gone", kFlc});
+  unsigned long w = x.FindWindow(
+      "^Kavrel \\[demo\\.fli\\] \\(1 of 2\\) - skipped demo\\.fli\\.gone: no such file or directory$");
+  ASSERT_NE(w, 0u) << "the title does not say what was skipped";
+  EXPECT_EQ(x.FindWindow("^Error$", 500), 0u) << "a message stops the start";
+  x.Activate(w);
+  x.Keys("Next");
+  EXPECT_NE(x.FindWindow("^Kavrel \\[demo\\.flc\\] \\(2 of 2\\)$", 5000), 0u);
+
+  std::string error;
+  ASSERT_TRUE(xtest::DropFiles(x.display(), w, {dir.string()}, &error)) << error;
+  EXPECT_NE(x.FindWindow("^Kavrel \\[a\\.fli\\] \\(1 of 2\\)$", 5000), 0u) << "the folder does not play";
+  x.Activate(w);
+  x.Keys("Next");
+  EXPECT_NE(x.FindWindow("^Kavrel \\[b\\.flc\\] \\(2 of 2\\)$", 5000), 0u);
+  x.Keys("ctrl+w");
+  EXPECT_EQ(XSession::Wait(pid, 10000), 0);
+  fs::remove_all(dir);
 }
 
 }  // namespace
