@@ -197,7 +197,10 @@ TEST_F(Installed, DesktopEntryOpensFliAndFlcWithKavrel) {
   }
   EXPECT_NE(mime.find("video/x-fli;"), std::string::npos) << mime;
   EXPECT_NE(mime.find("video/x-flc;"), std::string::npos) << mime;
-  EXPECT_EQ(exec, "Exec=kavrel %f");
+  // The installed program by its path, whatever PATH the desktop has, given
+  // all the files chosen at once (one window plays them as a list).
+  EXPECT_EQ(exec, "Exec=" + (prefix_ / "bin/kavrel").string() + " %F");
+  EXPECT_EQ(access((prefix_ / "bin/kavrel").c_str(), X_OK), 0);
   EXPECT_EQ(icon, "Icon=kavrel");
   if (!Found("desktop-file-validate")) GTEST_SKIP() << "desktop-file-validate (desktop-file-utils) is not installed";
   Output o = Shell("desktop-file-validate '" + (prefix_ / "share/applications/kavrel.desktop").string() + "'");

@@ -6,7 +6,7 @@
 #   P/bin/kavrel              a relative link to the program file
 #   P/bin/flictool
 #   P/bin/kavrel-thumbnailer
-#   P/share/applications/kavrel.desktop
+#   P/share/applications/kavrel.desktop       Exec names P/bin/kavrel
 #   P/share/mime/packages/kavrel.xml
 #   P/share/thumbnailers/kavrel.thumbnailer   Exec names P/bin/kavrel-thumbnailer
 #   P/share/icons/hicolor/NxN/apps/kavrel.png  N = 16 to 256
@@ -24,30 +24,48 @@ install(CODE "
   list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${bin}/kavrel\")
 ")
 install(TARGETS flictool RUNTIME DESTINATION bin)
-install(FILES ${desktop}/kavrel.desktop DESTINATION share/applications)
 install(FILES ${desktop}/kavrel.xml DESTINATION share/mime/packages)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/hicolor DESTINATION share/icons)
 
-# The thumbnailer, and its entry with the absolute path it is installed at
-# (file managers may run thumbnailers in a sandbox without PATH). A path with
-# blanks is quoted; one with characters the entry's command line would take
-# apart (quotes, $, %, backslashes) gets no entry, with a warning.
+# The thumbnailer, and the entries whose Exec names a program by the absolute
+# path it is installed at: the desktop entry (a desktop may start it with a
+# PATH without the prefix's bin) and the thumbnailer's (file managers may run
+# thumbnailers in a sandbox without PATH). A path with blanks is quoted; one
+# with characters the entry's command line would take apart (quotes, $, %,
+# backslashes) gets no thumbnailer entry and a desktop entry naming kavrel
+# alone, with a warning.
 install(TARGETS kavrel-thumbnailer RUNTIME DESTINATION bin)
 set(code [[
   get_filename_component(prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
-  set(THUMBNAILER "${prefix}/bin/kavrel-thumbnailer")
-  set(entry "$ENV{DESTDIR}${prefix}/share/thumbnailers/kavrel.thumbnailer")
-  if(NOT THUMBNAILER MATCHES "^[A-Za-z0-9/._+,:@= -]+$")
-    message(WARNING "No ${entry}: its command line cannot name ${THUMBNAILER}")
-  else()
-    set(THUMBNAILER_PATH "${THUMBNAILER}")
-    if(THUMBNAILER MATCHES " ")
-      set(THUMBNAILER "\"${THUMBNAILER}\"")
+  # program; the entry under share; the Exec without a path (-: no entry)
+  foreach(entry_of "kavrel;applications/kavrel.desktop;kavrel"
+                   "kavrel-thumbnailer;thumbnailers/kavrel.thumbnailer;-")
+    list(GET entry_of 0 program)
+    list(GET entry_of 1 where)
+    list(GET entry_of 2 fallback)
+    set(PROGRAM "${prefix}/bin/${program}")
+    set(entry "$ENV{DESTDIR}${prefix}/share/${where}")
+    get_filename_component(template "${where}" NAME)
+    set(write ON)
+    if(NOT PROGRAM MATCHES "^[A-Za-z0-9/._+,:@= -]+$")
+      if(fallback STREQUAL "-")
+        message(WARNING "No ${entry}: its command line cannot name ${PROGRAM}")
+        set(write OFF)
+      else()
+        message(WARNING "${entry} names ${fallback}: its command line cannot name ${PROGRAM}")
+        set(PROGRAM "${fallback}")
+      endif()
     endif()
-    message(STATUS "Installing: ${entry}")
-    configure_file("@DESKTOP@/kavrel.thumbnailer.in" "${entry}" @ONLY)
-    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${entry}")
-  endif()
+    if(write)
+      set(PROGRAM_PATH "${PROGRAM}")
+      if(PROGRAM MATCHES " ")
+        set(PROGRAM "\"${PROGRAM}\"")
+      endif()
+      message(STATUS "Installing: ${entry}")
+      configure_file("@DESKTOP@/${template}.in" "${entry}" @ONLY)
+      list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${entry}")
+    endif()
+  endforeach()
 ]])
 string(REPLACE "@DESKTOP@" "${desktop}" code "${code}")
 install(CODE "${code}")
