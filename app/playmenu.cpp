@@ -87,9 +87,11 @@ void PaceCommand(HWND hWnd, WORD id) {
     SetPace(hWnd, id, PlayControl.nSpeed);
     return;
   }
+  // Without a file the title could not show the new speed: they do nothing.
+  if (!bDIBLoaded) return;
   int16_t speed = PlayControl.nSpeed;
   SetPace(hWnd, PlayControl.wPace, (int16_t)(id == IDM_FASTER ? speed + 1 : speed - 1));
-  if (bDIBLoaded) PlayTitle(hWnd);
+  PlayTitle(hWnd);
 }
 
 static void Grey(HMENU hMenu, UINT id, BOOL grey) {
@@ -110,8 +112,8 @@ void PlayMenu(HWND hWnd) {
   Grey(hMenu, IDM_PREVFRAME, !bDIBLoaded || !PlayControl.bPaused);
   Grey(hMenu, IDM_FIRSTFRAME, !bDIBLoaded);
   Grey(hMenu, IDM_LASTFRAME, !bDIBLoaded);
-  Grey(hMenu, IDM_SLOWER, PlayControl.nSpeed <= SLOWEST);
-  Grey(hMenu, IDM_FASTER, PlayControl.nSpeed >= FASTEST);
+  Grey(hMenu, IDM_SLOWER, !bDIBLoaded || PlayControl.nSpeed <= SLOWEST);
+  Grey(hMenu, IDM_FASTER, !bDIBLoaded || PlayControl.nSpeed >= FASTEST);
   Grey(hMenu, IDM_NEXTFILE, FileList.nFiles < 2);
   Grey(hMenu, IDM_PREVFILE, FileList.nFiles < 2);
   SoundMenu(hMenu);

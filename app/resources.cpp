@@ -4,10 +4,13 @@
 
 // --- menu
 // After Open, the files opened last: their texts are set at run time, and
-// an item without one is not shown.
-static const MENUITEMRES fileItems[] = {{"&Open...", IDM_OPEN},     {"", IDM_RECENT},
-                                        {"", IDM_RECENT + 1},        {"", IDM_RECENT + 2},
-                                        {"", IDM_RECENT + 3},        {"", IDM_RECENT + 4}};
+// an item without one is not shown. Beyond the classic menu: each item's
+// key after a tab, and Exit.
+static const MENUITEMRES fileItems[] = {
+    {"&Open...\tCtrl+O", IDM_OPEN}, {"", IDM_RECENT},     {"", IDM_RECENT + 1},
+    {"", IDM_RECENT + 2},          {"", IDM_RECENT + 3}, {"", IDM_RECENT + 4},
+    {NULL, 0},                     {"E&xit\tCtrl+Q", IDM_CLOSE},
+};
 static const MENUITEMRES sizeItems[] = {
     {"&Actual", IDM_ACTUAL},
     {"&Stretchable", IDM_STRETCH},
@@ -38,7 +41,7 @@ static const MENUITEMRES playItems[] = {
 };
 static const MENUITEMRES helpItems[] = {{"&Index", IDM_HELPINDEX}, {"&About Kavrel...", IDM_ABOUT}};
 static const POPUPRES popups[] = {
-    {"&File", fileItems, 6},
+    {"&File", fileItems, sizeof fileItems / sizeof fileItems[0]},
     {"&Size", sizeItems, sizeof sizeItems / sizeof sizeItems[0]},
     {"&Play", playItems, sizeof playItems / sizeof playItems[0]},
     {"&Help", helpItems, 2},

@@ -27,3 +27,7 @@ void ShownSize(WORD Width, WORD Height, int32_t *w, int32_t *h);
 void FitInside(int32_t sw, int32_t sh, int32_t cw, int32_t ch, int32_t *w, int32_t *h);
 // Where the picture goes in the client area.
 void PictureRect(HWND hWnd, RECT *d);
+// Whether the screen shows the picture larger at zoom (2 or 3) than at the
+// zoom below; one that it does not is greyed in the Size menu, so that the
+// menu says why Triple looks as Double does. TRUE without a file.
+BOOL ViewZoomShowsMore(int32_t zoom);

@@ -3,12 +3,13 @@
 // it (the title then shows the scale), the window kept on the screen.
 #include "app/view.h"
 
-// The client size the window is fitted to for a Width x Height picture, and
-// the scale when the screen's work area made it smaller.
-static void FittedSize(WORD Width, WORD Height, int32_t *cw, int32_t *ch, int32_t *percent) {
+// The client size the window is fitted to for a Width x Height picture at
+// zoom, and the scale when the screen's work area made it smaller.
+static void FittedSize(WORD Width, WORD Height, int32_t zoom, int32_t *cw, int32_t *ch,
+                       int32_t *percent) {
   int32_t sw, sh, dw, dh;
   ShownSize(Width, Height, &sw, &sh);
-  int32_t zw = sw * Zoom(), zh = sh * Zoom();
+  int32_t zw = sw * zoom, zh = sh * zoom;
   RECT work;
   GetWorkArea(&work);
   FrameSize(&dw, &dh);
@@ -52,7 +53,7 @@ BOOL ViewFitWindow(HWND hWnd, WORD Width, WORD Height) {
     return TRUE;
   }
   int32_t cw, ch, percent;
-  FittedSize(Width, Height, &cw, &ch, &percent);
+  FittedSize(Width, Height, Zoom(), &cw, &ch, &percent);
   SetFitPercent(hWnd, percent);
   if (cw == Width && ch == Height && percent == 0) return FALSE;
   int32_t dw, dh;
@@ -82,4 +83,12 @@ void ViewRefit(HWND hWnd) {
   View.bBackgroundLost = 1;
   InvalidateRect(hWnd, NULL, FALSE);
   if (bDIBLoaded) PlayTitle(hWnd);
+}
+
+BOOL ViewZoomShowsMore(int32_t zoom) {
+  if (fh == NULL) return TRUE;
+  int32_t w, h, below, unused, percent;
+  FittedSize(fh->file_header.width, fh->file_header.height, zoom, &w, &h, &percent);
+  FittedSize(fh->file_header.width, fh->file_header.height, zoom - 1, &below, &unused, &percent);
+  return w > below;
 }

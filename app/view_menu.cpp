@@ -1,5 +1,6 @@
 // The Size menu's view items: Keep aspect, Correct aspect and Fullscreen
-// (also a double-click on the picture), and their check marks.
+// (also a double-click on the picture), their check marks, and Double and
+// Triple greyed where the screen shows the picture no larger.
 #include "app/view.h"
 
 static void ToggleFullScreen(HWND hWnd) {
@@ -23,6 +24,8 @@ void ViewInitMenu(HMENU hMenu) {
                 (UINT)(MF_BYCOMMAND | (View.bKeepAspect ? MF_CHECKED : MF_UNCHECKED)));
   CheckMenuItem(hMenu, IDM_CORRECTASPECT,
                 (UINT)(MF_BYCOMMAND | (View.bCorrectAspect ? MF_CHECKED : MF_UNCHECKED)));
+  EnableMenuItem(hMenu, IDM_DOUBLE, (UINT)(MF_BYCOMMAND | (ViewZoomShowsMore(2) ? MF_ENABLED : MF_GRAYED)));
+  EnableMenuItem(hMenu, IDM_TRIPLE, (UINT)(MF_BYCOMMAND | (ViewZoomShowsMore(3) ? MF_ENABLED : MF_GRAYED)));
 }
 
 void ViewCommand(HWND hWnd, WORD id) {

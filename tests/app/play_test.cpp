@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <map>
 
 #include "fixture.h"
 #include "host/testing.h"
@@ -210,22 +212,26 @@ TEST(PlayMenuAndKeys, AFileOpenedWhilePausedPlays) {
   }));
 }
 
-// Without a file the frame commands are greyed, and neither their keys nor
-// their menu items do anything.
+// Without a file the frame commands and the speed's are greyed, and neither
+// their keys nor their menu items do anything (the speed, which the title
+// would show, stays as remembered).
 TEST(PlayMenuAndKeys, WithoutAFileTheFrameCommandsDoNothing) {
   EXPECT_EQ(0, InChild([] {
     unsetenv("KAVREL_SPEED");
     Script s;
     s.EnterMenu();
     for (const Act &a : {K(VK_SPACE), K(VK_RIGHT), K(VK_LEFT), K(VK_HOME), K(VK_END), K(VK_SPACE),
-                         M(IDM_PAUSE), M(IDM_NEXTFRAME), M(IDM_PREVFRAME), M(IDM_FIRSTFRAME),
-                         M(IDM_LASTFRAME)})
+                         K(VK_OEM_4), K(VK_OEM_6), K(VK_OEM_6), M(IDM_PAUSE), M(IDM_NEXTFRAME),
+                         M(IDM_PREVFRAME), M(IDM_FIRSTFRAME), M(IDM_LASTFRAME), M(IDM_SLOWER),
+                         M(IDM_FASTER)})
       Do(s, a);
     probe::Run r = PlayAll(s, {});
     EXPECT_EQ(r.main.title, "Kavrel");
     EXPECT_TRUE(r.timersAlive.empty());
-    EXPECT_EQ(r.Count(WM_KEYDOWN), 6u);
-    for (UINT id : {IDM_PAUSE, IDM_NEXTFRAME, IDM_PREVFRAME, IDM_FIRSTFRAME, IDM_LASTFRAME})
+    EXPECT_EQ(r.Count(WM_KEYDOWN), 9u);
+    EXPECT_EQ(r.settings.count("Play/Speed"), 0u);
+    for (UINT id : {IDM_PAUSE, IDM_NEXTFRAME, IDM_PREVFRAME, IDM_FIRSTFRAME, IDM_LASTFRAME,
+                    IDM_SLOWER, IDM_FASTER})
       EXPECT_TRUE(r.main.grayed[id]) << id;
     EXPECT_FALSE(r.main.grayed[IDM_FILEPACE]);
     EXPECT_EQ(r.exitCode, 0);
@@ -519,6 +525,45 @@ TEST(PlayMenuAndKeys, CtrlKeysOpenAndClose) {
       // second tick.
       EXPECT_EQ(r.ticks, c.closed ? 1u : 2u);
       EXPECT_EQ(r.stepsLeft, c.closed);
+    }));
+  }
+}
+
+// Every key a menu item shows after its tab does that item's command, and
+// Open and Exit show theirs.
+TEST(PlayMenuAndKeys, EachKeyAMenuShowsDoesItsCommand) {
+  const std::map<std::string, Act> named = {
+      {"Ctrl+O", K('O', Event::kCtrl)}, {"Ctrl+Q", K('Q', Event::kCtrl)}, {"Space", K(VK_SPACE)},
+      {"Right", K(VK_RIGHT)},           {"Left", K(VK_LEFT)},             {"Home", K(VK_HOME)},
+      {"End", K(VK_END)},               {"[", K(VK_OEM_4)},               {"]", K(VK_OEM_6)},
+      {"PgDn", K(VK_NEXT)},             {"PgUp", K(VK_PRIOR)},            {"F11", K(VK_F11)}};
+  const MENURES *menu = nullptr;
+  for (UINT i = 0; i < resources.count; i++)
+    if (resources.resources[i].type == RT_MENU) menu = (const MENURES *)resources.resources[i].data;
+  ASSERT_NE(menu, nullptr);
+  std::map<UINT, std::string> shown;  // command id -> the key its item shows
+  for (UINT p = 0; p < menu->count; p++)
+    for (UINT i = 0; i < menu->popups[p].count; i++) {
+      const MENUITEMRES &item = menu->popups[p].items[i];
+      const char *tab = item.text ? std::strchr(item.text, '\t') : nullptr;
+      if (tab) shown[item.id] = tab + 1;
+    }
+  EXPECT_EQ(shown[IDM_OPEN], "Ctrl+O");
+  EXPECT_EQ(shown[IDM_CLOSE], "Ctrl+Q");
+  for (const auto &[id, key] : shown) {
+    SCOPED_TRACE(key);
+    ASSERT_EQ(named.count(key), 1u) << "a key the test does not know";
+    EXPECT_EQ(0, InChild([&, id = id, key = key] {
+      Script s;
+      s.AfterTicks(1);
+      Do(s, named.at(key));
+      if (id == IDM_OPEN) s.OnFileDialog().CancelFile();
+      s.AfterTicks(1).Close();
+      probe::Run r = Play({StepsFile(kFlc, false)}, s);
+      std::vector<WPARAM> commands;
+      for (const auto &m : r.messages)
+        if (m.message == WM_COMMAND) commands.push_back(m.wParam);
+      EXPECT_EQ(commands, std::vector<WPARAM>{id});
     }));
   }
 }

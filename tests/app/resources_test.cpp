@@ -81,7 +81,10 @@ TEST(Resources, TheMenusAndTheAboutBoxShowTheirTexts) {
     std::vector<Item> items = MenuItems(shown.menu);
     size_t at = 0;
     for (const Item &want : described) {
-      auto same = [&](const Item &it) { return it.menu == want.menu && it.text == want.text; };
+      // The text before a tab; a key may follow it.
+      auto same = [&](const Item &it) {
+        return it.menu == want.menu && it.text.substr(0, it.text.find('\t')) == want.text;
+      };
       while (at < items.size() && !same(items[at])) at++;
       ASSERT_LT(at, items.size()) << want.text << ": missing or misplaced";
       EXPECT_EQ(items[at].id, want.id) << want.text;

@@ -312,6 +312,38 @@ TEST(View, TheFittedWindowIsPlacedInsideTheWorkArea) {
   }
 }
 
+// Double and Triple are greyed where the screen's work area shows the
+// picture no larger than the zoom below (fitted to the screen alike), and
+// enabled without a file.
+TEST(View, AZoomTheScreenCannotShowLargerIsGreyed) {
+  const struct {
+    uint16_t w, h;  // 0: no file
+    bool doubleGreyed, tripleGreyed;
+  } cases[] = {
+      {320, 200, false, false},   // Triple fits
+      {400, 300, false, false},   // Triple fitted, still larger than Double
+      {600, 400, false, true},    // Double fitted already
+      {1200, 900, true, true},    // larger than the screen at actual size
+      {0, 0, false, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+    std::vector<std::string> args;
+    if (c.w) args.push_back(fixture::WriteTemp("zoomed.fli", fixture::Fli(c.w, c.h, 1, {{}, {}})));
+    EXPECT_EQ(0, InChild([&] {
+      Script s;
+      s.EnterMenu().Call([&](const Live &live) {
+        EXPECT_EQ(live.main.grayed.count(IDM_DOUBLE) && live.main.grayed.at(IDM_DOUBLE), c.doubleGreyed);
+        EXPECT_EQ(live.main.grayed.count(IDM_TRIPLE) && live.main.grayed.at(IDM_TRIPLE), c.tripleGreyed);
+      });
+      s.Close();
+      host::headless::Options o;
+      o.workArea = {0, 0, 1024, 768};
+      EXPECT_FALSE(Play(args, s, o).stepsLeft);
+    }));
+  }
+}
+
 // The size mode, Keep aspect and Correct aspect last to the next run, which
 // starts in them; a setting of no known value gives the classic start.
 TEST(View, SizeModeAndAspectChoicesAreRemembered) {

@@ -304,12 +304,18 @@ TEST(QtDialog, FileOpenListsFliFirstWithoutRegardToCaseAndTakesANewName) {
   }
   QString oldDir = QDir::currentPath();
   QDir::setCurrent(dir.path());
-  host::FileDialogRequest req{0, {{"Flies (*.FLI)", "*.FLI"}, {"Flics (*.FLC)", "*.FLC"}},
+  // Patterns named in the text show once, however the text separates them.
+  host::FileDialogRequest req{0,
+                              {{"Flies (*.FLI)", "*.FLI"},
+                               {"Flics (*.FLC)", "*.FLC"},
+                               {"Animations (*.FLI;*.FLC)", "*.FLI;*.FLC"},
+                               {"Other", "*.FLX"}},
                               1, "", "", "", 128};
   backend->OpenFileDialog(8, req);
   auto *dlg = static_cast<QFileDialog *>(backend->Modal(8));
   ASSERT_TRUE(dlg);
-  EXPECT_EQ(dlg->nameFilters(), QStringList({"Flies (*.FLI)", "Flics (*.FLC)"}));
+  EXPECT_EQ(dlg->nameFilters(), QStringList({"Flies (*.FLI)", "Flics (*.FLC)",
+                                             "Animations (*.FLI *.FLC)", "Other (*.FLX)"}));
   EXPECT_EQ(dlg->selectedNameFilter(), "Flies (*.FLI)");
   EXPECT_EQ(QDir(dlg->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
   EXPECT_EQ(Listed(dlg), QStringList({"a.fli", "B.FLI", "c.Fli"}));

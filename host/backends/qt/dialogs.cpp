@@ -146,8 +146,14 @@ QMessageBox *MakeMessageBox(int request, const MessageBoxRequest &req, QWidget *
 QString NameFilter(const std::string &description, const std::string &patterns) {
   QString desc = QString::fromLocal8Bit(description.c_str());
   QString pats = QString::fromLocal8Bit(patterns.c_str()).replace(';', ' ').simplified();
-  // Qt takes the patterns from the parentheses at the end of the text.
-  if (desc.endsWith(QLatin1Char('(') + pats + QLatin1Char(')'))) return desc;
+  // Qt takes the patterns from the parentheses at the end of the text. A
+  // text that ends with its patterns, ';' between them as the classic
+  // dialogs show them, shows them once, Qt's way.
+  const qsizetype open = desc.lastIndexOf(QLatin1Char('('));
+  if (open >= 0 && desc.endsWith(QLatin1Char(')'))) {
+    QString named = desc.mid(open + 1, desc.size() - open - 2).replace(';', ' ').simplified();
+    if (named == pats) return desc.left(open) + QLatin1Char('(') + pats + QLatin1Char(')');
+  }
   return desc + QStringLiteral(" (") + pats + QLatin1Char(')');
 }
 
