@@ -116,14 +116,15 @@ void ClientView::resizeEvent(QResizeEvent *) {
   // manager insists on, which is reported once, not again after every answer.
   // Full screen, the sizes come while the menu bar goes and the window
   // manager grows the window: each is reported, the last one counts.
-  const auto *top = dynamic_cast<const TopWindow *>(window());
-  const bool full = window()->isFullScreen() || (top && top->FullScreen());
+  auto *top = dynamic_cast<TopWindow *>(window());
+  const bool full = top ? top->FullScreen() : window()->isFullScreen();
   if (size() == layerSize_ && !full) {
     lastReported_ = QSize();
     return;
   }
   if (full) lastReported_ = QSize();
   if (window()->isMinimized() || size() == lastReported_) return;
+  if (!full && top && top->RestoreAfterFullScreen()) return;
   lastReported_ = size();
   Event ev = MakeEvent(Event::kResized);
   ev.hwnd = hwnd_;
@@ -220,10 +221,25 @@ void TopWindow::SetMinimized(bool minimized) {
 void TopWindow::SetFullScreen(bool fullScreen) {
   if (fullScreen == fullScreen_) return;
   fullScreen_ = fullScreen;
+  // The sizes of the way back come already while the menu bar shows again.
+  if (fullScreen) leftFullScreen_.invalidate();
+  else leftFullScreen_.start();
   if (menuBar_ && fullScreen) HideMenuBar();
   if (menuBar_ && !fullScreen) menuBar_->show();
   if (fullScreen) showFullScreen();
   else showNormal();
+}
+
+bool TopWindow::RestoreAfterFullScreen() {
+  if (!leftFullScreen_.isValid() || fullScreen_) return false;
+  const bool recent = leftFullScreen_.elapsed() < 1000;
+  leftFullScreen_.invalidate();
+  if (!recent) return false;
+  QTimer::singleShot(0, this, [this] {
+    const QSize want = client_->LayerSize();
+    SetClientSize(int16_t(want.width()), int16_t(want.height()));
+  });
+  return true;
 }
 
 // A menu bar left in its keyboard mode would keep the keys (Esc among them)

@@ -1,6 +1,7 @@
 // A layer window shown as a top-level Qt window: the class menu as a menu
 // bar above a client view of the layer's client pixels.
 #pragma once
+#include <QElapsedTimer>
 #include <QImage>
 #include <QWidget>
 #include <functional>
@@ -67,6 +68,10 @@ class TopWindow : public QWidget {
   // menu closes; or back as before.
   void SetFullScreen(bool fullScreen);
   bool FullScreen() const { return fullScreen_; }
+  // Just after fullscreen ended, a size the window manager restores of its
+  // own is no user's: the layer's size is asked for again (once, within a
+  // second), and true tells the client view not to report it.
+  bool RestoreAfterFullScreen();
   void SetCheck(UINT id, bool checked);
   void SetItemEnabled(UINT id, bool enabled);
   void SetItemText(UINT id, const std::string &text);  // empty: the item is hidden
@@ -102,6 +107,7 @@ class TopWindow : public QWidget {
   bool released_ = false;
   bool inMenu_ = false;  // between entering the menu bar and leaving it
   bool fullScreen_ = false;
+  QElapsedTimer leftFullScreen_;  // running from fullscreen's end until RestoreAfterFullScreen
 };
 
 // The virtual-key code of a Qt key, or 0 for a key without one.
