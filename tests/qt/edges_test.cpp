@@ -4,6 +4,8 @@
 // playing as fast as it can.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -32,6 +34,38 @@ TEST(RealWindowEdges, TheEmptyWindowComesBackFromFullscreenAtItsSize) {
   })) << after.width << " x " << after.height << ", was " << before.width << " x " << before.height;
   x.Keys("ctrl+q");
   EXPECT_EQ(XSession::Wait(pid, 10000), 0);
+}
+
+// What a shell command printed on standard output and error, and then
+// "status=N".
+std::string Output(const std::string &command) {
+  std::string out;
+  FILE *p = popen((command + " 2>&1; echo status=$?").c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+// A display that is set but has no server behind it: one line, status 1, no
+// abort.
+TEST(RealWindowEdges, ADeadDisplayEndsWithOneLineAndStatusOne) {
+  int n = 600;
+  while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
+         std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+    n++;
+  const std::string program = std::string("'") + KAVREL_PROGRAM + "'";
+  const std::string cases[] = {
+      "env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:" + std::to_string(n) + " " + program,
+      "env -u WAYLAND_DISPLAY -u DISPLAY QT_QPA_PLATFORM=xcb " + program,
+  };
+  for (const std::string &command : cases) {
+    SCOPED_TRACE(command);
+    std::string out = Output(command);
+    EXPECT_TRUE(std::regex_match(out, std::regex("[^\n]*: cannot open the display: [^\n]*\nstatus=1\n")))
+        << out;
+  }
 }
 
 }  // namespace

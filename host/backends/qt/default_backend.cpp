@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "host/program.h"
+#include "platform_failure.h"
 #include "qt_backend.h"
 
 namespace host {
@@ -16,7 +17,11 @@ std::unique_ptr<Backend> MakeDefaultBackend(int &argc, char **argv) {
                  argc > 0 ? argv[0] : "kavrel");
     std::exit(1);
   }
-  return std::make_unique<qt::QtBackend>(argc, argv);
+  // A display that is set but not there ends here too, in one line.
+  qt::BeginPlatformStart(argc > 0 ? argv[0] : "kavrel");
+  auto backend = std::make_unique<qt::QtBackend>(argc, argv);
+  qt::EndPlatformStart();
+  return backend;
 }
 
 }  // namespace host
