@@ -3,6 +3,7 @@
 // frame kept on the screen, a display that is not there, and closing while
 // playing as fast as it can.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -66,6 +67,30 @@ TEST(RealWindowEdges, ADeadDisplayEndsWithOneLineAndStatusOne) {
     EXPECT_TRUE(std::regex_match(out, std::regex("[^\n]*: cannot open the display: [^\n]*\nstatus=1\n")))
         << out;
   }
+}
+
+// The help viewer closes with Esc and with Ctrl+W; the player plays on.
+TEST(RealWindowEdges, TheHelpViewerClosesWithEscAndCtrlW) {
+  XSession x;
+  ASSERT_TRUE(x.ok()) << "Xvfb or openbox did not start";
+  pid_t pid = 0;
+  unsigned long w = x.Open({KAVREL_PROGRAM, KAVREL_BUILD_DIR "/demo.fli"}, "^Kavrel \\[demo\\.fli\\]$", &pid);
+  ASSERT_NE(w, 0u);
+  for (const char *key : {"Escape", "ctrl+w"}) {
+    SCOPED_TRACE(key);
+    x.Activate(w);
+    x.Keys("alt+h i");
+    unsigned long help = x.FindWindow("^Kavrel Help$", 5000);
+    ASSERT_NE(help, 0u) << "no help viewer";
+    x.Activate(help);
+    x.Keys(key);
+    EXPECT_TRUE(x.WindowGone("^Kavrel Help$")) << "the viewer stays";
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the player ended";
+  }
+  x.Activate(w);
+  x.Keys("ctrl+q");
+  EXPECT_EQ(XSession::Wait(pid, 10000), 0);
 }
 
 }  // namespace

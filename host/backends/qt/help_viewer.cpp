@@ -1,6 +1,7 @@
 #include "help_viewer.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QUrl>
@@ -104,5 +105,15 @@ void HelpViewer::Back() {
 }
 
 QString HelpViewer::Html() const { return browser_->toHtml(); }
+
+void HelpViewer::keyPressEvent(QKeyEvent *event) {
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  if ((event->key() == Qt::Key_Escape && mods == Qt::NoModifier) ||
+      (event->key() == Qt::Key_W && mods == Qt::ControlModifier)) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
 
 }  // namespace host::qt

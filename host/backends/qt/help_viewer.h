@@ -7,6 +7,7 @@
 
 #include "help_file.h"
 
+class QKeyEvent;
 class QPushButton;
 class QTextBrowser;
 
@@ -25,6 +26,10 @@ class HelpViewer : public QWidget {
   const std::string &CurrentTopic() const { return current_; }
   const std::string &Error() const { return error_; }
   QString Html() const;
+
+ protected:
+  // Esc and Ctrl+W close the viewer, as they would a dialog or a document.
+  void keyPressEvent(QKeyEvent *event) override;
 
  private:
   QTextBrowser *browser_;
