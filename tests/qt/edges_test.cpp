@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
 
+#include "flicwriter.h"
 #include "xsession.h"
 
 namespace {
@@ -91,6 +93,46 @@ TEST(RealWindowEdges, TheHelpViewerClosesWithEscAndCtrlW) {
   x.Activate(w);
   x.Keys("ctrl+q");
   EXPECT_EQ(XSession::Wait(pid, 10000), 0);
+}
+
+// The menu bar of a window playing a 128-pixel-wide picture shows every menu
+// as a wide window's does, Help the last: the window is no narrower than it.
+TEST(RealWindowEdges, ANarrowPictureKeepsTheWholeMenuBar) {
+  flicw::Palette pal;
+  for (int i = 0; i < 256; i++) pal[i] = {uint8_t(i), uint8_t(i), uint8_t(i)};
+  flicw::Picture narrow(128, 64), wide(640, 64);
+  flicw::TempFile narrowFile(flicw::Encode(flicw::kFlc, {narrow}, {pal}).Build());
+  flicw::TempFile wideFile(flicw::Encode(flicw::kFlc, {wide}, {pal}).Build());
+  XSession x;
+  ASSERT_TRUE(x.ok()) << "Xvfb or openbox did not start";
+  // The menu bar's rows above the client area of h rows, and its width.
+  auto menuBar = [&](const std::string &file, int h, Image *bar) {
+    pid_t pid = 0;
+    unsigned long w = x.Open({KAVREL_PROGRAM, file}, "^Kavrel \\[", &pid);
+    Image img;
+    bool ok = w != 0 && xtest::WaitUntil(5000, [&] {
+      img = x.Screenshot(w);
+      return img.height > h;
+    });
+    if (ok) *bar = img.Crop(0, 0, img.width, img.height - h);
+    x.Keys("ctrl+q");
+    EXPECT_EQ(XSession::Wait(pid, 10000), 0);
+    return ok;
+  };
+  Image wideBar, narrowBar;
+  ASSERT_TRUE(menuBar(wideFile.path(), 64, &wideBar));
+  ASSERT_TRUE(menuBar(narrowFile.path(), 64, &narrowBar));
+  // The last column of the wide bar that differs from its background.
+  int end = 0;
+  for (int y = 0; y < wideBar.height; y++)
+    for (int c = 0; c < wideBar.width; c++)
+      if (wideBar.At(c, y) != wideBar.At(wideBar.width - 1, y)) end = std::max(end, c);
+  ASSERT_GT(end, 0) << "no menus in the bar";
+  ASSERT_GT(narrowBar.width, end) << "the window is narrower than its menus";
+  ASSERT_EQ(narrowBar.height, wideBar.height);
+  EXPECT_TRUE(narrowBar.Crop(0, 0, end + 1, narrowBar.height).pixels ==
+              wideBar.Crop(0, 0, end + 1, wideBar.height).pixels)
+      << "the narrow window's menu bar shows other menus";
 }
 
 }  // namespace

@@ -142,6 +142,9 @@ TopWindow::TopWindow(const WindowInfo &info, const EventSink &sink)
     menuBar_ = new QMenuBar(this);
     layout->setMenuBar(menuBar_);
     BuildMenu(*info.menu);
+    // As wide as the whole menu bar at least: a narrower one would put the
+    // last menus out of sight behind its extension button.
+    setMinimumWidth(menuBar_->sizeHint().width());
   }
   client_ = new ClientView(hwnd_, sink_, this);
   layout->addWidget(client_);
