@@ -123,12 +123,23 @@ TEST(RealWindowScreen, APictureLargerThanTheScreenIsScaledDownToFitIt) {
        << img.width << " x " << img.height << " with its menu bar";
   std::string title = x.Run("xdotool getwindowname " + std::to_string(win));
   EXPECT_NE(title.find(" - " + std::to_string((cw * 200 + w) / (2 * w)) + "%"), std::string::npos) << title;
-  // The window, its frame included, lies on the screen.
-  std::string geometry = x.Run("xwininfo -frame -id " + std::to_string(win));
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(geometry, m, std::regex("Absolute upper-left X: +(-?[0-9]+)\n *Absolute upper-left Y: +(-?[0-9]+)")));
-  EXPECT_GE(std::stoi(m[1]), 0);
-  EXPECT_GE(std::stoi(m[2]), 0) << "the title bar is off the screen";
+  // The window manager's frame around it lies on the screen, its title bar
+  // too: at the start, and after fullscreen and back.
+  for (const char *after : {"the start", "F11 and Esc"}) {
+    SCOPED_TRACE(after);
+    if (after[0] == 'F') {
+      x.Activate(win);
+      x.Keys("F11");
+      EXPECT_TRUE(xtest::WaitUntil(5000, [&] { return x.Screenshot(win).width == 1280; })) << "no fullscreen";
+      x.Keys("Escape");
+      EXPECT_TRUE(xtest::WaitUntil(5000, [&] { return x.Screenshot(win).width == cw; })) << "no way back";
+    }
+    int fx = -1, fy = -1, fw = 0, fh = 0;
+    // The window manager frames the window, then it is placed by its frame.
+    EXPECT_TRUE(xtest::WaitUntil(3000, [&] {
+      return x.Frame(win, &fx, &fy, &fw, &fh) && fx >= 0 && fy >= 0 && fx + fw <= 1280 && fy + fh <= 1024;
+    })) << "the frame spans " << fx << "," << fy << " to " << fx + fw << "," << fy + fh;
+  }
   x.Keys("alt+F4");
   EXPECT_EQ(XSession::Wait(pid, 10000), 0);
 }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -229,6 +230,32 @@ int PauseWithSpace(const XSession &x, unsigned long w, const std::string &name, 
     WaitUntil(2000, [&] { return (k = PausedFrame(x, w, name, frames)) != 0; });
   }
   return k;
+}
+
+bool XSession::Frame(unsigned long window, int *x, int *y, int *width, int *height) const {
+  std::smatch m;
+  std::string id = std::to_string(window);
+  for (int depth = 0; depth < 8; depth++) {
+    std::string tree = Run("xwininfo -tree -id " + id);
+    std::smatch root, parent;
+    if (!std::regex_search(tree, root, std::regex("Root window id: (0x[0-9a-f]+)")) ||
+        !std::regex_search(tree, parent, std::regex("Parent window id: (0x[0-9a-f]+)")))
+      return false;
+    if (parent[1] != root[1]) {
+      id = parent[1];
+      continue;
+    }
+    std::string info = Run("xwininfo -id " + id);
+    const char *keys[] = {"Absolute upper-left X: +(-?[0-9]+)", "Absolute upper-left Y: +(-?[0-9]+)",
+                          "Width: +([0-9]+)", "Height: +([0-9]+)"};
+    int *out[] = {x, y, width, height};
+    for (int i = 0; i < 4; i++) {
+      if (!std::regex_search(info, m, std::regex(keys[i]))) return false;
+      *out[i] = std::stoi(m[1]);
+    }
+    return true;
+  }
+  return false;
 }
 
 }  // namespace xtest

@@ -48,6 +48,9 @@ class XSession {
   unsigned long Open(const std::vector<std::string> &argv, const std::string &titleRegex, pid_t *pid) const;
   void Keys(const std::string &keys) const;  // xdotool key names, e.g. "alt+s s"
   Image Screenshot(unsigned long window) const;  // the window without its frame
+  // The window manager's frame around window (its ancestor just below the
+  // root window, as xwininfo tells it) on the screen; false when not found.
+  bool Frame(unsigned long window, int *x, int *y, int *width, int *height) const;
 
  private:
   bool ok_ = false;

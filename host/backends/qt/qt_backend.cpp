@@ -165,7 +165,7 @@ RECT QtBackend::WorkArea() {
 
 void QtBackend::WindowMoved(HWND hwnd, int16_t x, int16_t y) {
   // Full screen, the window manager places the window; Qt's move would end it.
-  if (TopWindow *w = Window(hwnd); w && !w->isFullScreen()) w->move(x, y);
+  if (TopWindow *w = Window(hwnd); w && !w->isFullScreen()) w->PlaceFrame(x, y);
 }
 
 void QtBackend::FullScreenChanged(HWND hwnd, bool fullScreen) {

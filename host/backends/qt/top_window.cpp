@@ -15,8 +15,10 @@
 #include <QPaintEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "host/api/user.h"
+#include "frame_extents.h"
 #include "icon.h"
 #include "x_direct.h"
 
@@ -231,6 +233,36 @@ void TopWindow::SetFullScreen(bool fullScreen) {
   if (menuBar_ && !fullScreen) menuBar_->show();
   if (fullScreen) showFullScreen();
   else showNormal();
+}
+
+void TopWindow::PlaceFrame(int16_t x, int16_t y) {
+  frameAt_ = QPoint(x, y);
+  placing_.start();
+  move(x, y);
+  PlacePending();
+}
+
+// Extents of 0 may be the fullscreen frame's, not yet the normal one's: a
+// frame of none (a window manager without decorations) is what move() did.
+void TopWindow::PlacePending() {
+  if (!frameAt_) return;
+  QMargins extents;
+  if (isVisible() && !fullScreen_ && FrameExtents(this, &extents) && !extents.isNull()) {
+    const QPoint at = *frameAt_ + QPoint(extents.left(), extents.top());
+    frameAt_.reset();
+    if (windowHandle() && windowHandle()->position() != at) windowHandle()->setPosition(at);
+    return;
+  }
+  if (placing_.elapsed() > 2000) {
+    frameAt_.reset();
+    return;
+  }
+  if (!placeTimer_) {
+    placeTimer_ = new QTimer(this);
+    placeTimer_->setSingleShot(true);
+    connect(placeTimer_, &QTimer::timeout, this, [this] { PlacePending(); });
+  }
+  placeTimer_->start(20);
 }
 
 bool TopWindow::RestoreAfterFullScreen() {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "host/backends/backend.h"
 #include "x_direct.h"
@@ -15,6 +16,7 @@ class QAction;
 class QMenuBar;
 class QMouseEvent;
 class QMoveEvent;
+class QTimer;
 
 namespace host::qt {
 
@@ -72,6 +74,11 @@ class TopWindow : public QWidget {
   // own is no user's: the layer's size is asked for again (once, within a
   // second), and true tells the client view not to report it.
   bool RestoreAfterFullScreen();
+  // Puts the top-left corner of the window manager's frame at (x, y): the
+  // window itself goes inside it by the frame's extents, once those are
+  // known (the window manager sets them after it has framed the window, and
+  // again after fullscreen), within two seconds; until then Qt's own guess.
+  void PlaceFrame(int16_t x, int16_t y);
   void SetCheck(UINT id, bool checked);
   void SetItemEnabled(UINT id, bool enabled);
   void SetItemText(UINT id, const std::string &text);  // empty: the item is hidden
@@ -108,6 +115,10 @@ class TopWindow : public QWidget {
   bool inMenu_ = false;  // between entering the menu bar and leaving it
   bool fullScreen_ = false;
   QElapsedTimer leftFullScreen_;  // running from fullscreen's end until RestoreAfterFullScreen
+  void PlacePending();
+  std::optional<QPoint> frameAt_;  // where the frame is to go, until it is placed
+  QElapsedTimer placing_;
+  QTimer *placeTimer_ = nullptr;
 };
 
 // The virtual-key code of a Qt key, or 0 for a key without one.
