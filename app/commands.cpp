@@ -7,7 +7,8 @@
 #include "app/kavrel.h"
 
 static const char szFilter[] =
-    "Animations (*.FLI;*.FLC)\0*.FLI;*.FLC\0Flies (*.FLI)\0*.FLI\0Flics (*.FLC)\0*.FLC\0"
+    "Animations (*.FLI;*.FLC;*.FLX;*.FLH)\0*.FLI;*.FLC;*.FLX;*.FLH\0Flies (*.FLI)\0*.FLI\0"
+    "Flics (*.FLC)\0*.FLC\0"
     "All files (*.*)\0*.*\0";
 
 // The flag stops playback while the box has the activation; it is cleared

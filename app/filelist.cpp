@@ -74,7 +74,9 @@ static BOOL IsAnimationName(LPCSTR name) {
   char ext[4];
   for (int i = 0; i < 3; i++) ext[i] = (char)std::tolower((unsigned char)name[n - 3 + i]);
   ext[3] = '\0';
-  return std::strcmp(ext, "fli") == 0 || std::strcmp(ext, "flc") == 0;
+  for (const char *kind : {"fli", "flc", "flx", "flh"})
+    if (std::strcmp(ext, kind) == 0) return TRUE;
+  return FALSE;
 }
 
 static void SortFrom(int32_t first) {

@@ -35,7 +35,7 @@ TEST(Open, AsksForAnimationsInTheFolderPlayingAndPlaysOnBehindTheDialog) {
     ASSERT_EQ(r.fileDialogs.size(), 1u);
     const host::FileDialogRequest &q = r.fileDialogs[0];
     using Filters = std::vector<std::pair<std::string, std::string>>;
-    EXPECT_EQ(q.filters, (Filters{{"Animations (*.FLI;*.FLC)", "*.FLI;*.FLC"},
+    EXPECT_EQ(q.filters, (Filters{{"Animations (*.FLI;*.FLC;*.FLX;*.FLH)", "*.FLI;*.FLC;*.FLX;*.FLH"},
                                   {"Flies (*.FLI)", "*.FLI"},
                                   {"Flics (*.FLC)", "*.FLC"},
                                   {"All files (*.*)", "*.*"}}));

@@ -155,7 +155,8 @@ TEST(FileList, GivenWordsAndFoldersPlayWhatCan) {
     Junk(bad);
     fs::create_directories(sub);
     fs::create_directories(empty);
-    f.Add("sub/s10.fli", 5), f.Add("sub/s2.flc", 4), f.Add("sub/notes.txt", 6);
+    f.Add("sub/s10.fli", 5), f.Add("sub/s2.flc", 4), f.Add("sub/s3.FLX", 6), f.Add("sub/s4.flh", 7);
+    f.Add("sub/notes.txt", 8);
     fs::create_directories(sub + "/deeper.fli");
     const struct {
       std::vector<std::string> args;
@@ -166,9 +167,9 @@ TEST(FileList, GivenWordsAndFoldersPlayWhatCan) {
         {{a, missing, c}, "Kavrel [a.fli] (1 of 2) - skipped missing.fli: no such file or directory", 1, ""},
         {{missing, bad, c},
          "Kavrel [c.fli] - skipped missing.fli: no such file or directory, and 1 more", 3, ""},
-        {{sub}, "Kavrel [s2.flc] (1 of 2)", 4, ""},
-        {{sub + "/"}, "Kavrel [s2.flc] (1 of 2)", 4, ""},
-        {{c, sub}, "Kavrel [c.fli] (1 of 3)", 3, ""},
+        {{sub}, "Kavrel [s2.flc] (1 of 4)", 4, ""},
+        {{sub + "/"}, "Kavrel [s2.flc] (1 of 4)", 4, ""},
+        {{c, sub}, "Kavrel [c.fli] (1 of 5)", 3, ""},
         {{empty, a}, "Kavrel [a.fli] - skipped empty: no animations in the folder", 1, ""},
         {{empty}, "Kavrel", 0, "Can't open file '" + empty + "'\nNo animations in the folder"},
     };

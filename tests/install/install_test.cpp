@@ -228,6 +228,7 @@ TEST_F(Installed, MimePackageRecognisesFliAndFlcByNameAndByContent) {
     bool flic;
   } cases[] = {
       {"a.fli", fli, true},         {"b.flc", flc, true},          {"c.FLI", "no animation", true},
+      {"d.flx", "no animation", true}, {"e.FLH", "no animation", true},
       {"no-name-fli", fli, true},   {"no-name-flc", flc, true},    {"swapped", swapped, false},
       {"notes.txt", "words\n", false},
   };

@@ -168,6 +168,13 @@ std::string WithAspect(const fs::path &dir, const std::string &demo, uint16_t ax
   return out.string();
 }
 
+// A copy of a demo animation under another name: the names of hi-colour
+// files are the file manager's business, the thumbnailer reads any.
+std::string Named(const fs::path &dir, const std::string &demo, const std::string &name) {
+  fs::copy_file(KAVREL_BUILD_DIR "/" + demo, dir / name, fs::copy_options::overwrite_existing);
+  return (dir / name).string();
+}
+
 TEST_F(Thumbnailer, ThumbnailIsTheDecodersFirstFrameScaled) {
   const std::string shared = samples::kShared + "/samples/";
   const struct {
@@ -185,6 +192,7 @@ TEST_F(Thumbnailer, ThumbnailIsTheDecodersFirstFrameScaled) {
       {WithAspect(root_, "demo.flc", 1, 2), 256, 256, 80, false},
       {WithAspect(root_, "demo.fli", 1, 1), 256, 256, 160, false},
       {WithAspect(root_, "demo.fli", 1, 0), 256, 256, 192, false},
+      {Named(root_, "demo.flc", "demo.flx"), 128, 128, 80, false},
       {shared + "a.fli", 128, 128, 96, true},
       {shared + "2422.flc", 256, 256, 192, true},  // its header's 6:5, the same shape
       {shared + "hopper.fli", 64, 64, 64, true},
