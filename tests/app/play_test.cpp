@@ -536,7 +536,8 @@ TEST(PlayMenuAndKeys, EachKeyAMenuShowsDoesItsCommand) {
       {"Ctrl+O", K('O', Event::kCtrl)}, {"Ctrl+Q", K('Q', Event::kCtrl)}, {"Space", K(VK_SPACE)},
       {"Right", K(VK_RIGHT)},           {"Left", K(VK_LEFT)},             {"Home", K(VK_HOME)},
       {"End", K(VK_END)},               {"[", K(VK_OEM_4)},               {"]", K(VK_OEM_6)},
-      {"PgDn", K(VK_NEXT)},             {"PgUp", K(VK_PRIOR)},            {"F11", K(VK_F11)}};
+      {"PgDn", K(VK_NEXT)},             {"PgUp", K(VK_PRIOR)},            {"F11", K(VK_F11)},
+      {"M", K('M')}};
   const MENURES *menu = nullptr;
   for (UINT i = 0; i < resources.count; i++)
     if (resources.resources[i].type == RT_MENU) menu = (const MENURES *)resources.resources[i].data;

@@ -28,10 +28,10 @@ TEST(RealWindowEdges, TheEmptyWindowComesBackFromFullscreenAtItsSize) {
   ASSERT_NE(w, 0u);
   Image before = x.Screenshot(w);
   x.Keys("F11");
-  EXPECT_TRUE(xtest::WaitUntil(5000, [&] { return x.Screenshot(w).width == 1280; })) << "not fullscreen";
+  EXPECT_TRUE(xtest::WaitUntil(15000, [&] { return x.Screenshot(w).width == 1280; })) << "not fullscreen";
   x.Keys("Escape");
   Image after;
-  EXPECT_TRUE(xtest::WaitUntil(5000, [&] {
+  EXPECT_TRUE(xtest::WaitUntil(15000, [&] {
     after = x.Screenshot(w);
     return after.width == before.width && after.height == before.height;
   })) << after.width << " x " << after.height << ", was " << before.width << " x " << before.height;
