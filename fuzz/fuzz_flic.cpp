@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!SameSound(p.file, dos.file)) std::abort();
   }
   const uint32_t checkPixels = uint32_t(p.stride) * p.height;
-  const size_t block = kPixelOffset + size_t(p.stride) * p.height;
+  const size_t block = kPixelOffset + size_t(p.rowBytes) * p.height;
   if (std::memcmp(p.block, dos.block, block) != 0) std::abort();
   // The picture as flictool sums reads it, once, to reach its row handling.
   volatile uint32_t crc = IndicesCrc(p) ^ PaletteCrc(p);

@@ -46,10 +46,11 @@ void RepPixel(int16_t x, int16_t y, BYTE color, int16_t rep, BYTE *biptr);
 void Put_W_Pixels(int16_t x, int16_t y, const BYTE *source, int16_t rep, BYTE *biptr);
 void Rep_W_Pixel(int16_t x, int16_t y, uint16_t color, int16_t rep, BYTE *biptr);
 
-// Opens an FLI or FLC file, positioned at its first frame. NULL when the name
-// is no regular file that can be opened and read, when the record or the
-// frame buffer cannot be allocated, or when the header has another type;
-// nothing stays open then.
+// Opens an FLI, FLC or hi-colour file (a type and depth Fli_file_depth
+// plays), positioned at its first frame. NULL when the name is no regular
+// file that can be opened and read, when the record or the frame buffer
+// cannot be allocated, or when the header has another type or depth; nothing
+// stays open then.
 Fli_fptr Fli_open(const char *name);
 void Fli_close(Fli_fptr fptr);
 void Fli_GotoSecondFrame(Fli_fptr fptr);
@@ -81,6 +82,22 @@ void Fli_DoBrunChunk(const BYTE *frame_buffer_ptr, uint16_t width, int16_t heigh
                      const BYTE *end);
 void Fli_DoCopyChunk(const BYTE *frame_buffer_ptr, uint16_t width, BYTE *biptr, const BYTE *end);
 void Flc_DoDeltaFcl(const BYTE *frame_buffer_ptr, uint16_t width, BYTE *biptr, const BYTE *end);
+
+// The same on a hi-colour surface (15, 16 or 24 bits a pixel, see
+// flic/decode/frame_surface.h); width and height are the file's, in pixels.
+// DTA_BRUN: per line a count byte (ignored), then packets until the line is
+// full: a signed count above 0 and one pixel repeated, below 0 and -count
+// literal pixels.
+void Fli_DoDeepBrun(const BYTE *frame_buffer_ptr, uint16_t width, int16_t height, BYTE *biptr, const BYTE *end);
+// DTA_COPY and FLI_COPY: width pixels a line, line after line.
+void Fli_DoDeepCopy(const BYTE *frame_buffer_ptr, uint16_t width, BYTE *biptr, const BYTE *end);
+// DTA_LC and DELTA_FLC: a line count, then per line a word (below 0: lines
+// skipped; else packets), a packet being a skip in pixels and a signed count
+// (below 0: one pixel repeated -count times; above 0: count literal pixels).
+void Fli_DoDeepDelta(const BYTE *frame_buffer_ptr, BYTE *biptr, const BYTE *end);
+// BYTE_RUN over the line's bytes (width x bytes a pixel), count byte ignored.
+void Fli_DoDeepByteRun(const BYTE *frame_buffer_ptr, uint16_t width, int16_t height, BYTE *biptr,
+                       const BYTE *end);
 
 uint16_t _Dos_read(int16_t handle, void *buf, uint32_t len, uint32_t *nread);
 int32_t _dos_lseek(int16_t handle, int32_t offset, int16_t fromwhere);

@@ -37,7 +37,8 @@ int16_t Fli_read_frame_in_memory(Fli_fptr fptr, BYTE *biptr, Fli_bytes *file) {
   if (body > 0) {
     const int64_t avail = file->pos < int64_t(file->size) ? int64_t(file->size) - file->pos : 0;
     // A body read past FLI_FRAME_BUFFER_SIZE ends within the file, so it is decoded in place.
-    int32_t n = Fli_body_bytes(fptr->file_header.width, fptr->file_header.height, body, avail);
+    int32_t n = Fli_body_bytes(fptr->file_header.width, fptr->file_header.height, body, avail,
+                               Fli_file_pixel_bytes(&fptr->file_header));
     fptr->frame_len = n;
     if (file->pos + n <= int64_t(file->size)) {
       fptr->frame_buffer = const_cast<BYTE *>(file->data + file->pos);  // the decoders only read it

@@ -27,7 +27,8 @@ bool OpensWithSound(Fli_fptr fptr) {
 }  // namespace
 
 // A file that cannot be opened or read, a record or frame buffer that cannot
-// be had, and a header of another type all give NULL, with nothing left open.
+// be had, and a header of another type or depth all give NULL, with nothing
+// left open. Every type but FLI has its first frame at oframe1.
 Fli_fptr Fli_open(const char *name) {
   Fli_fptr fptr = static_cast<Fli_fptr>(std::malloc(sizeof(Fli_file)));
   if (fptr == nullptr) return nullptr;
@@ -55,12 +56,11 @@ Fli_fptr Fli_open(const char *name) {
     fptr->firstframe = FLI_HEAD_SIZE;  // the first sound chunk, whatever oframe1 says
     return fptr;
   }
-  if (fptr->file_header.type == FLC_TYPE) {
-    _dos_lseek(fptr->fh, fptr->file_header.oframe1, 0);
-  } else if (fptr->file_header.type != FLI_TYPE) {
+  if (Fli_file_depth(fptr->file_header.type, fptr->file_header.bits_a_pixel) == 0) {
     Fli_close(fptr);
     return nullptr;
   }
+  if (fptr->file_header.type != FLI_TYPE) _dos_lseek(fptr->fh, fptr->file_header.oframe1, 0);
   // A seek that failed left the file after the header: that is the first
   // frame then, also for going back to it.
   fptr->firstframe = _dos_tell(fptr->fh);
@@ -133,7 +133,8 @@ int16_t Fli_read_next_frame(Fli_fptr fptr, BYTE *biptr) {
       avail = end < at ? 0 : int64_t{end} - at;  // a failed tell or seek: none
       if (at >= 0) _dos_lseek(fptr->fh, at, 0);
     }
-    int32_t n = Fli_body_bytes(fptr->file_header.width, fptr->file_header.height, body, avail);
+    int32_t n = Fli_body_bytes(fptr->file_header.width, fptr->file_header.height, body, avail,
+                               Fli_file_pixel_bytes(&fptr->file_header));
     if (!Fli_frame_buffer_hold(fptr, n)) n = FLI_FRAME_BUFFER_SIZE;
     if (_Dos_read(fptr->fh, fptr->frame_buffer, static_cast<uint32_t>(n), &nread) != 0) return -1;
     fptr->frame_len = n;
@@ -148,46 +149,69 @@ int16_t Fli_read_next_frame(Fli_fptr fptr, BYTE *biptr) {
 namespace {
 
 // One row of the dispatch table: the decoder gets the payload, the end of
-// the chunk cut at the end of the body, and what its row names.
+// the chunk cut at the end of the body, and what its row names. A row has a
+// decoder for 8-bit surfaces and one for hi-colour surfaces; a null one
+// skips the chunk at that depth (palettes and DELTA_FLI in hi-colour files,
+// the DTA_ chunks in 8-bit ones).
 typedef void (*ChunkDecoder)(Fli_fptr fptr, const BYTE *payload, const BYTE *end, BYTE *biptr);
 
 struct DispatchRow {
   int16_t type;
   ChunkDecoder decode;
+  ChunkDecoder deep;
   bool setsPalette;
 };
+
+void Black(Fli_fptr, const BYTE *, const BYTE *, BYTE *biptr) { Fli_DoBlackChunk(biptr); }
+void DeepCopy(Fli_fptr f, const BYTE *p, const BYTE *end, BYTE *biptr) {
+  Fli_DoDeepCopy(p, f->file_header.width, biptr, end);
+}
+void DeepDelta(Fli_fptr, const BYTE *p, const BYTE *end, BYTE *biptr) { Fli_DoDeepDelta(p, biptr, end); }
+int16_t Height(Fli_fptr f) { return static_cast<int16_t>(f->file_header.height); }
 
 const DispatchRow kDispatch[] = {
     {FLI_COLOR_256,
      [](Fli_fptr, const BYTE *p, const BYTE *end, BYTE *biptr) { Fli_DoColorChunk(p, biptr, FLI_COLOR_256, end); },
-     true},
+     nullptr, true},
     {FLI_COLOR_64,
      [](Fli_fptr, const BYTE *p, const BYTE *end, BYTE *biptr) { Fli_DoColorChunk(p, biptr, FLI_COLOR_64, end); },
-     true},
+     nullptr, true},
     {FLI_DELTA, [](Fli_fptr, const BYTE *p, const BYTE *end, BYTE *biptr) { Fli_DoLCChunk(p, biptr, end); },
-     false},
-    {FLI_BLACK, [](Fli_fptr, const BYTE *, const BYTE *, BYTE *biptr) { Fli_DoBlackChunk(biptr); }, false},
+     nullptr, false},
+    {FLI_BLACK, Black, Black, false},
     {FLI_BYTE_RUN,
      [](Fli_fptr f, const BYTE *p, const BYTE *end, BYTE *biptr) {
-       Fli_DoBrunChunk(p, f->file_header.width, static_cast<int16_t>(f->file_header.height), biptr, end);
+       Fli_DoBrunChunk(p, f->file_header.width, Height(f), biptr, end);
+     },
+     [](Fli_fptr f, const BYTE *p, const BYTE *end, BYTE *biptr) {
+       Fli_DoDeepByteRun(p, f->file_header.width, Height(f), biptr, end);
      },
      false},
     {FLI_COPY,
      [](Fli_fptr f, const BYTE *p, const BYTE *end, BYTE *biptr) {
        Fli_DoCopyChunk(p, f->file_header.width, biptr, end);
      },
-     false},
+     DeepCopy, false},
     {FLC_DELTA,
      [](Fli_fptr f, const BYTE *p, const BYTE *end, BYTE *biptr) {
        Flc_DoDeltaFcl(p, f->file_header.width, biptr, end);
      },
+     DeepDelta, false},
+    {DTA_BRUN, nullptr,
+     [](Fli_fptr f, const BYTE *p, const BYTE *end, BYTE *biptr) {
+       Fli_DoDeepBrun(p, f->file_header.width, Height(f), biptr, end);
+     },
      false},
+    {DTA_COPY, nullptr, DeepCopy, false},
+    {DTA_LC, nullptr, DeepDelta, false},
 };
 
+// The decoder of a chunk type on a surface of that depth; null: the chunk
+// is skipped by its size.
 const DispatchRow *Lookup(int16_t type) {
   for (const DispatchRow &row : kDispatch)
     if (row.type == type) return &row;
-  return nullptr;  // no row: the chunk is skipped by its size
+  return nullptr;
 }
 
 }  // namespace
@@ -203,6 +227,7 @@ int16_t Fli_process_frame(Fli_fptr fptr, BYTE *biptr) {
   BYTE *const bodyEnd = body + len;
   BYTE *cur = fptr->frame_buffer_ptr;
   if (cur < body || cur > bodyEnd) return 0;
+  const bool deep = Fli_surface_depth(biptr) != 8;
   fli_detail::FrameLogBegin();
   for (int16_t i = 0; i < fptr->frame_header.chunks; ++i) {
     if (bodyEnd - cur < static_cast<std::ptrdiff_t>(sizeof(Fli_chunk))) break;
@@ -211,8 +236,9 @@ int16_t Fli_process_frame(Fli_fptr fptr, BYTE *biptr) {
     if (chunk.size < static_cast<int32_t>(sizeof(Fli_chunk))) break;
     BYTE *next = chunk.size < bodyEnd - cur ? cur + chunk.size : bodyEnd;
     fptr->frame_buffer_ptr = cur + sizeof(Fli_chunk);
-    if (const DispatchRow *row = Lookup(chunk.type)) {
-      row->decode(fptr, fptr->frame_buffer_ptr, next, biptr);
+    const DispatchRow *row = Lookup(chunk.type);
+    if (ChunkDecoder decode = row == nullptr ? nullptr : deep ? row->deep : row->decode) {
+      decode(fptr, fptr->frame_buffer_ptr, next, biptr);
       if (row->setsPalette) palchanged = 1;
     }
     cur = next;

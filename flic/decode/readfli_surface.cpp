@@ -135,7 +135,7 @@ void Fli_DoBlackChunk(BYTE *biptr) {
   if (blackStands && blackSurface == biptr) {
     for (int i = 0; i < nspans; ++i) std::memset(spans[i].p, 0, static_cast<size_t>(spans[i].n));
   } else {
-    std::memset(s.pixels, 0, static_cast<size_t>(s.width) * static_cast<size_t>(s.height));
+    std::memset(s.pixels, 0, static_cast<size_t>(s.rowBytes) * static_cast<size_t>(s.height));
   }
   nspans = 0;
   if (inFrame) {

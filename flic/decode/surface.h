@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "flic/decode/fli.h"
+#include "flic/decode/frame_surface.h"
 
 namespace fli_detail {
 
@@ -16,14 +17,18 @@ inline uint16_t Word(const BYTE *p) {
 }
 
 // The pixel rows of a frame surface. Width and height are the header's
-// biWidth and biHeight, low 16 bits taken as signed; rows are stored bottom-up.
+// biWidth and biHeight, low 16 bits taken as signed; rows are stored
+// bottom-up, rowBytes apart (width times the bytes a pixel of the depth the
+// header says; see flic/decode/frame_surface.h).
 struct Surface {
   BYTE *pixels;
   int32_t width;
   int32_t height;
+  int32_t rowBytes;
+  int32_t pixelBytes;
 
   bool HasRow(int32_t y) const { return y >= 0 && y < height && width > 0; }
-  BYTE *Row(int32_t y) const { return pixels + (height - 1 - y) * width; }
+  BYTE *Row(int32_t y) const { return pixels + (height - 1 - y) * rowBytes; }
   // Row y, or null when it lies outside the surface.
   BYTE *RowOrNull(int32_t y) const { return HasRow(y) ? Row(y) : nullptr; }
 };
@@ -32,7 +37,8 @@ inline Surface SurfaceOf(BYTE *biptr) {
   int32_t w, h;
   std::memcpy(&w, biptr + 4, 4);
   std::memcpy(&h, biptr + 8, 4);
-  return {biptr + 1064, static_cast<int16_t>(w), static_cast<int16_t>(h)};
+  const int32_t width = static_cast<int16_t>(w), bytes = Fli_depth_bytes(Fli_surface_depth(biptr));
+  return {biptr + FLI_SURFACE_PIXELS_AT, width, static_cast<int16_t>(h), width * bytes, bytes};
 }
 
 // The dirty rectangle held in locals while one chunk decodes.

@@ -139,7 +139,7 @@ const char *CheckAnimationFile(const char *name) {
     ::close(fd);
     return "not a regular file";
   }
-  unsigned char head[FLI_HEAD_AT_TYPE + 2] = {};
+  unsigned char head[FLI_HEAD_AT_DEPTH + 2] = {};
   size_t got = 0;
   while (got < sizeof head) {
     ssize_t n = ::read(fd, head + got, sizeof head - got);
@@ -154,6 +154,8 @@ const char *CheckAnimationFile(const char *name) {
   }
   ::close(fd);
   uint16_t type = Fli_le16(head + FLI_HEAD_AT_TYPE);
-  if (type != FLI_TYPE && type != FLC_TYPE) return "not an FLI or FLC animation";
+  if (type != FLI_TYPE && type != FLC_TYPE && type != FLC_HICOLOR_TYPE && type != FLC_HI15_TYPE)
+    return "not an FLI or FLC animation";
+  if (Fli_file_depth(type, Fli_le16(head + FLI_HEAD_AT_DEPTH)) == 0) return "a hi-colour depth that does not play";
   return nullptr;
 }

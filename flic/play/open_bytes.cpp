@@ -23,7 +23,7 @@ Fli_fptr Fli_open_bytes(const BYTE *data, size_t size, int64_t *pos) {
   const size_t head = size < sizeof(Fli_head) ? size : sizeof(Fli_head);
   if (head > 0) std::memcpy(&fptr->file_header, data, head);  // the rest stays 0, as a short read leaves it
   const uint16_t type = fptr->file_header.type;
-  if (type != FLI_TYPE && type != FLC_TYPE) {
+  if (Fli_file_depth(type, fptr->file_header.bits_a_pixel) == 0) {
     Fli_close(fptr);
     return nullptr;
   }
@@ -38,7 +38,7 @@ Fli_fptr Fli_open_bytes(const BYTE *data, size_t size, int64_t *pos) {
   }
   // A seek to a negative oframe1 fails and leaves the file after the header.
   *pos = static_cast<int64_t>(head);
-  if (type == FLC_TYPE && fptr->file_header.oframe1 >= 0) *pos = fptr->file_header.oframe1;
+  if (type != FLI_TYPE && fptr->file_header.oframe1 >= 0) *pos = fptr->file_header.oframe1;
   fptr->firstframe = static_cast<int32_t>(*pos);
   return fptr;
 }

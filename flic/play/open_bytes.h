@@ -11,5 +11,5 @@
 // and *pos the position the DOS reads and seek would have left, the first
 // frame. Frames are then read with Fli_read_frame_in_memory from *pos. NULL
 // when the record or the frame buffer cannot be had or the header has
-// another type. Fli_close lets it go (closing no file).
+// another type or depth. Fli_close lets it go (closing no file).
 Fli_fptr Fli_open_bytes(const BYTE *data, size_t size, int64_t *pos);

@@ -26,27 +26,17 @@ int16_t HeldNextFrame(Playback &p) {
 OpenResult PlaybackAddSurface(Playback &p) {
   p.width = p.file->file_header.width;
   p.height = p.file->file_header.height;
+  p.depth = static_cast<uint8_t>(Fli_file_depth(p.file->file_header.type, p.file->file_header.bits_a_pixel));
   p.stride = eight(p.width);
-  DWORD pixels = static_cast<DWORD>(p.stride) * p.height;
-  p.surface = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kPixelOffset + pixels);
+  p.rowBytes = Fli_surface_row_bytes(p.width, p.depth);
+  const uint64_t bytes = Fli_surface_bytes(p.width, p.height, p.depth);
+  if (bytes <= UINT32_MAX) p.surface = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<DWORD>(bytes));
   if (p.surface != 0) p.block = static_cast<BYTE *>(GlobalLock(p.surface));
   if (p.block == nullptr) {
     PlaybackClose(p);
     return OpenResult::no_surface;
   }
-  BITMAPINFOHEADER h{};
-  h.biSize = 40;
-  h.biWidth = p.stride;
-  h.biHeight = p.height;
-  h.biPlanes = 1;
-  h.biBitCount = 8;
-  h.biCompression = BI_RGB;
-  h.biSizeImage = pixels;
-  h.biXPelsPerMeter = 1;
-  h.biYPelsPerMeter = 1;
-  h.biClrUsed = 256;
-  h.biClrImportant = 256;
-  std::memcpy(p.block, &h, sizeof h);
+  Fli_surface_header(p.block, p.width, p.height, p.depth);
   return OpenResult::ok;
 }
 
@@ -58,6 +48,7 @@ OpenResult PlaybackOpenFile(Playback &p, const BYTE *data, size_t size) {
   p.mapSize = size;
   p.width = p.file->file_header.width;
   p.height = p.file->file_header.height;
+  p.depth = static_cast<uint8_t>(Fli_file_depth(p.file->file_header.type, p.file->file_header.bits_a_pixel));
   return OpenResult::ok;
 }
 
@@ -84,7 +75,9 @@ int16_t PlaybackStep(Playback &p) {
 
 void PlaybackFirst(Playback &p) {
   const BITMAPINFOHEADER *bi = reinterpret_cast<const BITMAPINFOHEADER *>(p.block);
-  hmemset(p.block + bi->biSize, 0, static_cast<int32_t>(kPixelOffset - bi->biSize + bi->biSizeImage));
+  // A hi-colour surface keeps what follows its header (a 5-6-5 one its masks).
+  const uint32_t from = bi->biBitCount == 8 ? bi->biSize : kPixelOffset;
+  hmemset(p.block + from, 0, static_cast<int32_t>(kPixelOffset - from + bi->biSizeImage));
   if (p.map == nullptr) Fli_GotoFirstFrame(p.file);
   else p.pos = p.file->firstframe;
   p.frame = 0;

@@ -1,5 +1,6 @@
 // Plays an animation the way the player's ReadDIB does: one zero-filled frame
-// surface laid out as a packed 8-bit DIB, a frame counter, and a return to the
+// surface laid out as a packed DIB of the file's depth
+// (flic/decode/frame_surface.h), a frame counter, and a return to the
 // second frame once the counter has passed the file's frame_count (after the
 // ring frame, frame_count + 1). What the programs beyond the window share:
 // flictool, the thumbnailer, the web build, the fuzz harness and the tests.
@@ -11,6 +12,7 @@
 #include <cstdint>
 
 #include "flic/decode/fli.h"
+#include "flic/decode/frame_surface.h"
 
 struct Playback {
   Fli_fptr file = nullptr;
@@ -20,7 +22,9 @@ struct Playback {
                           // so that a frame_count of 65535 is passed too
   uint16_t width = 0;     // the file header's width and height
   uint16_t height = 0;
-  uint16_t stride = 0;    // eight(width): biWidth
+  uint16_t stride = 0;    // eight(width): biWidth, the pixels of a surface row
+  uint8_t depth = 0;      // the file's pixels: 8, 15, 16 or 24 bits (Fli_file_depth)
+  uint32_t rowBytes = 0;  // the bytes of a surface row: stride x bytes a pixel
   // The file mapped into memory, when it could be mapped: frames are then
   // taken from the mapping, each body decoded where it lies, with the same
   // results as the DOS reads give. pos is the DOS file position meanwhile.
@@ -53,7 +57,7 @@ OpenResult PlaybackAddSurface(Playback &p);
 // or -1 on a read error, with errno saying why and the frame count as it was.
 int16_t PlaybackStep(Playback &p);
 
-// Back to where the open left it: colour table and pixels cleared, the file
+// Back to where the open left it: colour table (8 bits) and pixels cleared, the file
 // at its first frame; the next step reads frame 1.
 void PlaybackFirst(Playback &p);
 
@@ -76,10 +80,10 @@ bool PlaybackWrotePixels(const Playback &p);
 void PlaybackClose(Playback &p);
 
 // Offset of the first pixel row in the block: 40-byte header, 256 RGBQUADs.
-constexpr uint32_t kPixelOffset = 40 + 1024;
+constexpr uint32_t kPixelOffset = FLI_SURFACE_PIXELS_AT;
 
 // Checks that NAME is a regular file that can be opened and read and holds
-// an FLI or FLC header, so that a refusal can say why (Fli_open only gives
+// an FLI, FLC or hi-colour header of a depth that plays, so that a refusal can say why (Fli_open only gives
 // NULL). The check opens without blocking, so a FIFO nobody writes to is refused
 // at once. Returns nullptr when it can, else a short description of the problem.
 const char *CheckAnimationFile(const char *name);

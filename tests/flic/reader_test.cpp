@@ -72,12 +72,15 @@ TEST(FliOpen, PositionsAtFirstFrame) {
   }
 }
 
-TEST(FliOpen, AcceptsOnlyTheTwoTypes) {
+TEST(FliOpen, AcceptsTheTypesAndDepthsThatPlay) {
   struct Case {
     uint16_t type, bits;
     bool ok;
   } cases[] = {{0xAF11, 8, true}, {0xAF12, 8, true}, {0xAF12, 16, true}, {0xAF13, 8, false},
-               {0x11AF, 8, false}, {0, 8, false}};
+               {0x11AF, 8, false}, {0, 8, false},
+               {FLC_HICOLOR_TYPE, 15, true}, {FLC_HICOLOR_TYPE, 16, true}, {FLC_HICOLOR_TYPE, 24, true},
+               {FLC_HICOLOR_TYPE, 0, true}, {FLC_HICOLOR_TYPE, 9, false}, {FLC_HICOLOR_TYPE, 32, false},
+               {FLC_HI15_TYPE, 16, true}, {FLC_HI15_TYPE, 15, false}};
   for (auto c : cases) {
     flicw::File f;
     f.header.type = c.type;
@@ -244,6 +247,12 @@ TEST(FliOpenBytes, OpensAsTheFileOnDiskDoes) {
       {"FLC, negative oframe1", head(flicw::kFlc, -5, SIZE_MAX), true, 128},
       {"FLI cut inside its header", head(flicw::kFli, 0, 60), true, 60},
       {"FLC cut before its oframe1 field, which reads as 0", head(flicw::kFlc, 300, 40), true, 0},
+      {"hi-colour at oframe1", head(FLC_HICOLOR_TYPE, 1024, SIZE_MAX), true, 1024},
+      {"hi-colour of a depth that does not play", [&] {
+         Bytes b = head(FLC_HICOLOR_TYPE, 128, SIZE_MAX);
+         b[FLI_HEAD_AT_DEPTH] = 9;
+         return b;
+       }(), false, 0},
       {"another type", head(0xAF13, 0, SIZE_MAX), false, 0},
       {"no bytes", Bytes{}, false, 0},
   };

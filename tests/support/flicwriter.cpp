@@ -177,7 +177,7 @@ Bytes SoundOf(size_t chunks, const std::vector<size_t> &counts) {
 Bytes File::Build() const {
   Bytes frameBytes = Concat(frames);
   int32_t total = static_cast<int32_t>(FLI_HEAD_SIZE + prefix.size() + frameBytes.size());
-  bool flc = header.type == kFlc;
+  bool flc = header.type != kFli;  // every type but FLI has its first frame at oframe1
   int32_t o1 = header.oframe1.value_or(flc ? static_cast<int32_t>(FLI_HEAD_SIZE + prefix.size()) : 0);
   int32_t o2 = header.oframe2.value_or(flc && !frames.empty() ? o1 + static_cast<int32_t>(frames[0].size()) : 0);
   Fli_head h{};

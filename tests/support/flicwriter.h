@@ -108,8 +108,8 @@ struct Header {
   int16_t flags = 0;
   int32_t speed = 5;
   std::optional<int32_t> size;     // default: the file's length
-  std::optional<int32_t> oframe1;  // default: FLC 128 + prefix, FLI 0
-  std::optional<int32_t> oframe2;  // default: FLC oframe1 + first frame, FLI 0
+  std::optional<int32_t> oframe1;  // default: 128 + prefix, FLI 0
+  std::optional<int32_t> oframe2;  // default: oframe1 + first frame, FLI 0
 };
 
 struct File {
