@@ -89,7 +89,8 @@ void Flc_DoDeltaFcl(const BYTE *frame_buffer_ptr, uint16_t width, BYTE *biptr, c
 // full: a signed count above 0 and one pixel repeated, below 0 and -count
 // literal pixels.
 void Fli_DoDeepBrun(const BYTE *frame_buffer_ptr, uint16_t width, int16_t height, BYTE *biptr, const BYTE *end);
-// DTA_COPY and FLI_COPY: width pixels a line, line after line.
+// DTA_COPY and FLI_COPY: width pixels a line, line after line; a line of an
+// odd width is followed by one pixel more, which is passed over.
 void Fli_DoDeepCopy(const BYTE *frame_buffer_ptr, uint16_t width, BYTE *biptr, const BYTE *end);
 // DTA_LC and DELTA_FLC: a line count, then per line a word (below 0: lines
 // skipped; else packets), a packet being a skip in pixels and a signed count

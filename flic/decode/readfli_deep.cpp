@@ -77,16 +77,19 @@ done:
   d.Store();
 }
 
+// A line of an odd width carries one more pixel, which is passed over: the
+// lines are laid out an even number of pixels long, as the common decoders
+// read them.
 void Fli_DoDeepCopy(const BYTE *frame_buffer_ptr, uint16_t width, BYTE *biptr, const BYTE *end) {
   const BYTE *p = frame_buffer_ptr;
   Surface s = SurfaceOf(biptr);
-  const int32_t line = int32_t{width} * s.pixelBytes;
-  if (line == 0) return;
+  if (width == 0) return;
+  const int32_t line = (int32_t{width} + (width & 1)) * s.pixelBytes;
   Dirty d = Dirty::Load();
   for (int32_t y = 0; y < s.height && end - p >= s.pixelBytes; ++y) {
-    const int32_t n = end - p < line ? static_cast<int32_t>(end - p) / s.pixelBytes : width;
-    PutRun(s, y, 0, p, n, d);
-    p += n * s.pixelBytes;
+    const int32_t left = static_cast<int32_t>(end - p) / s.pixelBytes;
+    PutRun(s, y, 0, p, left < width ? left : width, d);
+    p += end - p < line ? end - p : line;
   }
   d.Store();
 }

@@ -77,14 +77,19 @@ void AllNew(const Geometry &g, Pixels &want) {
 }
 Rect Whole(const Geometry &g) { return {0, 0, static_cast<int16_t>(g.w - 1), kHeight - 1}; }
 Rect Empty(const Geometry &g) { return {static_cast<int16_t>(g.stride - 1), kHeight - 1, 0, 0}; }
-Bytes Rows(const Geometry &g) { return Cat({g.Q(0), g.Q(1), g.Q(2)}); }
+// COPY's lines of the new picture; a line of an odd width carries one more
+// pixel, which the decoder passes over.
+Bytes Rows(const Geometry &g) {
+  const Bytes pad = g.w % 2 ? g.X() : Bytes{};
+  return Cat({g.Q(0), pad, g.Q(1), pad, g.Q(2), pad});
+}
 int8_t Neg(int n) { return static_cast<int8_t>(-n); }
 
 const Case kCases[] = {
     {"DTA_COPY", DTA_COPY, Rows, AllNew, Whole},
     {"FLI_COPY", FLI_COPY, Rows, AllNew, Whole},
     {"DTA_COPY cut inside a pixel", DTA_COPY,
-     [](const Geometry &g) { return Cut(Rows(g), static_cast<size_t>(g.w * g.b + g.b + 1)); },
+     [](const Geometry &g) { return Cut(Rows(g), static_cast<size_t>((g.w + g.w % 2) * g.b + g.b + 1)); },
      [](const Geometry &g, Pixels &want) {
        CopyRow(want, g, 0);
        want.Set(0, 1, Pixels::Of(0, 1, g.b, kNew));
@@ -178,7 +183,7 @@ Bytes DeepFile(int depth, int w, const Bytes &second) {
   f.header.frames = 2;
   const int b = Fli_depth_bytes(depth);
   Bytes rows;
-  for (int y = 0; y < kHeight; ++y) flicw::Append(rows, Pixels::Line(0, w, y, b, kBase));
+  for (int y = 0; y < kHeight; ++y) flicw::Append(rows, Pixels::Line(0, w + w % 2, y, b, kBase));
   f.frames = {flicw::Frame({flicw::Chunk(DTA_COPY, rows)}), second};
   return f.Build();
 }

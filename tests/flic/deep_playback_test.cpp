@@ -89,10 +89,11 @@ TEST(DeepSurfaceHeader, EachDepthGetsItsLayout) {
 // after it playback goes on at frame 2.
 TEST(DeepPlayback, RingFrameAndLoop) {
   const Bytes a = Cat({Seq(6, 1), Seq(6, 20)}), b = Cat({Seq(6, 1), B({9, 9, 8, 8, 7, 7})});
+  const Bytes copyA = Cat({Seq(6, 1), W(0xEEEE), Seq(6, 20), W(0xEEEE)});  // odd lines carry one pixel more
   const Bytes toB = Cat({W(1), W(0xFFFF), W(1), B({0, 3}), B({9, 9, 8, 8, 7, 7})});
   const Bytes toA = Cat({W(1), W(0xFFFF), W(1), B({0, 3}), Seq(6, 20)});
   const Bytes file = HiColour(FLC_HICOLOR_TYPE, 16, 3, 2,
-                              {flicw::Frame({flicw::Chunk(DTA_COPY, a)}), flicw::Frame({flicw::Chunk(DTA_LC, toB)}),
+                              {flicw::Frame({flicw::Chunk(DTA_COPY, copyA)}), flicw::Frame({flicw::Chunk(DTA_LC, toB)}),
                                flicw::Frame({flicw::Chunk(DTA_LC, toA)})});
   Playback p;
   ASSERT_EQ(PlaybackOpenBytes(p, file.data(), file.size()), OpenResult::ok);
