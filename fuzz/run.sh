@@ -3,7 +3,7 @@
 # keeping its corpus in BUILD/fuzz-work/NAME. Fails if one finds a crash, a
 # leak, a timeout or a sanitizer report; the others still run.
 #   flic  the decoder and the check, seeded with the demo animations that the
-#         build writes, fuzz_flic_seeds's files with sound and, where they
+#         build writes, fuzz_flic_seeds's files (with sound, hi-colour) and, where they
 #         are, the shared sample files
 #   pack  pack's readers and encoder, seeded with fuzz_pack_seeds's own files,
 #         GIFs of the first 3 frames of the demo animations (flictool frames,
