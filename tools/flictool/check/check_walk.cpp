@@ -60,8 +60,9 @@ void Findings::Finish() {
   if (dropped_ > 0) report_.notes.push_back(Printf("%zu more problems are not listed", dropped_));
 }
 
-Geometry Geometry::Of(uint16_t width, uint16_t height) {
+Geometry Geometry::Of(uint16_t width, uint16_t height, int depth) {
   Geometry g;
+  g.pixelBytes = Fli_depth_bytes(depth);
   g.width = width;
   g.height = height;
   int16_t sw = static_cast<int16_t>(eight(width)), sh = static_cast<int16_t>(height);
@@ -180,7 +181,7 @@ class RingPlay {
     if (++steps_ > 1) return;
     // Only the columns the surface has: any others read 0 after every
     // frame, so they never differ.
-    const size_t cols = SurfaceColumns(p_);
+    const size_t cols = SurfaceColumns(p_) * SurfacePixelBytes(p_);
     first_.reset(new uint8_t[cols * p_.height + 1]);
     for (uint32_t y = 0; y < p_.height; ++y)
       std::memcpy(first_.get() + y * cols, SurfaceRowBytes(p_, static_cast<uint16_t>(y)), cols);
@@ -200,13 +201,13 @@ class RingPlay {
     const std::vector<uint8_t> pal = SurfacePalette(p_);
     // Row by row against frame 1's picture, so that the common case copies
     // no second picture.
-    const size_t cols = SurfaceColumns(p_);
+    const size_t b = SurfacePixelBytes(p_), cols = SurfaceColumns(p_);
     size_t pixels = 0, firstCol = 0, firstLine = 0, entries = 0;
     for (uint32_t y = 0; cols > 0 && y < p_.height; ++y) {
-      const uint8_t *now = SurfaceRowBytes(p_, static_cast<uint16_t>(y)), *was = first_.get() + y * cols;
-      if (std::memcmp(now, was, cols) == 0) continue;
+      const uint8_t *now = SurfaceRowBytes(p_, static_cast<uint16_t>(y)), *was = first_.get() + y * cols * b;
+      if (std::memcmp(now, was, cols * b) == 0) continue;
       for (size_t x = 0; x < cols; ++x)
-        if (now[x] != was[x] && pixels++ == 0) firstCol = x, firstLine = y;
+        if (std::memcmp(now + x * b, was + x * b, b) != 0 && pixels++ == 0) firstCol = x, firstLine = y;
     }
     for (size_t i = 0; i < 256; ++i) entries += std::memcmp(&pal[3 * i], &firstPal_[3 * i], 3) != 0;
     if (pixels == 0 && entries == 0) return;
@@ -234,7 +235,7 @@ class RingPlay {
 // frame 1, or -1 when the file ends inside the header.
 int64_t CheckHeader(const Fli_head &h, int64_t size, CheckReport &r, Findings &f) {
   r.header = true;
-  r.flc = h.type == FLC_TYPE;
+  r.flc = h.type != FLI_TYPE;  // hi-colour files are framed as FLC files are
   r.width = h.width;
   r.height = h.height;
   r.frames = h.frame_count;
@@ -272,7 +273,8 @@ struct Walk {
   std::vector<uint8_t> tail;  // the last frame's body when the file ends inside it
 
   Walk(FileWindow &window, Findings &findings, const Fli_head &h, int64_t frame1)
-      : file(window), f(findings), size(window.size()), g(Geometry::Of(h.width, h.height)), at(frame1) {}
+      : file(window), f(findings), size(window.size()), g(Geometry::Of(h.width, h.height, Fli_file_depth(h.type, h.bits_a_pixel))),
+        at(frame1) {}
 };
 
 enum class Next { frame, stop, read_failed };
@@ -282,12 +284,12 @@ enum class Next { frame, stop, read_failed };
 // longer whole). nullptr when a read fails.
 const uint8_t *FrameBody(Walk &w, uint32_t n, const Fli_frame &frameHead, int32_t *len) {
   const int64_t body = frameHead.size - FLI_FRAME_HEAD_SIZE, bodyAt = w.at + FLI_FRAME_HEAD_SIZE;
-  *len = Fli_body_bytes(w.g.width, w.g.height, static_cast<int32_t>(body), w.size - bodyAt);
+  *len = Fli_body_bytes(w.g.width, w.g.height, static_cast<int32_t>(body), w.size - bodyAt, w.g.pixelBytes);
   if (body > *len && w.at + frameHead.size <= w.size)
     w.f.Add(n, w.at, k::kFrameSize,
             Printf("the frame body of %lld bytes is longer than the player's frame buffer (%lld bytes for a %ux%u "
                    "picture): only its first %ld are decoded",
-                   static_cast<long long>(body), static_cast<long long>(Fli_frame_bound(w.g.width, w.g.height)),
+                   static_cast<long long>(body), static_cast<long long>(Fli_frame_bound(w.g.width, w.g.height, w.g.pixelBytes)),
                    w.g.width, w.g.height, static_cast<long>(*len)));
   const uint8_t *bytes = w.file.Need(w.at, FLI_FRAME_HEAD_SIZE + static_cast<size_t>(*len));
   if (bytes == nullptr) return nullptr;
@@ -396,13 +398,20 @@ CheckReport CheckFile(const std::string &path, size_t windowBytes) {
   r.file = path;
   FileWindow file(path, windowBytes);
   const int64_t size = file.size();
-  const uint8_t *head = file.Need(0, FLI_HEAD_AT_TYPE + 2);
+  const uint8_t *head = file.Need(0, FLI_HEAD_AT_DEPTH + 2);
   if (head == nullptr) {
     r.problems.push_back({0, -1, k::kUnreadable, file.error()});
     return r;
   }
   uint16_t type = size >= FLI_HEAD_AT_TYPE + 2 ? Fli_le16(head + FLI_HEAD_AT_TYPE) : 0;
-  if (type != FLI_TYPE && type != FLC_TYPE) {
+  const uint16_t depth = size >= FLI_HEAD_AT_DEPTH + 2 ? Fli_le16(head + FLI_HEAD_AT_DEPTH) : 0;
+  if ((type == FLC_HICOLOR_TYPE || type == FLC_HI15_TYPE) && Fli_file_depth(type, depth) == 0) {
+    r.problems.push_back({0, FLI_HEAD_AT_DEPTH, k::kNotAnimation,
+                          Printf("header type 0x%04x of depth %u: a hi-colour animation of a depth that does not play",
+                                 type, depth)});
+    return r;
+  }
+  if (Fli_file_depth(type, depth) == 0) {
     r.problems.push_back(
         {0, size >= FLI_HEAD_AT_TYPE + 2 ? FLI_HEAD_AT_TYPE : -1, k::kNotAnimation,
          size < FLI_HEAD_AT_TYPE + 2 ? Printf("%lld bytes: too short for an FLI or FLC header", static_cast<long long>(size))

@@ -36,8 +36,9 @@ struct Geometry {
   uint16_t width = 0, height = 0;
   int32_t surfW = 0, surfH = 0;  // 0 when the signed value is not above 0
   int32_t picW = 0, picH = 0;    // the visible picture inside the surface
+  int pixelBytes = 1;            // 2 or 3 in a hi-colour file
 
-  static Geometry Of(uint16_t width, uint16_t height);
+  static Geometry Of(uint16_t width, uint16_t height, int depth = 8);
 };
 
 // One chunk as the decoder would get it: the payload and its end, cut at the

@@ -510,7 +510,10 @@ int CmdGif(int argc, char **argv) {
     OutputDiscard(out);
     return 1;
   }
+  if (s.p.depth != 8)
+    std::fprintf(stderr, "flictool: %s: hi-colour frames are reduced to 256 colours each (libimagequant)\n", argv[0]);
   s.task = "gif, pass 1 of 2";
+  s.quantize = true;
   Table global;
   const bool read = BuildGlobalTable(s, global);
   SequenceClose(s);
@@ -519,6 +522,7 @@ int CmdGif(int argc, char **argv) {
     return 1;
   }
   s.task = "gif, pass 2 of 2";
+  s.quantize = true;
   std::vector<uint8_t> bytes;
   const bool encoded = EncodeGif(s, global, bytes);
   const bool failed = s.failed;  // said already

@@ -109,6 +109,11 @@ bool SequenceNext(Sequence &s, Picture8 &pic, Rows &rows) {
   // count as changed (a BLACK over a black picture changes none); after a
   // colour change every row may look different.
   const Rows written = WrittenRows(s.p, first);
+  if (s.p.depth != 8) {
+    if (!SequenceNextDeep(s, pic, rows, written, first)) return false;
+    ShowProgress(s);
+    return true;
+  }
   const size_t w = s.p.width;  // SequenceOpen saw to it that stride >= width
   pic.pixels.resize(w * s.p.height);
   Rows differ;
@@ -147,7 +152,7 @@ namespace {
 // shows the same colour, so only differing bytes need their colours compared.
 bool RowChange(const Picture8 &prev, const Picture8 &cur, size_t row, int w, bool same_table, int &x0,
                int &x1) {
-  const uint8_t *a = &prev.pixels[row], *b = &cur.pixels[row];
+  const uint8_t *a = same_table ? &prev.pixels[row] : nullptr, *b = same_table ? &cur.pixels[row] : nullptr;
   int x = 0;
   if (same_table) {
     while (x < w && a[x] == b[x]) ++x;
@@ -168,11 +173,13 @@ bool RowChange(const Picture8 &prev, const Picture8 &cur, size_t row, int w, boo
 }  // namespace
 
 Rect ChangedRect(const Picture8 &prev, const Picture8 &cur, int w, Rows rows) {
-  const bool same_table = prev.rgb == cur.rgb;
+  const bool rgb = !cur.truecolour.empty();  // compared by colour alone
+  const bool same_table = !rgb && prev.rgb == cur.rgb;
   int x0 = w, y0 = -1, x1 = -1, y1 = -1;
   for (int y = rows.first; y <= rows.last; ++y) {
     const size_t row = static_cast<size_t>(y) * w;
     if (same_table && std::memcmp(&prev.pixels[row], &cur.pixels[row], w) == 0) continue;
+    if (rgb && std::memcmp(&prev.truecolour[3 * row], &cur.truecolour[3 * row], 3 * size_t(w)) == 0) continue;
     int a, b;
     if (!RowChange(prev, cur, row, w, same_table, a, b)) continue;
     if (y0 < 0) y0 = y;
@@ -185,13 +192,16 @@ Rect ChangedRect(const Picture8 &prev, const Picture8 &cur, int w, Rows rows) {
 }
 
 void CatchUp(Picture8 &prev, const Picture8 &cur, int w, Rows rows) {
-  if (prev.pixels.size() != cur.pixels.size()) {
+  if (prev.pixels.size() != cur.pixels.size() || prev.truecolour.size() != cur.truecolour.size()) {
     prev = cur;
     return;
   }
   if (!rows.Empty()) {
     const size_t from = static_cast<size_t>(rows.first) * w, to = static_cast<size_t>(rows.last + 1) * w;
-    std::copy(cur.pixels.begin() + from, cur.pixels.begin() + to, prev.pixels.begin() + from);
+    if (!cur.pixels.empty())
+      std::copy(cur.pixels.begin() + from, cur.pixels.begin() + to, prev.pixels.begin() + from);
+    if (!cur.truecolour.empty())
+      std::copy(cur.truecolour.begin() + 3 * from, cur.truecolour.begin() + 3 * to, prev.truecolour.begin() + 3 * from);
   }
   prev.rgb = cur.rgb;
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ int64_t NextTicks(TickClock &c, FrameDelay d, int64_t tick_ms);
 struct Picture8 {
   std::vector<uint8_t> pixels;  // width x height indices, top row first
   std::vector<uint8_t> rgb;     // 256 (red, green, blue) triples
+  // A hi-colour file's frame, unless the sequence reduces its colours:
+  // width x height (red, green, blue) triples, top row first, with pixels
+  // and rgb left empty.
+  std::vector<uint8_t> truecolour;
 };
 
 // The rows [first, last] of a picture that may look different after a frame;
@@ -57,6 +62,11 @@ struct Sequence {
   // The rows whose indices the last frame changed: all of them for frame 1,
   // none when it changed only colours (or nothing).
   Rows indexRows;
+  // For a hi-colour file: each frame that changed is reduced to 256 colours
+  // of its own (libimagequant) and handed over as indices and a colour table,
+  // its RGB kept here; else it is handed over as Picture8::truecolour.
+  bool quantize = false;
+  std::vector<uint8_t> truecolour;
 };
 
 // On a terminal, a conversion that has run longer than 2 s shows on stderr
@@ -77,10 +87,16 @@ bool SequenceOpen(Sequence &s, const char *name);
 // all `count` frames have been handed over, and on a read error, which is
 // said in one line and sets `failed`.
 bool SequenceNext(Sequence &s, Picture8 &pic, Rows &rows);
+// What SequenceNext does for a hi-colour file once the frame is read: the
+// written rows' RGB into pic.truecolour (or, reducing colours, into
+// s.truecolour and then the whole picture as indices). False on a failed
+// reduction, said in one line.
+bool SequenceNextDeep(Sequence &s, Picture8 &pic, Rows &rows, Rows written, bool first);
 void SequenceClose(Sequence &s);
 
 // Whether pixel i shows the same colour in both pictures.
 inline bool SameColour(const Picture8 &a, const Picture8 &b, size_t i) {
+  if (!a.truecolour.empty()) return std::memcmp(&a.truecolour[3 * i], &b.truecolour[3 * i], 3) == 0;
   const uint8_t *ca = &a.rgb[3 * a.pixels[i]];
   const uint8_t *cb = &b.rgb[3 * b.pixels[i]];
   return ca[0] == cb[0] && ca[1] == cb[1] && ca[2] == cb[2];

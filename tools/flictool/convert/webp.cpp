@@ -54,6 +54,15 @@ struct Effort {
 
 // The picture as opaque ARGB pixels.
 void FillPicture(const Picture8 &pic, WebPPicture &out) {
+  if (!pic.truecolour.empty()) {  // a hi-colour file's frame, exactly
+    for (int y = 0; y < out.height; ++y) {
+      const uint8_t *row = &pic.truecolour[3 * static_cast<size_t>(y) * out.width];
+      uint32_t *argb = out.argb + static_cast<size_t>(y) * out.argb_stride;
+      for (int x = 0; x < out.width; ++x, row += 3)
+        argb[x] = 0xFF000000u | uint32_t{row[0]} << 16 | uint32_t{row[1]} << 8 | row[2];
+    }
+    return;
+  }
   uint32_t colours[256];
   for (int i = 0; i < 256; ++i) {
     colours[i] = 0xFF000000u | uint32_t{pic.rgb[3 * i]} << 16 | uint32_t{pic.rgb[3 * i + 1]} << 8 |
