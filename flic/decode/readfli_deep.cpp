@@ -32,18 +32,26 @@ void PutRun(const Surface &s, int32_t y, int32_t x, const BYTE *src, int32_t n, 
   fli_detail::Written(dst, bytes);
 }
 
-// The pixel at src repeated n times: one copy, then the run copies itself
-// in doubling pieces.
+// The pixel at src repeated n times: pixel by pixel for a short run, else
+// one copy and then the run copying itself in doubling pieces.
 void RepRun(const Surface &s, int32_t y, int32_t x, const BYTE *src, int32_t n, Dirty &d) {
   int32_t lead;
   if (!ClipWiden(s, y, x, n, lead, d)) return;
   BYTE *dst = s.Row(y) + x * s.pixelBytes;
   const int32_t bytes = n * s.pixelBytes;
-  std::memcpy(dst, src, static_cast<size_t>(s.pixelBytes));
-  for (int32_t done = s.pixelBytes; done < bytes;) {
-    const int32_t piece = done < bytes - done ? done : bytes - done;
-    std::memcpy(dst + done, dst, static_cast<size_t>(piece));
-    done += piece;
+  if (n <= 16) {
+    if (s.pixelBytes == 2) {
+      for (int32_t i = 0; i < bytes; i += 2) std::memcpy(dst + i, src, 2);
+    } else {
+      for (int32_t i = 0; i < bytes; i += 3) std::memcpy(dst + i, src, 3);
+    }
+  } else {
+    std::memcpy(dst, src, static_cast<size_t>(s.pixelBytes));
+    for (int32_t done = s.pixelBytes; done < bytes;) {
+      const int32_t piece = done < bytes - done ? done : bytes - done;
+      std::memcpy(dst + done, dst, static_cast<size_t>(piece));
+      done += piece;
+    }
   }
   fli_detail::Written(dst, bytes);
 }
