@@ -118,7 +118,7 @@ bool SequenceNext(Sequence &s, Picture8 &pic, Rows &rows) {
   pic.pixels.resize(w * s.p.height);
   Rows differ;
   for (int y = written.first; y <= written.last; ++y) {
-    const uint8_t *row = s.p.block + kPixelOffset + static_cast<size_t>(s.p.height - 1 - y) * s.p.stride;
+    const uint8_t *row = SurfaceRowBytes(s.p, static_cast<uint16_t>(y));
     uint8_t *to = &pic.pixels[static_cast<size_t>(y) * w];
     if (!first && std::memcmp(row, to, w) == 0) continue;
     std::memcpy(to, row, w);
