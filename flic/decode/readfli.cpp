@@ -206,8 +206,8 @@ const DispatchRow kDispatch[] = {
     {DTA_LC, nullptr, DeepDelta, false},
 };
 
-// The decoder of a chunk type on a surface of that depth; null: the chunk
-// is skipped by its size.
+// The row of a chunk type; null when it has none, and the chunk is skipped
+// by its size.
 const DispatchRow *Lookup(int16_t type) {
   for (const DispatchRow &row : kDispatch)
     if (row.type == type) return &row;
