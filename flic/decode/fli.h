@@ -26,6 +26,7 @@ typedef struct {
   uint32_t sound_count;
   BYTE *sound_buffer;           // the DOS reads' copy of those samples
   uint32_t sound_buffer_size;
+  int16_t short_head;           // a file with a 12-byte header (flic/decode/short_head.h); its header as an FLI's
 } Fli_file;
 
 typedef Fli_file *Fli_fptr;
@@ -47,7 +48,8 @@ void Put_W_Pixels(int16_t x, int16_t y, const BYTE *source, int16_t rep, BYTE *b
 void Rep_W_Pixel(int16_t x, int16_t y, uint16_t color, int16_t rep, BYTE *biptr);
 
 // Opens an FLI, FLC or hi-colour file (a type and depth Fli_file_depth
-// plays), positioned at its first frame. NULL when the name is no regular
+// plays), positioned at its first frame (offset 12 in a file with a 12-byte
+// header, see flic/decode/short_head.h). NULL when the name is no regular
 // file that can be opened and read, when the record or the frame buffer
 // cannot be allocated, or when the header has another type or depth; nothing
 // stays open then.

@@ -8,6 +8,7 @@
 #include "flic/decode/fli.h"
 #include "flic/decode/frame_bound.h"
 #include "flic/decode/sound.h"
+#include "flic/decode/short_head.h"
 #include "flic/decode/surface.h"
 #include "host/base/dos.h"
 #include "host/base/kernel.h"
@@ -52,15 +53,19 @@ Fli_fptr Fli_open(const char *name) {
     return nullptr;
   }
   fptr->secondframe = 0;
-  if (nread == sizeof(Fli_head) && OpensWithSound(fptr)) {
-    fptr->firstframe = FLI_HEAD_SIZE;  // the first sound chunk, whatever oframe1 says
-    return fptr;
-  }
-  if (Fli_file_depth(fptr->file_header.type, fptr->file_header.bits_a_pixel) == 0) {
+  if (Fli_is_short_head(reinterpret_cast<const uint8_t *>(&fptr->file_header))) {
+    Fli_short_head_as_fli(&fptr->file_header);
+    fptr->short_head = 1;
+    _dos_lseek(fptr->fh, FLI_SHORT_HEAD_SIZE, 0);
+  } else if (Fli_file_depth(fptr->file_header.type, fptr->file_header.bits_a_pixel) == 0) {
     Fli_close(fptr);
     return nullptr;
+  } else if (nread == sizeof(Fli_head) && OpensWithSound(fptr)) {
+    fptr->firstframe = FLI_HEAD_SIZE;  // the first sound chunk, whatever oframe1 says
+    return fptr;
+  } else if (fptr->file_header.type != FLI_TYPE) {
+    _dos_lseek(fptr->fh, fptr->file_header.oframe1, 0);
   }
-  if (fptr->file_header.type != FLI_TYPE) _dos_lseek(fptr->fh, fptr->file_header.oframe1, 0);
   // A seek that failed left the file after the header: that is the first
   // frame then, also for going back to it.
   fptr->firstframe = _dos_tell(fptr->fh);
@@ -171,7 +176,9 @@ int16_t Height(Fli_fptr f) { return static_cast<int16_t>(f->file_header.height);
 
 const DispatchRow kDispatch[] = {
     {FLI_COLOR_256,
-     [](Fli_fptr, const BYTE *p, const BYTE *end, BYTE *biptr) { Fli_DoColorChunk(p, biptr, FLI_COLOR_256, end); },
+     [](Fli_fptr f, const BYTE *p, const BYTE *end, BYTE *biptr) {
+       Fli_DoColorChunk(p, biptr, f->short_head ? FLI_COLOR_64 : FLI_COLOR_256, end);  // 0..63 there
+     },
      nullptr, true},
     {FLI_COLOR_64,
      [](Fli_fptr, const BYTE *p, const BYTE *end, BYTE *biptr) { Fli_DoColorChunk(p, biptr, FLI_COLOR_64, end); },

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "flic/decode/sound.h"
+#include "flic/decode/short_head.h"
 #include "host/base/kernel.h"
 
 Fli_fptr Fli_open_bytes(const BYTE *data, size_t size, int64_t *pos) {
@@ -22,6 +23,12 @@ Fli_fptr Fli_open_bytes(const BYTE *data, size_t size, int64_t *pos) {
   fptr->frame_buffer_size = FLI_FRAME_BUFFER_SIZE;
   const size_t head = size < sizeof(Fli_head) ? size : sizeof(Fli_head);
   if (head > 0) std::memcpy(&fptr->file_header, data, head);  // the rest stays 0, as a short read leaves it
+  if (Fli_is_short_head(reinterpret_cast<const uint8_t *>(&fptr->file_header))) {
+    Fli_short_head_as_fli(&fptr->file_header);
+    fptr->short_head = 1;
+    *pos = fptr->firstframe = FLI_SHORT_HEAD_SIZE;
+    return fptr;
+  }
   const uint16_t type = fptr->file_header.type;
   if (Fli_file_depth(type, fptr->file_header.bits_a_pixel) == 0) {
     Fli_close(fptr);

@@ -193,7 +193,12 @@ Bytes File::Build() const {
   h.oframe2 = o2;
   Bytes b;
   PutFileHead(b, h);
-  Append(b, prefix);
+  if (shortHead) {
+    b.resize(FLI_SHORT_HEAD_SIZE);
+    if (!header.size) PutLe32(b, 0, static_cast<uint32_t>(b.size() + frameBytes.size()));
+  } else {
+    Append(b, prefix);
+  }
   Append(b, frameBytes);
   return b;
 }

@@ -116,6 +116,7 @@ struct File {
   Header header;
   Bytes prefix;               // bytes between the header and the first frame
   std::vector<Bytes> frames;  // ring frame included, if any
+  bool shortHead = false;     // only the header's first 12 bytes (size to height), then the frames
   Bytes Build() const;
 };
 

@@ -18,6 +18,7 @@
 #include "check_window.h"
 #include "flic/decode/fli.h"
 #include "flic/decode/frame_bound.h"
+#include "flic/decode/short_head.h"
 #include "picture.h"
 #include "flic/play/playback.h"
 
@@ -244,6 +245,10 @@ int64_t CheckHeader(const Fli_head &h, int64_t size, CheckReport &r, Findings &f
           Printf("the header gives the file size as %lu, the file has %lld bytes",
                  static_cast<unsigned long>(static_cast<uint32_t>(h.size)),
                  static_cast<long long>(size)));
+  if (Fli_is_short_head(reinterpret_cast<const uint8_t *>(&h))) {
+    r.notes.push_back("a 12-byte header: frame 1 at offset 12, 5/70 s a frame, COLOR_256 components of 0 to 63");
+    return FLI_SHORT_HEAD_SIZE;
+  }
   if (size < FLI_HEAD_SIZE) {
     f.Add(1, 0, k::kTruncated, Printf("truncated at frame 1: the file ends inside its 128-byte header, at %lld",
                                       static_cast<long long>(size)));
