@@ -9,7 +9,10 @@ namespace {
 
 const char kUsage[] =
     "usage: flictool COMMAND ARGS...\n"
-    "  info FILE                the header, then each frame: offset, size, chunks\n"
+    "  info FILE                the kind of file, header, ids, dates, aspect, then each\n"
+    "                           frame (offset, size, delay, chunks) and a count and\n"
+    "                           bytes per chunk type\n"
+    "  info --json FILE         the same as one JSON object\n"
     "  sums FILE [COUNT]        one line of sums per frame in playback order\n"
     "                           (COUNT frames, default frame_count + 1); for a\n"
     "                           hi-colour file the CRC-32 of its RGB rows and\n"
