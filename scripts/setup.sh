@@ -22,7 +22,7 @@ test_packages=(
   xvfb xauth xdotool x11-apps openbox libglib2.0-bin strace libfuse3-dev fuse3
   emscripten chromium
   pulseaudio pulseaudio-utils  # a private sound server with a null sink, and parec to record it
-  ffmpeg  # the black-box oracle the hi-colour decoder tests compare raw pixels with
+  ffmpeg  # the black-box oracle the hi-colour decoder and pack tests compare raw pixels with
 )
 
 LOCK_TIMEOUT=600

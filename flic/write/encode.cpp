@@ -1,6 +1,7 @@
 // The FLC/FLI writer's frames and file: palette chunks, the chunks the
 // decoder skips put back in their places, the ring frame, the header.
 #include "flic/write/encode.h"
+#include "flic/write/encode_hicolour.h"
 
 #include <array>
 #include <cstring>
@@ -10,15 +11,23 @@ namespace {
 
 constexpr size_t kFrameBuffer = FLI_FRAME_BUFFER_SIZE;  // the decoder reads no more of a frame's body
 
+// The most of a frame's body the decoder reads whole: the classic frame
+// buffer, or for a larger hi-colour picture 2 x its pixel bytes + 64 KiB.
+size_t FrameLimit(const FlicSource &src) {
+  if (src.depth == 8) return kFrameBuffer;
+  const size_t bound = 2 * size_t(src.width) * src.height * HiColourPixelBytes(src.depth) + 64 * 1024;
+  return bound > kFrameBuffer ? bound : kFrameBuffer;
+}
+
 // One frame: header, then its chunks in order. Returns false with *error
-// set when the body passes the decoder's frame buffer.
+// set when the body passes what the decoder reads of a frame, `limit`.
 bool AppendCheckedFrame(Bytes &file, const std::vector<Bytes> &chunks, uint16_t delay, uint32_t number,
-                        std::string *error) {
+                        size_t limit, std::string *error) {
   size_t body = 0;
   for (const Bytes &c : chunks) body += c.size();
-  if (body > kFrameBuffer) {
+  if (body > limit) {
     *error = "frame " + std::to_string(number) + " needs " + std::to_string(body) +
-             " bytes of chunks, more than the decoder reads of a frame (" + std::to_string(kFrameBuffer) + ")";
+             " bytes of chunks, more than the decoder reads of a frame (" + std::to_string(limit) + ")";
     return false;
   }
   AppendFrame(file, chunks, delay);
@@ -34,8 +43,10 @@ bool FrameChunks(const IndexedFrame &prev, const IndexedFrame &cur, const FlicSo
   int bad = -1;
   const int16_t palType = src.paletteType != 0 ? src.paletteType : src.flc ? FLI_COLOR_256 : FLI_COLOR_64;
   // Frame 1 carries the whole palette: a player need not start from black.
-  const bool palOk = first ? WholePaletteChunk(cur.rgb.data(), palType, pal, &bad)
-                           : PaletteChunk(prev.rgb.data(), cur.rgb.data(), palType, pal, &bad);
+  // Hi-colour pixels need none.
+  const bool palOk = src.depth != 8 ? true
+                     : first        ? WholePaletteChunk(cur.rgb.data(), palType, pal, &bad)
+                                    : PaletteChunk(prev.rgb.data(), cur.rgb.data(), palType, pal, &bad);
   if (!palOk) {
     const uint8_t *e = &cur.rgb[3 * bad];
     *error = "frame " + std::to_string(number) + ": colour entry " + std::to_string(bad) + " (" +
@@ -46,9 +57,11 @@ bool FrameChunks(const IndexedFrame &prev, const IndexedFrame &cur, const FlicSo
   std::vector<Bytes> own;
   if (!pal.empty()) own.push_back(std::move(pal));
   Bytes pic;
-  if (PictureChunk(prev.pixels.data(), cur.pixels.data(), src.width, src.height, src.flc, first, pic) !=
-      PictureKind::kNone)
-    own.push_back(std::move(pic));
+  const PictureKind kind =
+      src.depth != 8 ? HiColourPictureChunk(prev.pixels.data(), cur.pixels.data(), src.width, src.height,
+                                            HiColourPixelBytes(src.depth), first, pic)
+                     : PictureChunk(prev.pixels.data(), cur.pixels.data(), src.width, src.height, src.flc, first, pic);
+  if (kind != PictureKind::kNone) own.push_back(std::move(pic));
   chunks.clear();
   size_t next = 0;
   if (extras != nullptr) {
@@ -116,15 +129,23 @@ bool EncodeFlic(const FlicSource &src, FrameSource &frames, Bytes &file, std::st
   }
   Fli_head head;
   std::memcpy(&head, src.head.data(), sizeof head);
-  head.type = src.flc ? FLC_TYPE : FLI_TYPE;
+  head.type = src.type != 0 ? src.type : src.flc ? FLC_TYPE : FLI_TYPE;
   head.width = src.width;
   head.height = src.height;
+  // The decoder takes the pixels' depth from the type and header depth.
+  if (Fli_file_depth(head.type, head.bits_a_pixel) != src.depth) {
+    *error = "a file of type " + std::to_string(head.type) + " and depth " + std::to_string(head.bits_a_pixel) +
+             " does not hold " + std::to_string(src.depth) + "-bit pixels";
+    return false;
+  }
+  const size_t limit = FrameLimit(src);
   file.clear();
   PutFileHead(file, head);
   if (src.flc) file.insert(file.end(), src.prefix.begin(), src.prefix.end());
   const uint32_t oframe1 = static_cast<uint32_t>(file.size());
   IndexedFrame first, prev, cur;
-  prev.pixels.assign(size_t(src.width) * src.height, 0);  // the cleared surface, all black
+  // The cleared surface, all black.
+  prev.pixels.assign(size_t(src.width) * src.height * (src.depth == 8 ? 1 : HiColourPixelBytes(src.depth)), 0);
   std::vector<Bytes> chunks;
   uint32_t k = 0;
   for (; frames.Next(cur); ++k) {
@@ -134,7 +155,7 @@ bool EncodeFlic(const FlicSource &src, FrameSource &frames, Bytes &file, std::st
     }
     const FrameExtras *extras = k < src.extras.size() ? &src.extras[k] : nullptr;
     if (!FrameChunks(prev, cur, src, k == 0, extras, k + 1, chunks, error)) return false;
-    if (!AppendCheckedFrame(file, chunks, extras ? extras->delay : 0, k + 1, error)) return false;
+    if (!AppendCheckedFrame(file, chunks, extras ? extras->delay : 0, k + 1, limit, error)) return false;
     if (file.size() > 0x7FFFFFFF) {
       *error = "the file would pass 2 GiB, more than its size field holds";
       return false;
@@ -156,7 +177,7 @@ bool EncodeFlic(const FlicSource &src, FrameSource &frames, Bytes &file, std::st
   if (src.ring) {
     const IndexedFrame &target = src.ringOwn ? src.ringFrame : first;
     if (!FrameChunks(prev, target, src, false, nullptr, k + 1, chunks, error)) return false;
-    if (!AppendCheckedFrame(file, chunks, 0, k + 1, error)) return false;
+    if (!AppendCheckedFrame(file, chunks, 0, k + 1, limit, error)) return false;
   }
   head.frame_count = static_cast<uint16_t>(k);
   head.oframe1 = static_cast<int32_t>(oframe1);

@@ -11,6 +11,8 @@
 #include "flic/write/framing.h"
 
 // One picture: width x height indices, top row first, and 256 RGB triples.
+// In a hi-colour file the pixels are the file's own, HiColourPixelBytes each
+// (flic/write/encode_hicolour.h), and the colours are not used.
 struct IndexedFrame {
   std::vector<uint8_t> pixels;
   std::array<uint8_t, 768> rgb{};
@@ -34,6 +36,8 @@ struct FrameExtras {
 // width, height, oframe1 and oframe2 are written by the encoder.
 struct FlicSource {
   bool flc = true;
+  uint16_t type = 0;  // the file type; 0: FLC_TYPE or FLI_TYPE as flc says
+  int depth = 8;      // 15, 16 or 24: hi-colour frames, no palette (Fli_file_depth of type and header depth)
   uint16_t width = 0, height = 0;
   std::array<uint8_t, 128> head{};
   Bytes prefix;  // FLC: the bytes between the header and the first frame
@@ -53,6 +57,9 @@ enum class PictureKind : int16_t {
   kBlack = FLI_BLACK,
   kByteRun = FLI_BYTE_RUN,
   kCopy = FLI_COPY,
+  kDtaBrun = DTA_BRUN,
+  kDtaCopy = DTA_COPY,
+  kDtaLc = DTA_LC,
 };
 
 // Chunk encoders: each appends one whole chunk (header included) to `out`.

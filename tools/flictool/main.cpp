@@ -43,7 +43,8 @@ const char kUsage[] =
     "                           an FLC (FLI for OUT.fli or --fli) from an unpacked\n"
     "                           DIR, PNG frames or an animated GIF, the smallest\n"
     "                           encoding per frame; --quantize reduces frames of\n"
-    "                           more than 256 colours (said on stderr)\n"
+    "                           more than 256 colours (said on stderr); a hi-colour\n"
+    "                           DIR (flic.json's type and depth) at its depth\n"
     "  --help                   this text\n";
 
 }  // namespace

@@ -18,6 +18,8 @@
 
 #include "colours.h"
 #include "flic/format.h"
+#include "flic/write/encode_hicolour.h"
+#include "narrow.h"
 #include "pngread.h"
 #include "quantize.h"
 #include "repeats.h"
@@ -108,7 +110,7 @@ struct Reader : FrameSource {
   const std::string dir;
   const PackOptions &opt;
   FlicSource &src;
-  bool quantized = false;
+  bool quantized = false, narrowed = false;
   uint32_t count = 0, next = 1;
   IndexedFrame first, last;  // frame 1, read ahead for the size; the frame handed over last
   std::vector<uint32_t> source;  // the frame whose PNG shows each frame (repeats.h)
@@ -151,6 +153,7 @@ struct Reader : FrameSource {
       src.width = uint16_t(png.width);
       src.height = uint16_t(png.height);
     }
+    if (src.depth != 8) return HiColour(path, png, out);
     if (png.indexed) {
       out.pixels.swap(png.pixels);
       out.rgb = png.rgb;
@@ -165,6 +168,22 @@ struct Reader : FrameSource {
     if (!err.empty()) return Bad(path, err);
     if (!quantized) std::fprintf(stderr, "flictool: %s: more than 256 colours, reduced with libimagequant\n", path.c_str());
     quantized = true;
+    return true;
+  }
+
+  // A picture as hi-colour pixels (an indexed one through its colours).
+  bool HiColour(const std::string &path, const PngPicture &png, IndexedFrame &out) {
+    const size_t n = size_t(png.width) * png.height;
+    std::vector<uint8_t> rgb;
+    if (png.indexed) {
+      rgb.resize(3 * n);
+      for (size_t i = 0; i < n; ++i) std::memcpy(&rgb[3 * i], &png.rgb[3 * png.pixels[i]], 3);
+    }
+    out.pixels.resize(n * HiColourPixelBytes(src.depth));
+    if (!NarrowRgb(png.indexed ? rgb.data() : png.pixels.data(), n, src.depth, out.pixels.data()) && !narrowed) {
+      std::fprintf(stderr, "flictool: %s: colours cut to the %d-bit pixels of the file\n", path.c_str(), src.depth);
+      narrowed = true;
+    }
     return true;
   }
 
@@ -246,15 +265,34 @@ bool HeaderBytes(const Fields &f, FlicSource &src) {
          f.Hex("reserved3", h + FLI_HEAD_AT_RESERVED3, 40);
 }
 
+// The "type" values and the file types they name.
+const struct {
+  const char *name;
+  uint16_t type;
+} kTypes[] = {{"FLC", FLC_TYPE}, {"FLI", FLI_TYPE}, {"hi-colour", FLC_HICOLOR_TYPE}, {"hi-colour-15", FLC_HI15_TYPE}};
+
 // "type": the type the folder was unpacked from, left empty where
-// flic.json gives none.
-bool TypeField(const Fields &f, std::string &type) {
+// flic.json gives none. An FLC output takes a hi-colour type, and with it
+// the pixels' depth from the type and the header's depth.
+bool TypeField(const Fields &f, std::string &type, FlicSource &src) {
   if (f.Has("type")) {
-    if (!f.j["type"].is_string() || (f.j["type"] != "FLC" && f.j["type"] != "FLI"))
-      return Bad(f.file, "field \"type\" must be \"FLC\" or \"FLI\"");
-    type = f.j["type"].get<std::string>();
+    const Json &v = f.j["type"];
+    for (const auto &t : kTypes)
+      if (v.is_string() && v == t.name) type = t.name, src.type = src.flc && t.type != FLI_TYPE ? t.type : 0;
+    if (type.empty())
+      return Bad(f.file, "field \"type\" must be \"FLC\", \"FLI\", \"hi-colour\" or \"hi-colour-15\"");
   }
+  const uint16_t depth = Fli_le16(src.head.data() + FLI_HEAD_AT_DEPTH);
+  const uint16_t written = src.type != 0 ? src.type : src.flc ? FLC_TYPE : FLI_TYPE;
+  src.depth = Fli_file_depth(written, depth);
+  if (src.depth == 0) return Bad(f.file, "field \"depth\" is " + std::to_string(depth) + ", which a " + type + " file does not play");
   return true;
+}
+
+// Whether the output counts its speed as the file `type` did: FLI's 1/70 s,
+// or the ms of the others.
+bool SameUnit(const std::string &type, const FlicSource &src) {
+  return type.empty() ? false : (type == "FLI") == !src.flc;
 }
 
 // The speed in the output's unit: --speed, else the file's own when the
@@ -267,7 +305,7 @@ bool SpeedField(const Fields &f, const PackOptions &opt, const std::string &type
   int64_t speed = src.flc ? 70 : 5;
   auto fromMs = [&](double ms) { return std::llround(Fli_ms_speed(src.flc, ms)); };
   if (opt.speedMs >= 0) speed = fromMs(opt.speedMs);
-  else if (v != INT64_MIN && type == (src.flc ? "FLC" : "FLI")) speed = v;
+  else if (v != INT64_MIN && SameUnit(type, src)) speed = v;
   else if (f.Has("speed_ms")) speed = fromMs(f.j["speed_ms"].get<double>());
   else if (v != INT64_MIN) speed = v;
   if (speed < INT32_MIN || speed > INT32_MAX) return Bad(f.file, "field \"speed_ms\" is out of range");
@@ -289,7 +327,7 @@ bool KeptFields(const Fields &f, const std::string &type, FlicSource &src) {
     if (!v.is_string() || (v != "COLOR_256" && v != "COLOR_64"))
       return Bad(f.file, "field \"palette_chunk\" must be \"COLOR_256\" or \"COLOR_64\"");
     // Kept while the type stays: FLC to FLI takes FLI's own COLOR_64.
-    if (type == (src.flc ? "FLC" : "FLI")) src.paletteType = v == "COLOR_256" ? FLI_COLOR_256 : FLI_COLOR_64;
+    if (SameUnit(type, src)) src.paletteType = v == "COLOR_256" ? FLI_COLOR_256 : FLI_COLOR_64;
   }
   if (f.Has("ring_frame")) {
     if (!f.j["ring_frame"].is_boolean()) return Bad(f.file, "field \"ring_frame\" must be true or false");
@@ -301,7 +339,7 @@ bool KeptFields(const Fields &f, const std::string &type, FlicSource &src) {
 // The header's fields and what else flic.json keeps, each checked in turn.
 bool HeaderFields(const Fields &f, const PackOptions &opt, FlicSource &src) {
   std::string type;
-  return HeaderBytes(f, src) && TypeField(f, type) && SpeedField(f, opt, type, src) && KeptFields(f, type, src);
+  return HeaderBytes(f, src) && TypeField(f, type, src) && SpeedField(f, opt, type, src) && KeptFields(f, type, src);
 }
 
 // Whether the decoder draws a chunk of this type: such a chunk written back
