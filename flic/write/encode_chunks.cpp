@@ -8,6 +8,7 @@
 
 #include "flic/write/encode.h"
 #include "flic/write/line_planner.h"
+#include "flic/write/picture_choice.h"
 
 namespace {
 
@@ -107,12 +108,6 @@ struct FlcLines {
   std::unique_ptr<bool[]> changed;
 };
 
-// Line skip words for `skipped` unchanged lines, at most 16384 a word.
-void PutLineSkips(Bytes &out, int skipped) {
-  for (; skipped > 0; skipped -= skipped > 16384 ? 16384 : skipped)
-    AppendLe16(out, static_cast<uint16_t>(0x10000 - (skipped > 16384 ? 16384 : skipped)));
-}
-
 // The packets of one changed line q over p: the word for the odd last
 // column where it changed, the packet count, then the packets. False, with
 // `out` as it stood, when the line needs more packets than older players read.
@@ -157,36 +152,12 @@ bool PutFlcLine(FlcLines &l, const uint8_t *p, const uint8_t *q, Bytes &out) {
 }  // namespace
 
 bool DeltaFlcChunk(const uint8_t *prev, const uint8_t *cur, int w, int h, Bytes &out) {
-  const size_t start = out.size();
-  size_t at = BeginChunk(out, static_cast<int16_t>(PictureKind::kDeltaFlc));
-  size_t nlinesAt = out.size();
-  AppendLe16(out, 0);
   FlcLines lines;
   lines.w = w;
   lines.pairs = w / 2;
   lines.changed.reset(new bool[lines.pairs > 0 ? lines.pairs : 1]);
-  int nlines = 0, skipped = 0;
-  for (int y = 0; y < h; ++y) {
-    const uint8_t *p = prev + size_t(y) * w, *q = cur + size_t(y) * w;
-    if (std::memcmp(p, q, w) == 0) {
-      ++skipped;
-      continue;
-    }
-    PutLineSkips(out, skipped);
-    skipped = 0;
-    if (!PutFlcLine(lines, p, q, out)) {
-      out.resize(start);
-      return false;
-    }
-    ++nlines;
-  }
-  if (nlines == 0) {
-    out.resize(start);
-    return false;
-  }
-  PutLe16(out, nlinesAt, static_cast<uint16_t>(nlines));
-  EndChunk(out, at);
-  return true;
+  return LineDeltaChunk(static_cast<int16_t>(PictureKind::kDeltaFlc), prev, cur, size_t(w), h, out,
+                        [&](const uint8_t *p, const uint8_t *q) { return PutFlcLine(lines, p, q, out); });
 }
 
 void CopyChunk(const uint8_t *pic, int w, int h, Bytes &out) {
@@ -197,37 +168,41 @@ void CopyChunk(const uint8_t *pic, int w, int h, Bytes &out) {
 
 void BlackChunk(Bytes &out) { EndChunk(out, BeginChunk(out, static_cast<int16_t>(PictureKind::kBlack))); }
 
-PictureKind PictureChunk(const uint8_t *prev, const uint8_t *cur, int w, int h, bool flc, bool first,
-                         Bytes &out) {
-  const size_t n = size_t(w) * h;
+PictureKind SmallestPicture(const uint8_t *prev, const uint8_t *cur, size_t n, bool first,
+                            const PictureEncoders &e, Bytes &out) {
+  if (!first && std::memcmp(prev, cur, n) == 0) return PictureKind::kNone;
   bool zero = true;
   for (size_t i = 0; i < n && zero; ++i) zero = cur[i] == 0;
-  if (!first && std::memcmp(prev, cur, n) == 0) return PictureKind::kNone;
   if (zero) {
     BlackChunk(out);
     return PictureKind::kBlack;
   }
   Bytes best;
   PictureKind kind = PictureKind::kNone;
-  if (!first) {
-    bool ok = flc ? DeltaFlcChunk(prev, cur, w, h, best) : DeltaFliChunk(prev, cur, w, h, best);
-    if (ok) kind = flc ? PictureKind::kDeltaFlc : PictureKind::kDeltaFli;
-  }
-  // BYTE_RUN takes at least a count byte and one packet per 127 pixels of a line.
-  const size_t leastRun = FLI_CHUNK_HEAD_SIZE + size_t(h) * (1 + 2 * ((w + 126) / 127));
-  if (kind == PictureKind::kNone || best.size() > leastRun) {
+  if (!first && e.delta(best)) kind = e.deltaKind;
+  if (kind == PictureKind::kNone || best.size() > e.leastRun) {
     Bytes run;
-    const size_t budget = kind == PictureKind::kNone ? SIZE_MAX : best.size() - 1;
-    if (ByteRunChunk(cur, w, h, run, budget)) {
+    if (e.run(run, kind == PictureKind::kNone ? SIZE_MAX : best.size() - 1)) {
       best.swap(run);
-      kind = PictureKind::kByteRun;
+      kind = e.runKind;
     }
   }
-  if (kind == PictureKind::kNone || best.size() > FLI_CHUNK_HEAD_SIZE + n) {
+  if (e.copy && (kind == PictureKind::kNone || best.size() > FLI_CHUNK_HEAD_SIZE + n)) {
     best.clear();
-    CopyChunk(cur, w, h, best);
-    kind = PictureKind::kCopy;
+    e.copy(best);
+    kind = e.copyKind;
   }
   out.insert(out.end(), best.begin(), best.end());
   return kind;
+}
+
+PictureKind PictureChunk(const uint8_t *prev, const uint8_t *cur, int w, int h, bool flc, bool first,
+                         Bytes &out) {
+  PictureEncoders e{flc ? PictureKind::kDeltaFlc : PictureKind::kDeltaFli, PictureKind::kByteRun, PictureKind::kCopy,
+                    [&](Bytes &b) { return flc ? DeltaFlcChunk(prev, cur, w, h, b) : DeltaFliChunk(prev, cur, w, h, b); },
+                    [&](Bytes &b, size_t budget) { return ByteRunChunk(cur, w, h, b, budget); },
+                    // BYTE_RUN takes at least a count byte and one packet per 127 pixels of a line.
+                    FLI_CHUNK_HEAD_SIZE + size_t(h) * (1 + 2 * ((w + 126) / 127)),
+                    [&](Bytes &b) { CopyChunk(cur, w, h, b); }};
+  return SmallestPicture(prev, cur, size_t(w) * h, first, e, out);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "flic/write/line_planner.h"
+#include "flic/write/picture_choice.h"
 
 bool DtaBrunChunk(const uint8_t *pic, int w, int h, int bpp, Bytes &out, size_t budget) {
   const size_t start = out.size();
@@ -37,12 +38,6 @@ bool DtaBrunChunk(const uint8_t *pic, int w, int h, int bpp, Bytes &out, size_t 
 }
 
 namespace {
-
-// Words skipping `skipped` unchanged lines, at most 16384 a word.
-void PutLineSkips(Bytes &out, int skipped) {
-  for (; skipped > 0; skipped -= skipped > 16384 ? 16384 : skipped)
-    AppendLe16(out, static_cast<uint16_t>(0x10000 - (skipped > 16384 ? 16384 : skipped)));
-}
 
 // One changed line q over p: its packet count word, then the packets, each
 // a skip byte in pixels and a signed count (below 0 a run, above 0 literals).
@@ -81,33 +76,14 @@ void PutLcLine(LinePlanner &planner, std::vector<Packet> &plan, bool *changed, c
 }  // namespace
 
 bool DtaLcChunk(const uint8_t *prev, const uint8_t *cur, int w, int h, int bpp, Bytes &out) {
-  const size_t start = out.size();
-  const size_t at = BeginChunk(out, static_cast<int16_t>(PictureKind::kDtaLc));
-  const size_t nlinesAt = out.size();
-  AppendLe16(out, 0);
   LinePlanner planner;
   std::vector<Packet> plan;
   std::unique_ptr<bool[]> changed(new bool[w]);
-  const size_t row = size_t(w) * bpp;
-  int nlines = 0, skipped = 0;
-  for (int y = 0; y < h; ++y) {
-    const uint8_t *p = prev + size_t(y) * row, *q = cur + size_t(y) * row;
-    if (std::memcmp(p, q, row) == 0) {
-      ++skipped;
-      continue;
-    }
-    PutLineSkips(out, skipped);
-    skipped = 0;
-    PutLcLine(planner, plan, changed.get(), p, q, w, bpp, out);
-    ++nlines;
-  }
-  if (nlines == 0) {
-    out.resize(start);
-    return false;
-  }
-  PutLe16(out, nlinesAt, static_cast<uint16_t>(nlines));
-  EndChunk(out, at);
-  return true;
+  return LineDeltaChunk(static_cast<int16_t>(PictureKind::kDtaLc), prev, cur, size_t(w) * bpp, h, out,
+                        [&](const uint8_t *p, const uint8_t *q) {
+                          PutLcLine(planner, plan, changed.get(), p, q, w, bpp, out);
+                          return true;
+                        });
 }
 
 void DtaCopyChunk(const uint8_t *pic, int w, int h, int bpp, Bytes &out) {
@@ -118,34 +94,14 @@ void DtaCopyChunk(const uint8_t *pic, int w, int h, int bpp, Bytes &out) {
 
 PictureKind HiColourPictureChunk(const uint8_t *prev, const uint8_t *cur, int w, int h, int bpp, bool first,
                                  Bytes &out) {
-  const size_t n = size_t(w) * h * bpp;
-  if (!first && std::memcmp(prev, cur, n) == 0) return PictureKind::kNone;
-  bool zero = true;
-  for (size_t i = 0; i < n && zero; ++i) zero = cur[i] == 0;
-  if (zero) {
-    BlackChunk(out);
-    return PictureKind::kBlack;
-  }
-  Bytes best;
-  PictureKind kind = PictureKind::kNone;
-  if (!first && DtaLcChunk(prev, cur, w, h, bpp, best)) kind = PictureKind::kDtaLc;
-  // DTA_BRUN takes at least a count byte and a run packet per 127 pixels of a line.
-  const size_t leastRun = FLI_CHUNK_HEAD_SIZE + size_t(h) * (1 + size_t(1 + bpp) * ((w + 126) / 127));
-  if (kind == PictureKind::kNone || best.size() > leastRun) {
-    Bytes run;
-    const size_t budget = kind == PictureKind::kNone ? SIZE_MAX : best.size() - 1;
-    if (DtaBrunChunk(cur, w, h, bpp, run, budget)) {
-      best.swap(run);
-      kind = PictureKind::kDtaBrun;
-    }
-  }
+  PictureEncoders e{PictureKind::kDtaLc, PictureKind::kDtaBrun, PictureKind::kDtaCopy,
+                    [&](Bytes &b) { return DtaLcChunk(prev, cur, w, h, bpp, b); },
+                    [&](Bytes &b, size_t budget) { return DtaBrunChunk(cur, w, h, bpp, b, budget); },
+                    // DTA_BRUN takes at least a count byte and a run packet per 127 pixels of a line.
+                    FLI_CHUNK_HEAD_SIZE + size_t(h) * (1 + size_t(1 + bpp) * ((w + 126) / 127)),
+                    nullptr};
   // Decoders in wide use read the lines of a DTA_COPY of odd width an even
   // number of pixels apart; DTA_BRUN's lines read alike everywhere.
-  if (w % 2 == 0 && (kind == PictureKind::kNone || best.size() > FLI_CHUNK_HEAD_SIZE + n)) {
-    best.clear();
-    DtaCopyChunk(cur, w, h, bpp, best);
-    kind = PictureKind::kDtaCopy;
-  }
-  out.insert(out.end(), best.begin(), best.end());
-  return kind;
+  if (w % 2 == 0) e.copy = [&](Bytes &b) { DtaCopyChunk(cur, w, h, bpp, b); };
+  return SmallestPicture(prev, cur, size_t(w) * h * bpp, first, e, out);
 }
