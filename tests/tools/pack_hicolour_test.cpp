@@ -12,6 +12,7 @@
 namespace {
 
 using namespace packtest;
+using flicw::Bytes;
 using nlohmann::json;
 
 // A picture at a depth's own precision: each pixel's channels, of 5 bits
@@ -73,6 +74,22 @@ std::vector<Channels> Frames(int w, int depth) {
   return f;
 }
 
+// Each depth at an odd and an even width.
+struct DepthCase {
+  const char *type;
+  int depth;           // the header's depth
+  int pixels;          // the depth the file's pixels have
+  int width;
+  const char *format;  // ffmpeg's raw pixel format for them
+};
+
+const DepthCase kDepths[] = {
+    {"hi-colour", 15, 15, 301, "rgb555le"}, {"hi-colour", 15, 15, 300, "rgb555le"},
+    {"hi-colour", 16, 16, 301, "rgb565le"}, {"hi-colour", 16, 16, 300, "rgb565le"},
+    {"hi-colour", 24, 24, 301, "bgr24"},    {"hi-colour", 24, 24, 300, "bgr24"},
+    {"FLC", 16, 15, 301, "rgb555le"},       {"FLC", 16, 15, 300, "rgb555le"},
+};
+
 // ffmpeg's path, or "" when it is not on PATH.
 std::string Ffmpeg() {
   ProcessResult r = RunProcess({"/bin/sh", "-c", "command -v ffmpeg"});
@@ -80,34 +97,40 @@ std::string Ffmpeg() {
   return r.exit_code == 0 ? r.out : "";
 }
 
+// The frames as RGB PNGs in out/frames with flic.json's type and depth,
+// packed into out/out.flc, whose path is returned.
+std::string Pack(const OutDir &out, const DepthCase &c, const std::vector<Channels> &frames) {
+  const std::string dir = out / "frames";
+  fs::create_directory(dir);
+  for (size_t k = 0; k < frames.size(); ++k)
+    WriteRgbPng(dir + "/frame-000" + std::to_string(k + 1) + ".png", c.width, 7, Rgb(frames[k], c.pixels));
+  WriteAll(dir + "/flic.json", json({{"type", c.type}, {"depth", c.depth}}).dump());
+  const std::string file = out / "out.flc";
+  const ProcessResult pack = Tool({"pack", dir, file});
+  EXPECT_EQ(pack.exit_code, 0) << pack.err;
+  EXPECT_EQ(pack.err, "");
+  return file;
+}
+
+// An RGB PNG's pixels, read with libpng's simplified reader.
+std::vector<uint8_t> ReadRgbPng(const std::string &path) {
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&img, path.c_str()) == 0) return {};
+  img.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(img));
+  if (png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr) == 0) rgb.clear();
+  return rgb;
+}
+
 TEST(PackHiColour, DecodedByTheOracleAsTheFrames) {
   const std::string ffmpeg = Ffmpeg();
   if (ffmpeg.empty()) GTEST_SKIP() << "no ffmpeg on PATH: the hi-colour oracle tests skip";
-  const struct Case {
-    const char *type;
-    int depth;  // the header's depth
-    int pixels;  // the depth the file's pixels have
-    int width;
-    const char *format;  // ffmpeg's raw pixel format for them
-  } cases[] = {
-      {"hi-colour", 15, 15, 301, "rgb555le"}, {"hi-colour", 15, 15, 300, "rgb555le"},
-      {"hi-colour", 16, 16, 301, "rgb565le"}, {"hi-colour", 16, 16, 300, "rgb565le"},
-      {"hi-colour", 24, 24, 301, "bgr24"},    {"hi-colour", 24, 24, 300, "bgr24"},
-      {"FLC", 16, 15, 301, "rgb555le"},       {"FLC", 16, 15, 300, "rgb555le"},
-  };
-  for (const Case &c : cases) {
+  for (const DepthCase &c : kDepths) {
     SCOPED_TRACE(testing::Message() << c.type << " depth " << c.depth << " width " << c.width);
     OutDir out;
-    const std::string dir = out / "frames";
-    fs::create_directory(dir);
     const std::vector<Channels> frames = Frames(c.width, c.pixels);
-    for (size_t k = 0; k < frames.size(); ++k)
-      WriteRgbPng(dir + "/frame-000" + std::to_string(k + 1) + ".png", c.width, 7, Rgb(frames[k], c.pixels));
-    WriteAll(dir + "/flic.json", json({{"type", c.type}, {"depth", c.depth}}).dump());
-    const std::string file = out / "out.flc";
-    const ProcessResult pack = Tool({"pack", dir, file});
-    ASSERT_EQ(pack.exit_code, 0) << pack.err;
-    EXPECT_EQ(pack.err, "");
+    const std::string file = Pack(out, c, frames);
 
     // Every kind of picture chunk was chosen; DTA_COPY only at an even width.
     const json info = json::parse(Tool({"info", "--json", file}).out);
@@ -173,6 +196,81 @@ TEST(PackHiColour, TypeAndDepthFields) {
     EXPECT_EQ(info["depth"], c.depth);
     EXPECT_EQ(info["frames"], 2);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// unpack of a hi-colour file gives RGB PNGs of its frames, widened exactly,
+// and flic.json's type and depth; pack of that folder gives the same file
+// again, byte for byte.
+TEST(PackHiColour, UnpackAndPackAgainAreExact) {
+  for (const DepthCase &c : kDepths) {
+    SCOPED_TRACE(testing::Message() << c.type << " depth " << c.depth << " width " << c.width);
+    OutDir out;
+    const std::vector<Channels> frames = Frames(c.width, c.pixels);
+    const std::string file = Pack(out, c, frames);
+    const std::string dir = out / "unpacked";
+    const ProcessResult unpack = Tool({"unpack", file, dir});
+    ASSERT_EQ(unpack.exit_code, 0) << unpack.err;
+    const json j = json::parse(ReadFile(dir + "/flic.json"));
+    EXPECT_EQ(j["type"], c.type);
+    EXPECT_EQ(j["depth"], c.depth);
+    EXPECT_EQ(j["frame_list"][4]["same_as"], 4);  // frame 5 repeats frame 4
+    EXPECT_FALSE(fs::exists(dir + "/ring.png"));  // the ring frame shows frame 1
+    for (size_t k = 0; k < 4; ++k)
+      EXPECT_EQ(ReadRgbPng(dir + "/frame-000" + std::to_string(k + 1) + ".png"), Rgb(frames[k], c.pixels))
+          << "frame " << k + 1;
+    EXPECT_EQ(ReadRgbPng(dir + "/frame-0006.png"), Rgb(frames[5], c.pixels));
+    const std::string again = out / "again.flc";
+    const ProcessResult pack = Tool({"pack", dir, again});
+    ASSERT_EQ(pack.exit_code, 0) << pack.err;
+    EXPECT_TRUE(ReadFile(again) == ReadFile(file));
+  }
+}
+
+// The chunks a hi-colour file's decoder passes over (a palette, DELTA_FLI,
+// a chunk of no known type) are kept at their places; those it draws are
+// refused as kept chunks.
+TEST(PackHiColour, SkippedChunksKept) {
+  flicw::File f;
+  f.header.type = FLC_HICOLOR_TYPE;
+  f.header.bits_a_pixel = 15;
+  f.header.width = 2;
+  f.header.height = 1;
+  f.header.frames = 1;
+  const Bytes pixels = {0x1F, 0x00, 0x00, 0x7C};  // blue, red
+  f.frames = {flicw::Frame({flicw::Color256({{0, {{1, 2, 3}}}}), flicw::Chunk(DTA_COPY, pixels),
+                            flicw::Chunk(FLI_DELTA, {0, 0, 0, 0}), flicw::Chunk(99, {7})}),
+              flicw::Frame({})};
+  OutDir out;
+  const Bytes in = f.Build();
+  WriteAll(out / "in.flc", std::string(in.begin(), in.end()));
+  const std::string dir = out / "unpacked";
+  ASSERT_EQ(Tool({"unpack", out / "in.flc", dir}).exit_code, 0);
+  const json j = json::parse(ReadFile(dir + "/flic.json"));
+  std::vector<std::pair<int, int>> kept;
+  for (const json &c : j["frame_list"][0]["skipped"]) kept.push_back({c["at"], c["type"]});
+  EXPECT_EQ(kept, (std::vector<std::pair<int, int>>{{0, FLI_COLOR_256}, {2, FLI_DELTA}, {3, 99}}));
+  EXPECT_FALSE(j.contains("palette_chunk"));
+  EXPECT_EQ(ReadRgbPng(dir + "/frame-0001.png"), (std::vector<uint8_t>{0, 0, 255, 255, 0, 0}));
+  ASSERT_EQ(Tool({"pack", dir, out / "out.flc"}).exit_code, 0);
+  // Frame 1's chunks as they were: DTA_COPY is the smallest for 2 pixels.
+  auto frame1 = [](const std::string &info) {
+    const size_t at = info.find("\nframe 1 ");
+    return at == std::string::npos ? std::string() : info.substr(at, info.find('\n', at + 1) - at);
+  };
+  const std::string before = frame1(Tool({"info", out / "in.flc"}).out);
+  EXPECT_NE(before.find("chunks 4: COLOR_256(4) 13, DTA_COPY(26) 10, DELTA_FLI(12) 10, unknown(99) 7"), std::string::npos);
+  EXPECT_EQ(frame1(Tool({"info", out / "out.flc"}).out), before);
+
+  json drawn = j;
+  drawn["frame_list"][0]["skipped"][0]["type"] = DTA_LC;
+  WriteAll(dir + "/flic.json", drawn.dump());
+  const ProcessResult refused = Tool({"pack", dir, out / "refused.flc"});
+  EXPECT_EQ(refused.exit_code, 2);
+  EXPECT_NE(refused.err.find("holds a chunk of type " + std::to_string(DTA_LC)), std::string::npos) << refused.err;
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include "colours.h"
 #include "flic/format.h"
 #include "flic/write/encode_hicolour.h"
-#include "narrow.h"
+#include "hicolour_rgb.h"
 #include "pngread.h"
 #include "quantize.h"
 #include "repeats.h"
@@ -342,14 +342,6 @@ bool HeaderFields(const Fields &f, const PackOptions &opt, FlicSource &src) {
   return HeaderBytes(f, src) && TypeField(f, type, src) && SpeedField(f, opt, type, src) && KeptFields(f, type, src);
 }
 
-// Whether the decoder draws a chunk of this type: such a chunk written back
-// as it was would change the frames the PNGs give.
-bool Decoded(int64_t type) {
-  for (int t : {FLI_COLOR_256, FLC_DELTA, FLI_COLOR_64, FLI_DELTA, FLI_BLACK, FLI_BYTE_RUN, FLI_COPY})
-    if (type == t) return true;
-  return false;
-}
-
 // frame_list: each frame's delay and the chunks to keep.
 bool FrameFields(const Fields &f, uint32_t count, FlicSource &src) {
   if (!f.Has("frame_list")) return true;
@@ -379,7 +371,7 @@ bool FrameFields(const Fields &f, uint32_t count, FlicSource &src) {
       int64_t pos = 0, type = INT64_MIN;
       if (!cf.Int("at", 0, 32767, pos) || !cf.Int("type", INT16_MIN, INT16_MAX, type)) return false;
       if (type == INT64_MIN) return Bad(f.file, "field \"" + where + ".type\" is missing");
-      if (Decoded(type))
+      if (ChunkDrawn(int16_t(type), src.depth))
         return Bad(f.file, "frame " + std::to_string(k + 1) + ": field \"" + where + "\" holds a chunk of type " +
                                std::to_string(type) + ", which the player decodes; only chunks it skips are kept");
       std::optional<std::vector<uint8_t>> b;
@@ -395,6 +387,15 @@ bool FrameFields(const Fields &f, uint32_t count, FlicSource &src) {
 }
 
 }  // namespace
+
+bool ChunkDrawn(int16_t type, int depth) {
+  switch (type) {
+    case FLI_BLACK: case FLI_BYTE_RUN: case FLI_COPY: case FLC_DELTA: return true;
+    case FLI_COLOR_256: case FLI_COLOR_64: case FLI_DELTA: return depth == 8;
+    case DTA_BRUN: case DTA_COPY: case DTA_LC: return depth != 8;
+    default: return false;
+  }
+}
 
 std::string FrameName(uint32_t n) {
   char leaf[32];

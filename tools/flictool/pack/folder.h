@@ -18,6 +18,11 @@ std::string FrameName(uint32_t n);
 // flic.json), or an empty string.
 std::string FolderLeftover(const std::string &dir);
 
+// Whether the decoder draws a chunk of this type in a file of `depth` (8:
+// palettes and pictures; hi-colour: the pictures of its chunk kinds, not
+// palettes or DELTA_FLI). Other chunks are kept as skipped chunks.
+bool ChunkDrawn(int16_t type, int depth);
+
 struct PackOptions {
   bool fli = false;     // write an FLI
   int32_t speedMs = -1;  // --speed, or -1

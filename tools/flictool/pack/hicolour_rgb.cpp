@@ -1,4 +1,4 @@
-#include "narrow.h"
+#include "hicolour_rgb.h"
 
 namespace {
 

@@ -9,3 +9,4 @@
 // (24: blue, green, red). False when a channel lost a bit that its widened
 // value would not give back.
 bool NarrowRgb(const uint8_t *rgb, size_t n, int depth, uint8_t *out);
+

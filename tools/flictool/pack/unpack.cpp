@@ -1,8 +1,9 @@
-// flictool unpack FILE DIR: every frame as an indexed PNG, and flic.json with
-// what else a game may rely on: the header's fields, the FLC prefix area, each
-// frame's delay, palette change and the chunks the decoder skips. A frame
-// that shows the picture and colours of the frame before gets no PNG: its
-// entry names the PNG that shows it ("same_as").
+// flictool unpack FILE DIR: every frame as an indexed PNG (an RGB one in a
+// hi-colour file), and flic.json with what else a game may rely on: the
+// header's fields, the FLC prefix area, each frame's delay, palette change
+// and the chunks the decoder skips. A frame that shows the picture and
+// colours of the frame before gets no PNG: its entry names the PNG that
+// shows it ("same_as").
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,12 +29,22 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// The name flic.json gives a file type.
+const char *TypeName(uint16_t type) {
+  switch (type) {
+    case FLI_TYPE: return "FLI";
+    case FLC_HICOLOR_TYPE: return "hi-colour";
+    case FLC_HI15_TYPE: return "hi-colour-15";
+    default: return "FLC";
+  }
+}
+
 // The header's fields, read from its bytes (the record is packed).
 Json HeaderJson(const uint8_t *raw) {
-  const bool flc = Fli_le16(raw + FLI_HEAD_AT_TYPE) == FLC_TYPE;
+  const bool flc = Fli_le16(raw + FLI_HEAD_AT_TYPE) != FLI_TYPE;  // speed in ms
   const int32_t speed = int32_t(Fli_le32(raw + FLI_HEAD_AT_SPEED));
   Json j;
-  j["type"] = flc ? "FLC" : "FLI";
+  j["type"] = TypeName(Fli_le16(raw + FLI_HEAD_AT_TYPE));
   j["size"] = int32_t(Fli_le32(raw + FLI_HEAD_AT_SIZE));
   j["frames"] = Fli_le16(raw + FLI_HEAD_AT_FRAMES);
   j["width"] = Fli_le16(raw + FLI_HEAD_AT_WIDTH);
@@ -70,8 +81,8 @@ std::vector<uint8_t> Prefix(const char *name, int32_t oframe1) {
 
 // The chunks of the frame just read that the decoder passed over, walked as
 // the decoder walks them; `palette` takes the type of the file's first
-// palette chunk.
-Json SkippedChunks(const Fli_file &f, int16_t &palette) {
+// palette chunk (one it reads: a hi-colour file's are passed over).
+Json SkippedChunks(const Fli_file &f, int depth, int16_t &palette) {
   Json list = Json::array();
   const int32_t len = f.frame_header.size > f.frame_len ? f.frame_len : f.frame_header.size;
   const BYTE *cur = f.frame_buffer, *const end = f.frame_buffer + (len > 0 ? len : 0);
@@ -80,27 +91,28 @@ Json SkippedChunks(const Fli_file &f, int16_t &palette) {
     std::memcpy(&c, cur, sizeof c);
     if (c.size < FLI_CHUNK_HEAD_SIZE) break;
     const BYTE *next = c.size < end - cur ? cur + c.size : end;
-    switch (c.type) {
-      case FLI_COLOR_256: case FLI_COLOR_64:
-        if (palette == 0) palette = c.type;
-        break;
-      case FLC_DELTA: case FLI_DELTA:
-      case FLI_BLACK: case FLI_BYTE_RUN: case FLI_COPY: break;
-      default:
-        list.push_back({{"at", int{i}}, {"type", int{c.type}}, {"data", Base64Of(cur + FLI_CHUNK_HEAD_SIZE, size_t(next - cur - FLI_CHUNK_HEAD_SIZE))}});
-    }
+    if (!ChunkDrawn(c.type, depth))
+      list.push_back({{"at", int{i}}, {"type", int{c.type}}, {"data", Base64Of(cur + FLI_CHUNK_HEAD_SIZE, size_t(next - cur - FLI_CHUNK_HEAD_SIZE))}});
+    else if (palette == 0 && (c.type == FLI_COLOR_256 || c.type == FLI_COLOR_64))
+      palette = c.type;
     cur = next;
   }
   return list;
 }
 
+// The bytes of a row the picture shows (Unpack saw to it that stride >= width).
+size_t RowBytes(const Playback &p) { return size_t(p.width) * SurfacePixelBytes(p); }
+
+// The colour table of an 8-bit surface; a hi-colour one has none (all 0).
+std::vector<uint8_t> Colours(const Playback &p) {
+  return p.depth == 8 ? SurfacePalette(p) : std::vector<uint8_t>(768, 0);
+}
+
 bool SameFrame(const Playback &p, const std::vector<uint8_t> &pixels, const std::vector<uint8_t> &rgb) {
-  std::vector<uint8_t> row(p.width);
-  for (uint16_t y = 0; y < p.height; ++y) {
-    SurfaceRow(p, y, row.data());
-    if (std::memcmp(row.data(), &pixels[size_t(y) * p.width], p.width) != 0) return false;
-  }
-  return SurfacePalette(p) == rgb;
+  const size_t n = RowBytes(p);
+  for (uint16_t y = 0; y < p.height; ++y)
+    if (std::memcmp(SurfaceRowBytes(p, y), &pixels[size_t(y) * n], n) != 0) return false;
+  return Colours(p) == rgb;
 }
 
 // The pixels a run looks at, at most: the whole picture of each frame that
@@ -114,15 +126,16 @@ constexpr uint64_t kMaxPixels = uint64_t(1) << 32;
 // Above 32767 rows the decoder's 16-bit rows say nothing certain: all rows.
 bool CatchUp(const Playback &p, bool first, std::vector<uint8_t> &shown) {
   int top = 0, bottom = p.height - 1;
-  if (first) shown.assign(size_t(p.width) * p.height, 0);
+  const size_t n = RowBytes(p);
+  if (first) shown.assign(n * p.height, 0);
   else if (!PlaybackWrotePixels(p)) return false;
   else if (p.height <= 32767) top = Ymin < 0 ? 0 : Ymin, bottom = Ymax >= p.height ? p.height - 1 : Ymax;
   bool changed = first;
   for (int y = top; y <= bottom; ++y) {
-    const uint8_t *row = SurfaceRowBytes(p, uint16_t(y));  // Unpack saw to it that stride >= width
-    uint8_t *to = &shown[size_t(y) * p.width];
-    if (std::memcmp(row, to, p.width) == 0) continue;
-    std::memcpy(to, row, p.width);
+    const uint8_t *row = SurfaceRowBytes(p, uint16_t(y));
+    uint8_t *to = &shown[size_t(y) * n];
+    if (std::memcmp(row, to, n) == 0) continue;
+    std::memcpy(to, row, n);
     changed = true;
   }
   return changed;
@@ -192,7 +205,7 @@ struct Unpacking {
     const std::string frame = "frame " + std::to_string(n);
     const bool writes = n == 1 || PlaybackWrotePixels(p);
     bool afford = !writes || Afford(p, name, frame.c_str(), looked);
-    std::vector<uint8_t> now = SurfacePalette(p);
+    std::vector<uint8_t> now = Colours(p);
     const bool repeat = afford && !CatchUp(p, n == 1, shown) && now == rgb;
     if (afford && !repeat && !writes) afford = Afford(p, name, frame.c_str(), looked);
     if (!afford) {
@@ -207,7 +220,7 @@ struct Unpacking {
     f["delay"] = Fli_frame_delay(&p.file->frame_header);
     f["palette_changed"] = now != rgb;
     if (repeat) f["same_as"] = written.back();
-    Json skipped = SkippedChunks(*p.file, palette);
+    Json skipped = SkippedChunks(*p.file, p.depth, palette);
     if (!skipped.empty()) f["skipped"] = skipped;
     list.push_back(f);
     rgb = now;
@@ -251,7 +264,7 @@ int Unpack(const char *name, const std::string &dir, int folder, Playback &p) {
     return 1;
   }
   Json j = HeaderJson(reinterpret_cast<const uint8_t *>(&h));
-  if (h.type == FLC_TYPE) {
+  if (h.type != FLI_TYPE) {
     std::vector<uint8_t> prefix = Prefix(name, h.oframe1);
     j["prefix"] = Base64Of(prefix.data(), prefix.size());
   }
