@@ -4,11 +4,14 @@
 // info, check and sums.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "flicwriter.h"
+#include "read_file.h"
 #include "run_process.h"
 
 namespace {
@@ -149,7 +152,8 @@ TEST(FlictoolInfo, UsageAndRefusals) {
 }
 
 // A 12-byte-header file with COLOR_256 components of 0 to 63: check finds it
-// sound, and sums plays it with the components x4.
+// sound, sums plays it with the components x4, and unpack and pack turn it
+// into an FLI that plays the same.
 TEST(ShortHeadFile, CheckedAndPlayed) {
   for (uint16_t type : {FLI_TYPE, FLC_TYPE}) {
     SCOPED_TRACE(type);
@@ -180,6 +184,25 @@ TEST(ShortHeadFile, CheckedAndPlayed) {
     ASSERT_EQ(sums.exit_code, 0) << sums.err;
     EXPECT_EQ(sums.out, want.out);
     EXPECT_EQ(std::count(sums.out.begin(), sums.out.end(), '\n'), 3);
+    // unpack takes it as the FLI it plays as; pack makes that FLI of it.
+    const std::string dir = file.path() + ".unpacked", packed = file.path() + ".fli";
+    const ProcessResult unpack = RunProcess({FLICTOOL, "unpack", file.path(), dir});
+    ASSERT_EQ(unpack.exit_code, 0) << unpack.err;
+    EXPECT_EQ(unpack.err, "");
+    const json j = json::parse(ReadFile(dir + "/flic.json"));
+    EXPECT_EQ(j["type"], "FLI");
+    EXPECT_EQ(j["speed"], 5);
+    ASSERT_EQ(RunProcess({FLICTOOL, "pack", dir, packed}).exit_code, 0);
+    // The same pictures and palettes (the dirty rectangles follow the chunks).
+    auto pictures = [](const std::string &sums) {
+      std::istringstream in(sums);
+      std::string out, n, pic, pal, rest;
+      while (in >> n >> pic >> pal && std::getline(in, rest)) out += n + " " + pic + " " + pal + "\n";
+      return out;
+    };
+    EXPECT_EQ(pictures(RunProcess({FLICTOOL, "sums", packed}).out), pictures(want.out));
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove(packed);
   }
 }
 
