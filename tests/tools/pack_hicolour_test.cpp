@@ -214,6 +214,7 @@ TEST(PackHiColour, UnpackAndPackAgainAreExact) {
     const std::string dir = out / "unpacked";
     const ProcessResult unpack = Tool({"unpack", file, dir});
     ASSERT_EQ(unpack.exit_code, 0) << unpack.err;
+    EXPECT_EQ(unpack.err, "");  // check finds the file sound
     const json j = json::parse(ReadFile(dir + "/flic.json"));
     EXPECT_EQ(j["type"], c.type);
     EXPECT_EQ(j["depth"], c.depth);
