@@ -88,7 +88,7 @@ TEST(ShortHead, PlaysFromOffsetTwelveWithColoursTimesFour) {
 // Only an FLI or FLC type field makes the word at 16 a frame type; a full
 // header's COLOR_256 keeps its components as they are.
 TEST(ShortHead, OtherFilesReadAsBefore) {
-  flicw::File other = ShortFile(0xAF13);
+  flicw::File other = ShortFile(FLC_TYPE + 1);
   Reader refused(other.Build(), false);
   EXPECT_EQ(refused.fptr, nullptr);
 

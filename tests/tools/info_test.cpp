@@ -141,7 +141,7 @@ TEST(FlictoolInfo, HeaderFieldsDelaysAndCensus) {
 
 TEST(FlictoolInfo, UsageAndRefusals) {
   flicw::File other = Plain(FLC_TYPE, 8);
-  other.header.type = 0xAF13;
+  other.header.type = FLC_TYPE + 1;  // no file type
   flicw::TempFile file(other.Build());
   EXPECT_EQ(RunProcess({FLICTOOL, "info", "--json"}).exit_code, 2);
   EXPECT_EQ(RunProcess({FLICTOOL, "info", "--json", file.path(), file.path()}).exit_code, 2);
