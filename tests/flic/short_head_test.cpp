@@ -97,7 +97,8 @@ TEST(ShortHead, OtherFilesReadAsBefore) {
   Reader r(full.Build(), true);
   ASSERT_NE(r.fptr, nullptr);
   EXPECT_EQ(r.Tell(), FLI_HEAD_SIZE);
-  EXPECT_EQ(r.fptr->file_header.speed, 5);
+  const int32_t speed = r.fptr->file_header.speed;  // a packed field, copied
+  EXPECT_EQ(speed, 5);
   flictest::Surface s(9, 5);
   ASSERT_EQ(r.Next(s.bi()), 1);
   EXPECT_EQ(s.entry(1)[2], 63);
