@@ -31,13 +31,15 @@ flicw::File Plain(uint16_t type, uint16_t depth) {
   return f;
 }
 
-// A sound chunk of no samples where the first frame would be.
+// A sound chunk of no samples right after the header (an FLC's oframe1
+// pointing past it).
 Bytes WithSound(flicw::File f) {
   Bytes sound;
   flicw::Put32(sound, 0);
   flicw::Put16(sound, FLI_SOUND_TYPE);
   sound.resize(FLI_SOUND_HEAD_SIZE, 0);
-  f.frames.insert(f.frames.begin(), sound);
+  if (f.header.type == FLI_TYPE) f.frames.insert(f.frames.begin(), sound);
+  else f.prefix = sound;
   return f.Build();
 }
 

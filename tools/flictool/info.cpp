@@ -122,7 +122,7 @@ bool WalkFrames(const char *name, int fd, int64_t at, int64_t file_size, bool pr
 // What the header says the file is.
 struct Kind {
   bool shortHead = false;  // a 12-byte header (flic/decode/short_head.h)
-  bool sound = false;      // a sound chunk stands where the first frame would
+  bool sound = false;      // a sound chunk stands right after the header
   int depth = 8;           // bits a pixel as the file is played; 0: no decoder path
   int64_t first = FLI_HEAD_SIZE;  // where frame 1 is
 
@@ -147,9 +147,11 @@ Kind KindOf(const Fli_head &h, int fd, int64_t file_size) {
   k.depth = k.shortHead ? 8 : Fli_file_depth(h.type, h.bits_a_pixel);
   if (k.shortHead) k.first = FLI_SHORT_HEAD_SIZE;
   else if (h.type != FLI_TYPE) k.first = h.oframe1;
-  uint8_t frame[FLI_FRAME_HEAD_SIZE];
-  k.sound = k.first + FLI_FRAME_HEAD_SIZE <= file_size && ReadAt(fd, frame, sizeof frame, k.first) &&
-            Fli_le16(frame + FLI_FRAME_AT_TYPE) == FLI_SOUND_TYPE;
+  // A sound chunk right after the header, where such files start.
+  uint8_t after[FLI_FRAME_HEAD_SIZE];
+  k.sound = !k.shortHead && FLI_HEAD_SIZE + FLI_FRAME_HEAD_SIZE <= file_size &&
+            ReadAt(fd, after, sizeof after, FLI_HEAD_SIZE) && Fli_le16(after + FLI_FRAME_AT_TYPE) == FLI_SOUND_TYPE;
+  if (k.sound) k.first = FLI_HEAD_SIZE;  // the decoder reads on from there, whatever oframe1 says
   return k;
 }
 
