@@ -227,7 +227,8 @@ TEST(Integrity, EachChangedBitOfCodeIsReportedBeforeItCanCrash) {
               "AnswerInfoRequest(", "CheckProgramFile(", "ReadWholeFile(", "CheckFile(", "CheckImage(",
               "FindRunningImage(", "ReportChangedProgramFile(", "GetModuleFileName(", "RunningProgramFile(",
               "MakeCrcTable(", "Crc32Update(", "SegmentsCrc(", "FileSegments(", "FileStampField(",
-              "FindStampField(", "std::vector<LoadedSegment", "std::vector<unsigned char", "std::vector<char"});
+              "FindStampField(", "std::vector<LoadedSegment", "std::vector<unsigned char", "std::vector<char",
+              "std::__cxx11::basic_string<char"});
   for (const char *stubs : {".init", ".plt", ".plt.got", ".plt.sec"})
     early.push_back(program_code::Section(bytes, stubs));
   ASSERT_GE(early.size(), 4u);

@@ -83,7 +83,7 @@ inline std::vector<Range> FunctionRanges(const std::string &program, const std::
       kind = third[0];
       name += afterThird;
     }
-    if (kind != 'T' && kind != 't') continue;
+    if (kind != 'T' && kind != 't' && kind != 'W') continue;  // W: an inline function's code, kept once
     for (const std::string &n : names)
       if (std::strncmp(line + name, n.c_str(), n.size()) == 0) {
         ranges.push_back({CodeOffset(bytes, value), size_t(size ? size : 1)});
