@@ -5,7 +5,8 @@
 // StretchDIBits draws again only the changed part of each row, so repainting
 // the same surface mostly measures the check: the Changing benchmarks paint
 // two surfaces in turn that differ in every byte, with the skipping on and,
-// for comparison, off.
+// for comparison, off; the ones by depth paint true-colour surfaces too (15:
+// 5-5-5, 16: 5-6-5, 24), at actual size and stretched, without skipping.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -26,14 +27,16 @@ LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 const RESMODULE kNoResources = {nullptr, 0, nullptr, 0};
 
-// A window with the given client size, a palette and a 640 x 480 surface.
+// A window with the given client size, a palette and a 640 x 480 surface of
+// the depth.
 struct Scene {
   HWND hwnd = 0;
   HPALETTE palette = 0;
-  std::vector<BYTE> header;  // BITMAPINFOHEADER and the 16-bit palette indices
+  std::vector<BYTE> header;  // BITMAPINFOHEADER and the 16-bit palette indices (or masks)
   std::vector<BYTE> bits, other;
+  UINT usage = DIB_PAL_COLORS;
 
-  Scene(int clientWidth, int clientHeight) {
+  Scene(int clientWidth, int clientHeight, int depth = 8) {
     host::ResetLayer(nullptr, &kNoResources);
     WNDCLASS wc{};
     wc.lpfnWndProc = Proc;
@@ -59,12 +62,17 @@ struct Scene {
     h.biWidth = kWidth;
     h.biHeight = kHeight;
     h.biPlanes = 1;
-    h.biBitCount = 8;
-    h.biSizeImage = kWidth * kHeight;
-    h.biClrUsed = h.biClrImportant = 256;
+    const int bytes = depth == 8 ? 1 : depth == 24 ? 3 : 2;
+    h.biBitCount = WORD(8 * bytes);
+    h.biCompression = depth == 16 ? BI_BITFIELDS : BI_RGB;
+    h.biSizeImage = DWORD(kWidth * kHeight * bytes);
+    h.biClrUsed = h.biClrImportant = depth == 8 ? 256 : 0;
     std::memcpy(header.data(), &h, sizeof h);
     for (WORD i = 0; i < 256; ++i) std::memcpy(&header[sizeof h + 2 * i], &i, 2);
-    bits.resize(size_t(kWidth) * kHeight);
+    const DWORD masks[3] = {0xF800, 0x07E0, 0x001F};
+    if (depth == 16) std::memcpy(&header[sizeof h], masks, sizeof masks);
+    if (depth != 8) usage = DIB_RGB_COLORS;
+    bits.resize(h.biSizeImage);
     std::mt19937 rng(1);
     for (BYTE &b : bits) b = BYTE(rng());
   }
@@ -89,8 +97,7 @@ struct Scene {
     HPALETTE old = SelectPalette(dc, palette, FALSE);
     RealizePalette(dc);
     StretchDIBits(dc, 0, 0, int16_t(destWidth), int16_t(destHeight), 0, 0, kWidth, kHeight,
-                  bits.data(), reinterpret_cast<const BITMAPINFO *>(header.data()), DIB_PAL_COLORS,
-                  SRCCOPY);
+                  bits.data(), reinterpret_cast<const BITMAPINFO *>(header.data()), usage, SRCCOPY);
     SelectPalette(dc, old, FALSE);
     EndPaint(hwnd, &ps);
   }
@@ -103,20 +110,23 @@ void BM_PaintActualSize(benchmark::State &state) {
   state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
 }
 
-void PaintChanging(benchmark::State &state, bool keepRows) {
-  Scene scene(kWidth, kHeight);
+void PaintChanging(benchmark::State &state, bool keepRows, int depth = 8, int scale = 1) {
+  Scene scene(scale * kWidth, scale * kHeight, depth);
   host::KeepDrawnRows(keepRows);
   for (auto _ : state) {
     scene.ChangeEveryByte();
-    scene.Paint(kWidth, kHeight);
+    scene.Paint(scale * kWidth, scale * kHeight);
   }
   host::KeepDrawnRows(true);
-  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
-  state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight * scale * scale);
+  state.SetBytesProcessed(state.iterations() * kWidth * kHeight * scale * scale * 4);
 }
 
 void BM_PaintActualSizeChanging(benchmark::State &state) { PaintChanging(state, true); }
 void BM_PaintActualSizeChangingNoSkip(benchmark::State &state) { PaintChanging(state, false); }
+void BM_PaintDepthChangingNoSkip(benchmark::State &state) {
+  PaintChanging(state, false, int(state.range(0)), int(state.range(1)));
+}
 
 void BM_PaintStretched(benchmark::State &state) {
   Scene scene(2 * kWidth, 2 * kHeight);
@@ -143,6 +153,9 @@ BENCHMARK(BM_PaintActualSizeChanging);
 BENCHMARK(BM_PaintActualSizeChangingNoSkip);
 BENCHMARK(BM_Memcpy)->Arg(kWidth * kHeight)->ArgName("pixels");
 BENCHMARK(BM_PaintStretched);
+BENCHMARK(BM_PaintDepthChangingNoSkip)
+    ->ArgsProduct({{8, 15, 16, 24}, {1, 2}})
+    ->ArgNames({"depth", "scale"});
 BENCHMARK(BM_Memcpy)->Arg(4 * kWidth * kHeight)->ArgName("pixels");
 
 }  // namespace

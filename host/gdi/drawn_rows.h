@@ -1,5 +1,5 @@
 // What StretchDIBits last drew into a window's client pixels, row by row:
-// the source bytes and the colour table each drawn row came from, so that a
+// the source pixels and the colour table each drawn row came from, so that a
 // later call with the same geometry redoes only the rows whose source or
 // colours changed. Anything else that writes the pixels calls Forget.
 //
@@ -24,6 +24,8 @@ class DrawnRows {
   struct Geometry {
     int32_t xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth, srcHeight;
     int32_t bitmapWidth, bitmapHeight;  // biHeight: its sign gives the row order
+    int32_t layout;                     // -1: 8-bit through the table, else a HiColourLayout
+    int32_t pixelBytes;                 // bytes a source pixel
     const void *pixels;
     int32_t clientWidth, clientHeight;
     bool oneToOne;  // each source column shows in one destination column, by an offset
@@ -34,7 +36,7 @@ class DrawnRows {
   // table equal the last call's. Returns false when the rows would take too
   // much memory to keep: then nothing is kept and every row must be drawn.
   bool Begin(const Geometry &g, const uint32_t lut[256]) {
-    const size_t bytes = size_t(g.clientHeight) * size_t(g.bitmapWidth);
+    const size_t bytes = size_t(g.clientHeight) * size_t(g.bitmapWidth) * size_t(g.pixelBytes);
     if (bytes > kMaxBytes) {
       Forget();
       return false;
@@ -50,7 +52,7 @@ class DrawnRows {
   }
 
   // Whether client row y must be drawn over columns [xa, xb) from the
-  // source row src, of which bytes [c0, c0 + used) are the ones those
+  // source row src, of which pixels [c0, c0 + used) are the ones those
   // columns read. Not when the row holds those columns translated from the
   // same bytes. Otherwise [*first, *last] is narrowed to the source columns
   // from the first to the last that must be drawn: those that differ from
@@ -67,7 +69,9 @@ class DrawnRows {
     const int end = c0 + int(used) - 1;
     const int k0 = c0 + (ka - xa), k1 = end - (xb - kb);  // source columns held
     int f = 0, l = 0;
-    const bool differs = Differing(Row(y), src, k0, k1, &f, &l);
+    const int b = geometry_.pixelBytes;
+    const bool differs = Differing(Row(y), src, b * k0, b * k1 + b - 1, &f, &l);
+    f /= b, l /= b;  // the pixels those bytes belong to
     if (ka == xa && kb == xb) {
       if (!differs) {
         r.changes = 0;
@@ -97,7 +101,8 @@ class DrawnRows {
       r.lo = r.hi = 0;
       return;
     }
-    std::memcpy(Row(y) + first, src + first, size_t(last - first + 1));
+    const int b = geometry_.pixelBytes;
+    std::memcpy(Row(y) + b * first, src + b * first, size_t(b) * size_t(last - first + 1));
     // One to one, the columns held before still are: each source byte
     // shows in one column only, and those outside [xa, xb) were not drawn.
     if (geometry_.oneToOne && r.lo < r.hi && r.lo <= xb && xa <= r.hi)
@@ -141,10 +146,8 @@ class DrawnRows {
     return true;
   }
 
-  uint8_t *Row(int y) { return bytes_.data() + size_t(y) * size_t(geometry_.bitmapWidth); }
-  const uint8_t *Row(int y) const {
-    return bytes_.data() + size_t(y) * size_t(geometry_.bitmapWidth);
-  }
+  size_t RowBytes() const { return size_t(geometry_.bitmapWidth) * size_t(geometry_.pixelBytes); }
+  uint8_t *Row(int y) { return bytes_.data() + size_t(y) * RowBytes(); }
 
   bool valid_ = false;
   Geometry geometry_{};

@@ -1,7 +1,8 @@
-// StretchDIBits for 8-bit DIBs into a window's client pixels: through a
-// 256-entry colour lookup, nearest-neighbour when the sizes differ, clipped
-// to the paint area, the client area and the source bitmap. Clipping is done
-// once per call; the row loops then run without checks.
+// StretchDIBits into a window's client pixels: 8-bit DIBs through a
+// 256-entry colour lookup, true-colour DIBs (16 bits of 5-5-5 or 5-6-5, 24
+// bits) by their pixels' own colours; nearest-neighbour when the sizes
+// differ, clipped to the paint area, the client area and the source bitmap.
+// Clipping is done once per call; the row loops then run without checks.
 #include <algorithm>
 #include <cstring>
 
@@ -62,6 +63,33 @@ void PickRow(const BYTE *s, const int *map, uint32_t *d, int n, const uint32_t *
   for (; i < n; ++i) d[i] = lut[s[map[i]]];
 }
 
+// The same for true-colour pixels of `layout`.
+template <HiColourLayout layout>
+void PickHiColourRow(const BYTE *s, const int *map, uint32_t *d, int n) {
+  constexpr int bytes = layout == kBgr24 ? 3 : 2;
+  for (int i = 0; i < n; ++i) d[i] = HiColour(layout, s + bytes * map[i]);
+}
+
+void (*const kPickHiColour[kHiColourLayouts])(const BYTE *, const int *, uint32_t *, int) = {
+    PickHiColourRow<kRgb555>, PickHiColourRow<kRgb565>, PickHiColourRow<kBgr24>};
+
+// The layout of a DIB's pixels: -1 for 8 bits through a colour table, a
+// HiColourLayout for the true-colour ones drawn here, -2 for any other.
+// BI_BITFIELDS takes the masks (after the header) of 5-5-5 and 5-6-5 only.
+int LayoutOf(const BITMAPINFO *bmi) {
+  const BITMAPINFOHEADER &h = bmi->bmiHeader;
+  if (h.biBitCount == 8 && h.biCompression == BI_RGB) return -1;
+  if (h.biBitCount == 24 && h.biCompression == BI_RGB) return kBgr24;
+  if (h.biBitCount != 16) return -2;
+  if (h.biCompression == BI_RGB) return kRgb555;
+  if (h.biCompression != BI_BITFIELDS) return -2;
+  DWORD masks[3];
+  std::memcpy(masks, reinterpret_cast<const BYTE *>(bmi) + h.biSize, sizeof masks);
+  if (masks[0] == 0xF800 && masks[1] == 0x07E0 && masks[2] == 0x001F) return kRgb565;
+  if (masks[0] == 0x7C00 && masks[1] == 0x03E0 && masks[2] == 0x001F) return kRgb555;
+  return -2;
+}
+
 // The first x in [lo, hi) for which past(x) holds (hi when none does);
 // past must hold for every x after one for which it holds.
 template <typename Past>
@@ -113,12 +141,13 @@ void DoubleRow(const RowKernels &k, const uint32_t *t, uint32_t *d, int n, int p
 // row loop without checks.
 class Stretch {
  public:
-  Stretch(const BITMAPINFOHEADER &h, const void *bits, int16_t xDest, int16_t yDest,
+  Stretch(const BITMAPINFOHEADER &h, int layout, const void *bits, int16_t xDest, int16_t yDest,
           int16_t destWidth, int16_t destHeight, int16_t xSrc, int16_t ySrc, int16_t srcWidth,
           int16_t srcHeight)
-      : h_(h), bits_(static_cast<const BYTE *>(bits)), bw_(h.biWidth),
+      : h_(h), layout_(layout), pixelBytes_(layout < 0 ? 1 : HiColourBytes(HiColourLayout(layout))),
+        bits_(static_cast<const BYTE *>(bits)), bw_(h.biWidth),
         bh_(h.biHeight < 0 ? -h.biHeight : h.biHeight), bottomUp_(h.biHeight > 0),
-        stride_((size_t(bw_) + 3) & ~size_t(3)), xDest_(xDest), yDest_(yDest),
+        stride_((size_t(bw_) * size_t(pixelBytes_) + 3) & ~size_t(3)), xDest_(xDest), yDest_(yDest),
         destWidth_(destWidth), destHeight_(destHeight), xSrc_(xSrc), ySrc_(ySrc),
         srcWidth_(srcWidth), srcHeight_(srcHeight), sameWidth_(destWidth == srcWidth),
         doubled_(destWidth == 2 * srcWidth) {}
@@ -212,9 +241,10 @@ class Stretch {
   // prefetch follows poorly: fetch the next source row ahead.
   void Prefetch(int next, int row) const {
     if (next < 0 || next == row) return;
-    const BYTE *p = bits_ + size_t(next) * stride_ + c0_;
-    for (size_t off = 0; off < used_; off += 64) __builtin_prefetch(p + off);
-    __builtin_prefetch(p + used_ - 1);
+    const size_t bytes = used_ * size_t(pixelBytes_);
+    const BYTE *p = bits_ + size_t(next) * stride_ + size_t(c0_) * size_t(pixelBytes_);
+    for (size_t off = 0; off < bytes; off += 64) __builtin_prefetch(p + off);
+    __builtin_prefetch(p + bytes - 1);
   }
 
   // What the rows kept are compared by. At actual size only the offsets
@@ -223,9 +253,15 @@ class Stretch {
   DrawnRows::Geometry KeptGeometry(const ClientArea &w) const {
     if (sameWidth_ && destHeight_ == srcHeight_)
       return {0, 0, -1, -1, xSrc_ - xDest_, ySrc_ + srcHeight_ + yDest_, 0, 0, bw_, h_.biHeight,
-              w.pixels, w.width, w.height, true};
+              layout_, pixelBytes_, w.pixels, w.width, w.height, true};
     return {xDest_, yDest_, destWidth_, destHeight_, xSrc_, ySrc_, srcWidth_, srcHeight_, bw_,
-            h_.biHeight, w.pixels, w.width, w.height, sameWidth_};
+            h_.biHeight, layout_, pixelBytes_, w.pixels, w.width, w.height, sameWidth_};
+  }
+
+  // d[i] = the colour of source pixel col + i of row src, for i < n.
+  void Translate(const BYTE *src, int col, uint32_t *d, int n, const ColourTable &table) const {
+    if (layout_ < 0) kernels_.translate(src + col, d, n, table);
+    else hiColour_.translate[layout_](src + size_t(col) * size_t(pixelBytes_), d, n);
   }
 
   // Draws destination row y from source row src: the destination columns
@@ -251,22 +287,27 @@ class Stretch {
     if (repeated) {
       std::memcpy(d, d - cw, size_t(count) * 4);
     } else if (sameWidth_) {
-      kernels.translate(src + c0_ + off, d, count, table);
+      Translate(src, c0_ + off, d, count, table);
     } else if (doubled_ || grow_) {
       // The source pixels of those columns translated once, then spread.
       const int sc0 = SrcCol(dx0), sc1 = SrcCol(dx1 - 1);
       uint32_t *t = translated_.data() + (sc0 - c0_);
-      kernels.translate(src + sc0, t, sc1 - sc0 + 1, table);
+      Translate(src, sc0, t, sc1 - sc0 + 1, table);
       if (doubled_) DoubleRow(kernels, t, d, count, (dx0 - xDest_) & 1);
       else SpreadRow(translated_.data(), map_.data() + off, d, count);
-    } else {
+    } else if (layout_ < 0) {
       PickRow(src + c0_, map_.data() + off, d, count, lut);
+    } else {
+      kPickHiColour[layout_](src + size_t(c0_) * size_t(pixelBytes_), map_.data() + off, d, count);
     }
     bands->Add(w, y, dx0, dx1);
   }
 
   const RowKernels &kernels_ = AllRowKernels().front();
+  const HiColourKernels &hiColour_ = AllHiColourKernels().front();
   const BITMAPINFOHEADER &h_;
+  const int layout_;      // see LayoutOf
+  const int pixelBytes_;  // bytes a source pixel
   const BYTE *bits_;
   const int bw_, bh_;
   const bool bottomUp_;
@@ -276,19 +317,20 @@ class Stretch {
   int x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;  // the destination pixels drawn
   int xa_ = 0, xb_ = 0, n_ = 0;            // the columns inside the bitmap, n of them
   int c0_ = 0;                             // first source column used
-  size_t used_ = 0;                        // source bytes read per row
+  size_t used_ = 0;                        // source pixels read per row
   bool grow_ = false;
   std::vector<int> map_;
   std::vector<uint32_t> translated_;
 };
 
-// Whether the call can be drawn at all: a DC, 8-bit uncompressed bits of a
-// size that fits, SRCCOPY, and rectangles that are not empty.
+// Whether the call can be drawn at all: a DC, uncompressed bits of a layout
+// drawn here and of a size that fits, SRCCOPY, and rectangles that are not
+// empty.
 bool Drawable(const DC *dc, const void *bits, const BITMAPINFO *bmi, DWORD rop, int16_t destWidth,
               int16_t destHeight, int16_t srcWidth, int16_t srcHeight) {
   if (dc == nullptr || bits == nullptr || bmi == nullptr || rop != SRCCOPY) return false;
   const BITMAPINFOHEADER &h = bmi->bmiHeader;
-  if (h.biBitCount != 8 || h.biCompression != BI_RGB || h.biWidth <= 0 || h.biHeight == 0 ||
+  if (LayoutOf(bmi) == -2 || h.biWidth <= 0 || h.biHeight == 0 ||
       h.biWidth > 0x7FFF || h.biHeight > 0x7FFF || h.biHeight < -0x7FFF)
     return false;
   return destWidth > 0 && destHeight > 0 && srcWidth > 0 && srcHeight > 0;
@@ -307,14 +349,17 @@ int16_t StretchDIBits(HDC hdc, int16_t xDest, int16_t yDest, int16_t destWidth, 
   if (!GetClientArea(dc->hwnd, &w)) return 0;
   // The colours of the last call, split once: a player paints with the
   // same colours call after call. The layer runs on one thread.
+  // True-colour pixels carry their own colours: their lookup stays all 0.
   static ColourTable table;
-  uint32_t lut[256];
-  if (!BuildLookup(lpbmi, iUsage, *dc, lut)) return 0;
-  if (std::memcmp(lut, table.rgb, sizeof lut) != 0) {
+  const int layout = LayoutOf(lpbmi);
+  uint32_t lut[256] = {};
+  if (iUsage != DIB_PAL_COLORS && iUsage != DIB_RGB_COLORS) return 0;
+  if (layout < 0 && !BuildLookup(lpbmi, iUsage, *dc, lut)) return 0;
+  if (layout < 0 && std::memcmp(lut, table.rgb, sizeof lut) != 0) {
     std::memcpy(table.rgb, lut, sizeof lut);
     table.Split();
   }
-  Stretch stretch(lpbmi->bmiHeader, lpBits, xDest, yDest, destWidth, destHeight, xSrc, ySrc,
+  Stretch stretch(lpbmi->bmiHeader, layout, lpBits, xDest, yDest, destWidth, destHeight, xSrc, ySrc,
                   srcWidth, srcHeight);
   if (!stretch.Clip(*dc, w)) return srcHeight;
   stretch.MapColumns();

@@ -21,11 +21,12 @@ namespace {
 struct World {
   FakeBackend *fake;
   HWND hwnd;
-  Surface s{100, 80, true};
+  Surface s;
   HPALETTE pal;
   RECT dest = {0, 0, 100, 80};  // left, top, width, height of the destination
 
-  World() : fake(InstallFake()), hwnd(MakeWindow()), pal(MakePalette(7)) {
+  explicit World(int depth = 8)
+      : fake(InstallFake()), hwnd(MakeWindow()), s(100, 80, true, depth), pal(MakePalette(7)) {
     ShowWindow(hwnd, SW_SHOWNORMAL);
     UpdateWindow(hwnd);  // white
   }
@@ -35,7 +36,7 @@ struct World {
     HDC dc = BeginPaint(hwnd, &ps);
     SelectPalette(dc, pal, FALSE);
     StretchDIBits(dc, dest.left, dest.top, dest.right, dest.bottom, 0, 0, 100, 80, s.bits.data(),
-                  s.Info(), DIB_PAL_COLORS, SRCCOPY);
+                  s.Info(), s.Usage(), SRCCOPY);
     EndPaint(hwnd, &ps);
   }
   std::vector<uint32_t> Pixels() const {
@@ -127,6 +128,46 @@ TEST(DrawnRows, NoChangeBetweenTwoPaintsLeavesAStaleRow) {
     for (size_t i = 0; i < shown[0].size(); ++i)
       ASSERT_EQ(shown[1][i], shown[0][i]) << "pixel " << i % 320 << "," << i / 320;
   }
+}
+
+// True-colour rows are kept and compared by pixel: a change in any byte of
+// a pixel draws that pixel's columns again, and no others, at every scale.
+TEST(DrawnRows, TrueColourAChangeInAnyByteOfAPixelShowsAndOnlyThatPixelIsHanded) {
+  const struct {
+    const char *name;
+    int column, byte;  // the pixel changed, and which of its bytes
+    RECT dest;
+    std::tuple<int, int, int, int> handed;  // what the backend is handed
+  } changes[] = {
+      {"the last byte, actual size", 30, -1, {0, 0, 100, 80}, {30, 12, 31, 13}},
+      {"the first byte, actual size", 30, 0, {0, 0, 100, 80}, {30, 12, 31, 13}},
+      {"the last byte of the last pixel", 99, -1, {0, 0, 100, 80}, {99, 12, 100, 13}},
+      {"the first byte, twice the size", 30, 0, {0, 0, 200, 160}, {60, 24, 62, 26}},
+      {"the last byte, moved by 3", 30, -1, {3, 1, 100, 80}, {33, 13, 34, 14}},
+      {"the last byte, grown", 30, -1, {0, 0, 301, 177}, {91, 27, 94, 29}},
+  };
+  for (int depth : {15, 16, 24})
+    for (const auto &c : changes) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(depth);
+      World w(depth);
+      w.dest = c.dest;
+      w.Paint();
+      w.Paint();
+      w.fake->pushed.clear();
+      const int bytes = w.s.Bytes();
+      w.Byte(bytes * c.column + (c.byte < 0 ? bytes - 1 : c.byte), 79 - 12) ^= 0x21;
+      w.Paint();
+      ASSERT_EQ(w.fake->pushed.size(), 1u);
+      EXPECT_EQ(Edges(w.fake->pushed[0]), c.handed);
+      const std::vector<uint32_t> px = w.Pixels();
+      const int sw = c.dest.right, sh = c.dest.bottom;
+      for (int y = c.dest.top; y < std::min(200, c.dest.top + sh); ++y)
+        for (int x = c.dest.left; x < std::min(320, c.dest.left + sw); ++x)
+          ASSERT_EQ(px[size_t(y) * 320 + x],
+                    w.s.ColourAt((x - c.dest.left) * 100 / sw, 79 - (y - c.dest.top) * 80 / sh))
+              << x << "," << y;
+    }
 }
 
 TEST(DrawnRows, OnlyWhatWasDrawnAgainIsHandedToTheBackend) {

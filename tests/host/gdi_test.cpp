@@ -135,6 +135,53 @@ TEST_F(Gdi, RgbColoursComeFromTheColourTable) {
   EXPECT_EQ(Px(5, 3), uint32_t(255 - v) << 16 | uint32_t(v));
 }
 
+// A true-colour DIB draws its own colours whatever the palette; a layout
+// not drawn here (other masks, other depths, compression) draws nothing and
+// says so with 0.
+TEST_F(Gdi, TrueColourLayoutsDrawTheirOwnColoursAndOthersNothing) {
+  const struct {
+    const char *name;
+    WORD bitCount;
+    DWORD compression;
+    DWORD masks[3];
+    uint8_t pixel[3];  // the bytes of every pixel
+    uint32_t colour;   // 0: refused
+  } cases[] = {
+      {"5-5-5", 16, BI_RGB, {0, 0, 0}, {0x1F, 0x7C}, 0xFF00FF},
+      {"5-5-5 by its masks", 16, BI_BITFIELDS, {0x7C00, 0x03E0, 0x001F}, {0x1F, 0x7C}, 0xFF00FF},
+      {"5-6-5", 16, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F}, {0xE0, 0x07}, 0x00FF00},
+      {"24 bits", 24, BI_RGB, {0, 0, 0}, {0x10, 0x20, 0x30}, 0x302010},
+      {"16 bits, masks of 4-4-4", 16, BI_BITFIELDS, {0x0F00, 0x00F0, 0x000F}, {0xFF, 0x0F}, 0},
+      {"24 bits with masks", 24, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F}, {1, 2, 3}, 0},
+      {"32 bits", 32, BI_RGB, {0, 0, 0}, {1, 2, 3}, 0},
+      {"4 bits", 4, BI_RGB, {0, 0, 0}, {0x12, 0x34, 0}, 0},
+      {"8 bits compressed", 8, 1, {0, 0, 0}, {1, 2, 3}, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const int bytes = c.bitCount / 8 > 0 ? c.bitCount / 8 : 1, stride = (8 * bytes + 3) & ~3;
+    std::vector<uint8_t> header(40 + 12), bits(size_t(stride) * 4);
+    BITMAPINFOHEADER bi = {40, 8, 4, 1, c.bitCount, c.compression, DWORD(bits.size()), 1, 1, 0, 0};
+    std::memcpy(header.data(), &bi, 40);
+    std::memcpy(&header[40], c.masks, 12);
+    for (size_t i = 0; i < bits.size(); ++i) bits[i] = c.pixel[i % stride % bytes];
+    InvalidateRect(hwnd, nullptr, TRUE);
+    UpdateWindow(hwnd);  // white again
+    InvalidateRect(hwnd, nullptr, FALSE);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    SelectPalette(dc, pal, FALSE);
+    EXPECT_EQ(StretchDIBits(dc, 0, 0, 16, 8, 0, 0, 8, 4, bits.data(),
+                            reinterpret_cast<const BITMAPINFO *>(header.data()), DIB_RGB_COLORS,
+                            SRCCOPY),
+              c.colour ? 4 : 0);
+    EndPaint(hwnd, &ps);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 18; ++x)
+        ASSERT_EQ(Px(x, y), c.colour && x < 16 && y < 8 ? c.colour : 0xFFFFFFu) << x << "," << y;
+  }
+}
+
 LRESULT CountPaletteProc(HWND h, UINT m, WPARAM w, LPARAM l);
 std::vector<std::pair<HWND, WPARAM>> paletteChanged;
 LRESULT CountPaletteProc(HWND h, UINT m, WPARAM w, LPARAM l) {
