@@ -42,8 +42,7 @@ void PlayTitle(HWND hWnd) {
 void GoToFirstFrame(HWND hWnd) {
   BYTE *biptr = (BYTE *)GlobalLock(hDIBInfo);
   if (biptr == NULL) return;
-  const BITMAPINFOHEADER *bi = (const BITMAPINFOHEADER *)biptr;
-  hmemset(biptr + bi->biSize, 0, (int32_t)(dwOffBits - bi->biSize + bi->biSizeImage));
+  SurfaceClear(biptr);
   GlobalUnlock(hDIBInfo);
   DeletePalette();
   Fli_GotoFirstFrame(fh);

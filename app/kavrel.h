@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "flic/decode/fli.h"
+#include "flic/decode/frame_surface.h"
 #include "host/api/windows.h"
 
 // Menu command ids; the two size ids are also the values of wOperation.
@@ -66,7 +67,6 @@ void DeletePalette();
 void MyAdjustWindowSize(HWND hWnd, WORD Width, WORD Height);
 
 // The limits of a picture that plays
-#define SURFACE_HEADER_SIZE 1064  // BITMAPINFOHEADER + 256 RGBQUADs
 #define MAX_PICTURE_SIDE 32767    // window and paint coordinates are signed 16-bit
 // What the frame, caption and menu bar add to a client size, the menu bar's
 // extra pixel included.
@@ -74,6 +74,11 @@ void FrameSize(int32_t *dw, int32_t *dh);
 DWORD SurfaceSize(const Fli_head *head);       // the surface block's bytes
 BOOL WindowFitsPicture(const Fli_head *head);  // the fitted window keeps inside the coordinates
 BOOL PictureFits(const Fli_head *head);        // that, and its surface can be had
+
+// The frame surface at the file's depth (8, 15, 16 or 24)
+int SurfaceDepth(const Fli_head *head);
+void SurfaceClear(BYTE *block);                 // colour table and pixels; masks kept
+UINT SurfaceColours(const BITMAPINFO *header);  // the StretchDIBits usage of its pixels
 
 // Playback control: pause, frame steps, the playback timer's pace
 typedef struct tagPLAYCONTROL {

@@ -11,7 +11,9 @@ void FrameSize(int32_t *dw, int32_t *dh) {
 }
 
 DWORD SurfaceSize(const Fli_head *head) {
-  return SURFACE_HEADER_SIZE + (DWORD)eight(head->width) * (DWORD)head->height;
+  // At most 1064 + 32767 x 3 x 65535 bytes: more than a DWORD holds is past any limit.
+  uint64_t bytes = Fli_surface_bytes(head->width, head->height, SurfaceDepth(head));
+  return bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : (DWORD)bytes;
 }
 
 // eight() wraps above 65528: a row of more than MAX_PICTURE_SIDE columns is

@@ -1,6 +1,6 @@
 // Painting: the frame surface through a logical palette built from its
-// colour table, at actual size within the update rectangle or stretched over
-// the client area.
+// colour table (true-colour pixels as they are), at actual size within the
+// update rectangle or stretched over the client area.
 #include "app/kavrel.h"
 
 WORD wOperation = IDM_ACTUAL;
@@ -91,7 +91,7 @@ static void PaintActual(HDC hDC, const PAINTSTRUCT *ps, const BYTE *lpBits,
   int h = Ymax - Ymin + 1;
   if (w <= 0 || h <= 0) return;
   StretchDIBits(hDC, Xmin, Ymin, (int16_t)w, (int16_t)h, Xmin, (int16_t)(height - 1 - Ymax),
-                (int16_t)w, (int16_t)h, lpBits, lpHeader, DIB_PAL_COLORS, SRCCOPY);
+                (int16_t)w, (int16_t)h, lpBits, lpHeader, SurfaceColours(lpHeader), SRCCOPY);
 }
 
 // The animation's picture over the whole client area. The padding columns
@@ -104,7 +104,18 @@ static void PaintStretched(HWND hWnd, HDC hDC, const BITMAPINFO *lpHeader, const
   int16_t height = (int16_t)fh->file_header.height;
   if (Rectangle.right <= 0 || Rectangle.bottom <= 0 || width <= 0 || height <= 0) return;
   StretchDIBits(hDC, 0, 0, Rectangle.right, Rectangle.bottom, 0, 0, width, height, lpBits,
-                lpHeader, DIB_PAL_COLORS, SRCCOPY);
+                lpHeader, SurfaceColours(lpHeader), SRCCOPY);
+}
+
+// The picture in the paint mode: ViewPaint, stretched or at actual size.
+static void PaintPicture(HWND hWnd, HDC hDC, const PAINTSTRUCT *ps, const BITMAPINFO *lpHeader,
+                         const BYTE *lpBits) {
+  if (ViewScaled(hWnd))
+    ViewPaint(hWnd, hDC, ps, lpHeader, lpBits);
+  else if (wOperation == IDM_STRETCH)
+    PaintStretched(hWnd, hDC, lpHeader, lpBits);
+  else
+    PaintActual(hDC, ps, lpBits, lpHeader);
 }
 
 void PAINTDIB(HWND hWnd) {
@@ -112,6 +123,13 @@ void PAINTDIB(HWND hWnd) {
   HDC hDC = BeginPaint(hWnd, &ps);
   BYTE *lpInfo = (BYTE *)GlobalLock(hDIBInfo);
   if (lpInfo == NULL) {
+    EndPaint(hWnd, &ps);
+    return;
+  }
+  // True-colour pixels need no palette: the surface's own header describes them.
+  if (SurfaceColours((const BITMAPINFO *)lpInfo) == DIB_RGB_COLORS) {
+    PaintPicture(hWnd, hDC, &ps, (const BITMAPINFO *)lpInfo, lpInfo + dwOffBits);
+    GlobalUnlock(hDIBInfo);
     EndPaint(hWnd, &ps);
     return;
   }
@@ -135,12 +153,7 @@ void PAINTDIB(HWND hWnd) {
   }
   const BITMAPINFO *lpHeader = (const BITMAPINFO *)GlobalLock(hPalHeader);
   const BYTE *lpBits = lpInfo + dwOffBits;
-  if (ViewScaled(hWnd))
-    ViewPaint(hWnd, hDC, &ps, lpHeader, lpBits);
-  else if (wOperation == IDM_STRETCH)
-    PaintStretched(hWnd, hDC, lpHeader, lpBits);
-  else
-    PaintActual(hDC, &ps, lpBits, lpHeader);
+  PaintPicture(hWnd, hDC, &ps, lpHeader, lpBits);
   SelectPalette(hDC, hOldPal, FALSE);
   GlobalUnlock(hPalHeader);
   GlobalUnlock(hDIBInfo);

@@ -42,7 +42,7 @@ static int16_t ReadFailed(HWND hWnd) {
   return 0;
 }
 
-// Opens achFileName and builds the zero-filled surface with its header.
+// Opens achFileName and builds the zero-filled surface of its depth with its header.
 // A surface that cannot be had is a file that cannot be opened: nothing
 // stays open.
 static int16_t OpenAnimation(HWND hWnd) {
@@ -50,14 +50,10 @@ static int16_t OpenAnimation(HWND hWnd) {
   if (fh == NULL) return OpenFailed(hWnd);
   frame = 0;
 
-  WORD width = eight(fh->file_header.width);
-  WORD height = fh->file_header.height;
-  DWORD image = (DWORD)width * (DWORD)height;
+  const Fli_head *head = &fh->file_header;
   // A picture whose row or fitted window passes the coordinates gets no surface.
-  hDIBInfo = WindowFitsPicture(&fh->file_header)
-                 ? GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, SurfaceSize(&fh->file_header))
-                 : 0;
-  BITMAPINFOHEADER *bi = hDIBInfo ? (BITMAPINFOHEADER *)GlobalLock(hDIBInfo) : NULL;
+  hDIBInfo = WindowFitsPicture(head) ? GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, SurfaceSize(head)) : 0;
+  BYTE *bi = hDIBInfo ? (BYTE *)GlobalLock(hDIBInfo) : NULL;
   if (bi == NULL) {
     if (hDIBInfo) GlobalFree(hDIBInfo);
     hDIBInfo = 0;
@@ -65,18 +61,8 @@ static int16_t OpenAnimation(HWND hWnd) {
     fh = NULL;
     return OpenFailed(hWnd);
   }
-  bi->biSize = sizeof(BITMAPINFOHEADER);
-  bi->biWidth = width;
-  bi->biHeight = height;
-  bi->biPlanes = 1;
-  bi->biBitCount = 8;
-  bi->biCompression = BI_RGB;
-  bi->biSizeImage = image;
-  bi->biXPelsPerMeter = 1;
-  bi->biYPelsPerMeter = 1;
-  bi->biClrUsed = 256;
-  bi->biClrImportant = 256;
-  dwOffBits = bi->biSize + 1024;
+  Fli_surface_header(bi, head->width, head->height, SurfaceDepth(head));
+  dwOffBits = FLI_SURFACE_PIXELS_AT;
   GlobalUnlock(hDIBInfo);
   return 1;
 }

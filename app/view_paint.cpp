@@ -40,7 +40,7 @@ void ViewPaint(HWND hWnd, HDC hDC, const PAINTSTRUCT *ps, const BITMAPINFO *lpHe
   int16_t height = (int16_t)fh->file_header.height;
   if (width <= 0 || height <= 0 || d.right <= d.left || d.bottom <= d.top) return;
   StretchDIBits(hDC, d.left, d.top, (int16_t)(d.right - d.left), (int16_t)(d.bottom - d.top), 0, 0,
-                width, height, lpBits, lpHeader, DIB_PAL_COLORS, SRCCOPY);
+                width, height, lpBits, lpHeader, SurfaceColours(lpHeader), SRCCOPY);
 }
 
 void ViewPaintEmpty(HWND hWnd) {
