@@ -48,6 +48,8 @@ export class Animation {
       new Int32Array(api.memory.buffer, api.kv_fields(this.handle), 5);
     // The header's speed in ms to the nearest (FLI counts 1/70 s); 0 or less: none.
     this.speedMs = api.kv_speed_ms(this.handle);
+    // The bits a pixel: 8 (indices through the palette), or 15, 16 or 24.
+    this.depth = api.kv_depth(this.handle);
     this.stride = this.width % 8 ? this.width + 8 - this.width % 8 : this.width;
     this.pictures = this.frames > 0 ? this.frames : 1;  // a count of 0 still shows one
     // The size with the pixels in the shape of the file's display (the
@@ -100,7 +102,13 @@ export class Animation {
   // 256 x (blue, green, red, 0).
   get palette() { return new Uint8Array(this.api.memory.buffer, this.api.kv_palette(this.handle), 1024); }
 
-  // The pixel rows, bottom row first, `stride` bytes each.
+  // Row y (0 at the top) of a hi-colour picture as width x (red, green,
+  // blue, 255), valid until the next call.
+  rgbaRow(y) {
+    return new Uint8Array(this.api.memory.buffer, this.api.kv_rgba(this.handle, y), 4 * this.width);
+  }
+
+  // The pixel rows of an 8-bit file, bottom row first, `stride` bytes each.
   get pixels() {
     return new Uint8Array(this.api.memory.buffer, this.api.kv_pixels(this.handle), this.stride * this.height);
   }

@@ -352,9 +352,10 @@ export class KavrelPlayer extends HTMLElement {
     if (w !== this.canvas.width || h !== this.canvas.height) this.fitCanvas(w, h);
   }
 
-  // The changed rectangle through the palette table; the whole picture when
-  // the palette changed (or several frames went by). `again` paints the
-  // picture as it is, without reading the colours anew.
+  // The changed rectangle through the palette table (a hi-colour file's in
+  // its own colours); the whole picture when the palette changed (or several
+  // frames went by). `again` paints the picture as it is, without reading the
+  // colours anew.
   paint(whole, again = false) {
     const a = this.anim;
     if (!this.image) return;
@@ -370,7 +371,10 @@ export class KavrelPlayer extends HTMLElement {
     x0 = Math.max(x0, 0); y0 = Math.max(y0, 0);
     x1 = Math.min(x1, w - 1); y1 = Math.min(y1, h - 1);
     if (x0 > x1 || y0 > y1) return;
-    if (!again) {
+    if (!again && a.depth !== 8) {
+      const bytes = this.image.data;
+      for (let y = y0; y <= y1; ++y) bytes.set(a.rgbaRow(y).subarray(4 * x0, 4 * x1 + 4), 4 * (y * w + x0));
+    } else if (!again) {
       const px = a.pixels, lut = this.lut, out = this.rgba, stride = a.stride;
       for (let y = y0; y <= y1; ++y) {
         const src = (h - 1 - y) * stride, dst = y * w;

@@ -1,8 +1,9 @@
 // The decoder's C interface for the page. An animation is opened from bytes
 // the page holds, then read frame by frame in the player's order: frames 1 to
 // N + 1 (the ring frame), then back to the second frame. Each frame leaves
-// the surface's indices, its 256-colour table, the changed rectangle and
-// whether a palette chunk was seen.
+// the surface's indices and its 256-colour table (or a hi-colour file's
+// pixels, read out as RGBA), the changed rectangle and whether a palette
+// chunk was seen.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,9 +18,10 @@
 #define KV_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
 // The largest picture the page takes: a canvas side is at most 32767 pixels,
-// and the surface plus the page's RGBA copy of it stay within 80 MiB.
+// and the surface plus the page's RGBA copy of it stay within 80 MiB: 16 Mi
+// pixels at 8 bits, fewer at more.
 #define KV_MAX_SIDE 32767u
-#define KV_MAX_PIXELS (16u * 1024u * 1024u)
+#define KV_MAX_BYTES (80u * 1024u * 1024u)
 
 namespace {
 
@@ -29,7 +31,12 @@ struct KvAnim {
   int16_t rect[4];
   int32_t shown[2];
   int32_t fields[5];
+  BYTE *row;  // a hi-colour picture row as RGBA, for kv_rgba
 };
+
+// A 5- or 6-bit channel widened to 8 bits by repeating its high bits.
+BYTE Wide5(unsigned v) { return static_cast<BYTE>(v << 3 | v >> 2); }
+BYTE Wide6(unsigned v) { return static_cast<BYTE>(v << 2 | v >> 4); }
 
 char reason[160];
 
@@ -57,16 +64,19 @@ KV_EXPORT(kv_open) KvAnim *kv_open(BYTE *bytes, uint32_t size) {
   }
   uint16_t w = a->p.width, h = a->p.height;
   uint64_t pixels = static_cast<uint64_t>(eight(w)) * h;
-  if (w > KV_MAX_SIDE || h > KV_MAX_SIDE || pixels > KV_MAX_PIXELS) {
+  const uint32_t most = KV_MAX_BYTES / static_cast<uint32_t>(Fli_depth_bytes(a->p.depth) + 4);
+  if (w > KV_MAX_SIDE || h > KV_MAX_SIDE || pixels > most) {
     PlaybackClose(a->p);
     std::free(a);
     std::free(bytes);
     std::snprintf(reason, sizeof reason,
                   "the picture is %u x %u, too large for the page (at most %u on a side and %u pixels)",
-                  w, h, KV_MAX_SIDE, KV_MAX_PIXELS);
+                  w, h, KV_MAX_SIDE, most);
     return nullptr;
   }
-  if (PlaybackAddSurface(a->p) != OpenResult::ok) {
+  if (a->p.depth != 8) a->row = static_cast<BYTE *>(std::malloc(4 * size_t(w) + 1));
+  if ((a->p.depth != 8 && a->row == nullptr) || PlaybackAddSurface(a->p) != OpenResult::ok) {
+    std::free(a->row);
     std::free(a);
     std::free(bytes);
     return Refuse("out of memory for the frame surface");
@@ -130,7 +140,31 @@ KV_EXPORT(kv_rect) const int16_t *kv_rect(KvAnim *a) { return a->rect; }
 // 256 entries of blue, green, red, 0.
 KV_EXPORT(kv_palette) const BYTE *kv_palette(KvAnim *a) { return a->p.block + 40; }
 
-// The pixel rows, bottom row first, eight(width) bytes each.
+// The bits a pixel of the file: 8, or 15, 16 or 24 for a hi-colour file.
+KV_EXPORT(kv_depth) int32_t kv_depth(KvAnim *a) { return a->p.depth; }
+
+// Row y (0 at the top) of a hi-colour picture as width x (red, green, blue,
+// 255); null for an 8-bit file, whose colours come from kv_palette.
+KV_EXPORT(kv_rgba) const BYTE *kv_rgba(KvAnim *a, int32_t y) {
+  const Playback &p = a->p;
+  if (a->row == nullptr || y < 0 || y >= p.height) return nullptr;
+  const BYTE *in = p.block + kPixelOffset + static_cast<size_t>(p.height - 1 - y) * p.rowBytes;
+  BYTE *out = a->row;
+  for (uint16_t x = 0; x < p.width; ++x, out += 4) {
+    if (p.depth == 24) {  // blue, green, red
+      out[0] = in[3 * x + 2], out[1] = in[3 * x + 1], out[2] = in[3 * x];
+    } else {
+      const unsigned v = in[2 * x] | unsigned{in[2 * x + 1]} << 8;
+      out[0] = p.depth == 16 ? Wide5(v >> 11) : Wide5(v >> 10 & 31);
+      out[1] = p.depth == 16 ? Wide6(v >> 5 & 63) : Wide5(v >> 5 & 31);
+      out[2] = Wide5(v & 31);
+    }
+    out[3] = 255;
+  }
+  return a->row;
+}
+
+// The pixel rows, bottom row first, eight(width) bytes each (8 bits).
 KV_EXPORT(kv_pixels) const BYTE *kv_pixels(KvAnim *a) { return a->p.block + kPixelOffset; }
 
 // Back to where the open left it: colour table and pixels cleared, the file
@@ -164,6 +198,7 @@ KV_EXPORT(kv_sound_samples) const BYTE *kv_sound_samples(KvAnim *a) {
 
 KV_EXPORT(kv_close) void kv_close(KvAnim *a) {
   PlaybackClose(a->p);
+  std::free(a->row);
   std::free(a->bytes);
   std::free(a);
 }

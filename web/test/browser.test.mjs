@@ -122,6 +122,20 @@ test('the page plays the demo; paused, stepped and sought, the canvas is the dec
   assert.equal(await page.evaluate(() => document.getElementById('player').playing), false);
 });
 
+test('hi-colour files: the canvas shows each picture in its own colours, the ring frame too', async () => {
+  for (const path of fx.deep) {
+    const want = readFileSync(`${path}.rgba`);
+    const r = await page.evaluate((url) => window.openPlayer(url), `/fixtures/deep/${basename(path)}`);
+    assert.equal(r.event, 'load', path);
+    const size = want.length / 3;  // two pictures and the ring frame
+    for (let k = 0; k < 3; ++k) {
+      if (k > 0) await page.evaluate(() => window.current.step(1));
+      const pixels = await page.evaluate(() => window.canvasPixels(window.current));
+      assert.ok(pixels === want.subarray(k * size, (k + 1) * size).toString('base64'), `${basename(path)}: read ${k + 1}`);
+    }
+  }
+});
+
 test('the control bar steps, plays and pauses, and says frame K of N; F goes fullscreen and back', async () => {
   const bar = (what) => page.evaluate((what) => {
     const el = document.getElementById('player');

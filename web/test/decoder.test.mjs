@@ -29,6 +29,24 @@ test('samples: sums equal flictool sums', { skip: skipShared }, async () => {
   for (const path of samples()) await sameSums(path);
 });
 
+test('hi-colour files: each read\'s rows as RGBA are the pictures their pixels show', async () => {
+  assert.equal(fx.deep.length, 4);
+  for (const path of fx.deep) {
+    const want = readFileSync(`${path}.rgba`), a = await Animation.open(readFileSync(path));
+    try {
+      assert.equal(a.depth, Number(path.match(/-depth(\d+)\.flc$/)[1]), path);
+      const size = 4 * a.width * a.height, reads = want.length / size;
+      for (let k = 0; k < reads; ++k) {
+        a.next();
+        const got = Buffer.concat(Array.from({ length: a.height }, (_, y) => Buffer.from(a.rgbaRow(y))));
+        assert.ok(got.equals(want.subarray(k * size, (k + 1) * size)), `${path}: read ${k + 1}`);
+      }
+    } finally {
+      a.close();
+    }
+  }
+});
+
 test('a second loop and a return to the first frame give the first pass again', async () => {
   const a = await Animation.open(readFileSync(demos[1]));
   const pass = () => Array.from({ length: a.pictures }, () => (a.next(), snapshot(a)));

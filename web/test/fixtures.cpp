@@ -1,7 +1,9 @@
 // Writes the node test's fixtures into DIR: small files that reach each chunk
 // decoder, odd widths, an FLC prefix, a cut file, empty and zero-count frames,
 // an FLC whose header gives wide pixels, an FLI with a sound chunk before each frame
-// (DIR/play/, played by both decoders), and files the page must refuse
+// (DIR/play/, played by both decoders), hi-colour files of each kind with
+// the pictures their pixels show (DIR/deep/, NAME.rgba: each read's picture
+// as RGBA, the ring frame's included), and files the page must refuse
 // (DIR/refuse/, NAME.reason holding a word the reason must contain).
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "flicwriter.h"
+#include "hicolour_file.h"
 
 using namespace flicw;
 
@@ -60,6 +63,31 @@ Bytes HeaderOnly(uint16_t type, uint16_t w, uint16_t h) {
   return f.Build();
 }
 
+// A hi-colour file of each kind beside the pictures it shows.
+bool WriteDeep(const std::string &dir) {
+  const int w = 13, h = 5, frames = 2;
+  for (const hicolour::Kind &kind : hicolour::Kinds()) {
+    std::string name = dir + "deep-" + std::to_string(kind.type) + "-depth" + std::to_string(kind.depth) + ".flc";
+    Bytes rgba;
+    for (int k = 1; k <= frames + 1; ++k)
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const uint32_t c = hicolour::Rgb(kind.depth, x, y, k > frames ? 1 : k);
+          rgba.insert(rgba.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 255});
+        }
+    if (!Write(name, hicolour::File(kind.type, kind.bits, kind.depth, w, h, frames)) || !Write(name + ".rgba", rgba))
+      return false;
+  }
+  return true;
+}
+
+Bytes HiColourHeaderOnly(uint16_t bits, uint16_t w, uint16_t h) {
+  Bytes b = HeaderOnly(kFlc, w, h);
+  b[4] = uint8_t(FLC_HICOLOR_TYPE), b[5] = uint8_t(FLC_HICOLOR_TYPE >> 8);
+  b[12] = uint8_t(bits);
+  return b;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -69,7 +97,9 @@ int main(int argc, char **argv) {
   }
   std::error_code ec;
   const std::string play = std::string(argv[1]) + "/play/", refuse = std::string(argv[1]) + "/refuse/";
+  const std::string deep = std::string(argv[1]) + "/deep/";
   std::filesystem::create_directories(play, ec);
+  std::filesystem::create_directories(deep, ec);
   std::filesystem::create_directories(refuse, ec);
   File odd = Encoded(kFli, 13, 7, 5);
   File prefixed = Encoded(kFlc, 37, 5, 4);
@@ -98,6 +128,9 @@ int main(int argc, char **argv) {
             Write(play + "sound.fli", WithSound(Encoded(kFli, 16, 8, 6), 22050, {2205})) &&
             Refused(refuse + "wide.flc", HeaderOnly(kFlc, 40000, 2), "large") &&
             Refused(refuse + "area.fli", HeaderOnly(kFli, 8192, 8192), "large") &&
+            // 16 Mi pixels play at 8 bits; at 24 their surface and copy pass 80 MiB.
+            Refused(refuse + "area24.flc", HiColourHeaderOnly(24, 4096, 4096), "large") &&
+            WriteDeep(deep) &&
             Refused(refuse + "text.flc", Bytes(200, 'x'), "FLC") && Refused(refuse + "empty.fli", {}, "FLC");
   if (!ok) {
     std::fprintf(stderr, "web-fixtures: cannot write into %s \n", argv[1]);

@@ -66,14 +66,15 @@ export function flictool(...args) {
 }
 
 // The fixtures in a fresh folder, removed when the process ends:
-// { dir, play: [paths], refuse: [paths] }.
+// { dir, play: [paths], deep: [paths], refuse: [paths] }; a deep file's
+// pictures are in PATH.rgba.
 export function fixtures() {
   const dir = mkdtempSync(join(tmpdir(), 'kavrel-web-'));
   process.on('exit', () => rmSync(dir, { recursive: true, force: true }));
   execFileSync(join(build, 'web-fixtures'), [dir]);
-  const list = (sub) => readdirSync(join(dir, sub)).filter((f) => !f.endsWith('.reason')).sort()
+  const list = (sub) => readdirSync(join(dir, sub)).filter((f) => !/\.(reason|rgba)$/.test(f)).sort()
     .map((f) => join(dir, sub, f));
-  return { dir, play: list('play'), refuse: list('refuse') };
+  return { dir, play: list('play'), deep: list('deep'), refuse: list('refuse') };
 }
 
 export const demos = [join(build, 'demo.fli'), join(build, 'demo.flc')];
