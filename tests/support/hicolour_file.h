@@ -35,7 +35,8 @@ inline uint32_t Rgb(int depth, int x, int y, int k) { return Colour(depth, Store
 
 // A w x h file of `type` whose header says `bits` (the file's depth is
 // `depth`): frame 1 an FLI_COPY of picture 1, frames 2 to `frames` DTA_COPY
-// chunks of pictures 2 on, and the ring frame picture 1 again.
+// chunks of pictures 2 on, and the ring frame picture 1 again. A line of an
+// odd width carries one more pixel (0xFF bytes, not shown), as such files do.
 inline flicw::Bytes File(uint16_t type, uint16_t bits, int depth, int w, int h, int frames) {
   flicw::File f;
   f.header.type = type;
@@ -47,9 +48,11 @@ inline flicw::Bytes File(uint16_t type, uint16_t bits, int depth, int w, int h, 
   for (int k = 1; k <= frames + 1; ++k) {
     const int picture = k > frames ? 1 : k;
     flicw::Bytes pixels;
-    for (int y = 0; y < h; ++y)
+    for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x)
         for (int i = 0; i < Bytes(depth); ++i) pixels.push_back(uint8_t(Stored(depth, x, y, picture) >> 8 * i));
+      if (w & 1) pixels.insert(pixels.end(), size_t(Bytes(depth)), 0xFF);
+    }
     f.frames.push_back(flicw::Frame({flicw::Chunk(k == 1 ? FLI_COPY : DTA_COPY, pixels)}));
   }
   return f.Build();
