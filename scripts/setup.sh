@@ -23,6 +23,7 @@ test_packages=(
   emscripten chromium
   pulseaudio pulseaudio-utils  # a private sound server with a null sink, and parec to record it
   ffmpeg  # the black-box oracle the hi-colour decoder and pack tests compare raw pixels with
+  weston qt6-wayland  # the window under a headless Wayland compositor
 )
 
 LOCK_TIMEOUT=600

@@ -97,11 +97,29 @@ void ClientView::paintEvent(QPaintEvent *event) {
   // through the general blending.
   for (const QRect &r : event->region()) {
     p.setClipRect(r);
-    p.drawImage(r.topLeft(), image_, r);
+    const QRect in = r & image_.rect();
+    if (!in.isEmpty()) p.drawImage(in.topLeft(), Opaque(in));
     // Outside the layer's pixels (the window is larger until the layer has
     // answered a resize): the window background.
     for (const QRect &part : QRegion(r) - QRegion(image_.rect())) p.fillRect(part, Qt::white);
   }
+}
+
+// Format_RGB32 means 0xFFRRGGBB, and Qt copies such pixels as they are into
+// a backing store with alpha (Wayland's): the layer's 0x00RRGGBB would reach
+// the compositor transparent. The part is copied with its top bytes set.
+const QImage &ClientView::Opaque(const QRect &part) {
+  if (opaque_.width() < part.width() || opaque_.height() < part.height())
+    opaque_ = QImage(std::max(part.width(), opaque_.width()), std::max(part.height(), opaque_.height()),
+                     QImage::Format_RGB32);
+  for (int y = 0; y < part.height(); ++y) {
+    const auto *s = reinterpret_cast<const uint32_t *>(image_.constScanLine(part.top() + y)) + part.left();
+    auto *d = reinterpret_cast<uint32_t *>(opaque_.scanLine(y));
+    for (int x = 0; x < part.width(); ++x) d[x] = s[x] | 0xFF000000u;
+  }
+  opaqueView_ = QImage(opaque_.constBits(), part.width(), part.height(), opaque_.bytesPerLine(),
+                       QImage::Format_RGB32);
+  return opaqueView_;
 }
 
 void ClientView::mouseDoubleClickEvent(QMouseEvent *event) {
@@ -356,6 +374,24 @@ void TopWindow::closeEvent(QCloseEvent *event) {
   Event ev = MakeEvent(Event::kCloseRequested);
   ev.hwnd = hwnd_;
   sink_(ev);
+}
+
+// When the compositor answers a resize or shows the window again, Wayland's
+// new buffer starts as a copy of the old one's top left (after fullscreen,
+// the black around the picture), and nothing else marks it for a paint: the
+// client view is painted whole.
+bool TopWindow::eventFilter(QObject *watched, QEvent *event) {
+  const bool resized = event->type() == QEvent::Resize || event->type() == QEvent::Expose;
+  if (watched == windowHandle() && resized) client_->update();
+  return QWidget::eventFilter(watched, event);
+}
+
+void TopWindow::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  if (windowHandle() && !filtering_) {
+    windowHandle()->installEventFilter(this);
+    filtering_ = true;
+  }
 }
 
 void TopWindow::moveEvent(QMoveEvent *event) {

@@ -51,7 +51,11 @@ class ClientView : public QWidget {
   HWND hwnd_;
   EventSink sink_;
   QSize layerSize_;         // the layer's client size
+  // The part of image_ being painted, opaque (see Opaque); opaque_ grows to
+  // the largest part and is reused.
+  const QImage &Opaque(const QRect &part);
   QImage image_;            // wraps the buffer last handed over; no copy
+  QImage opaque_, opaqueView_;
   std::unique_ptr<XDirect> x_;  // set when the pixels go straight to the X window
   QSize lastReported_;      // the last user size sent, until the layer agrees
 };
@@ -92,6 +96,8 @@ class TopWindow : public QWidget {
   void closeEvent(QCloseEvent *event) override;
   void changeEvent(QEvent *event) override;
   void moveEvent(QMoveEvent *event) override;
+  void showEvent(QShowEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
   void dragEnterEvent(QDragEnterEvent *event) override;
   void dropEvent(QDropEvent *event) override;
@@ -119,6 +125,7 @@ class TopWindow : public QWidget {
   std::optional<QPoint> frameAt_;  // where the frame is to go, until it is placed
   QElapsedTimer placing_;
   QTimer *placeTimer_ = nullptr;
+  bool filtering_ = false;  // the platform window's events are watched
 };
 
 // The virtual-key code of a Qt key, or 0 for a key without one.
