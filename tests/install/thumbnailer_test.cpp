@@ -23,6 +23,7 @@
 #include <sstream>
 
 #include "flic/decode/fli.h"
+#include "hicolour_file.h"
 #include "install_command.h"
 #include "read_file.h"
 #include "samples.h"
@@ -223,6 +224,33 @@ TEST_F(Thumbnailer, ThumbnailIsTheDecodersFirstFrameScaled) {
     fs::remove(out);
   }
   if (skipped) GTEST_SKIP() << samples::Missing() << "; the demo animations passed";
+}
+
+// A hi-colour file of each kind: the thumbnail's pixels are the colours of
+// the file's pixels under their centres (square pixels, 301 x 150 to 128 x 64).
+TEST_F(Thumbnailer, HiColourThumbnailsShowThePixelsOwnColours) {
+  const int w = 301, h = 150;
+  for (const hicolour::Kind &kind : hicolour::Kinds()) {
+    SCOPED_TRACE(kind.name);
+    const fs::path in = root_ / "deep.flc", out = root_ / "thumb.png";
+    const flicw::Bytes bytes = hicolour::File(kind.type, kind.bits, kind.depth, w, h, 2);
+    std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), long(bytes.size()));
+    Ran r = Thumbnail(128, in.string(), out);
+    ASSERT_EQ(r.status, 0) << ReadFile(root_ / "run.log");
+    Rgb thumb;
+    ASSERT_TRUE(ReadPng(out, &thumb));
+    ASSERT_EQ(thumb.width, 128);
+    ASSERT_EQ(thumb.height, 64);
+    long wrong = 0;
+    for (int y = 0; y < thumb.height; y++)
+      for (int x = 0; x < thumb.width; x++) {
+        const uint32_t c = hicolour::Rgb(kind.depth, int((x + 0.5) * w / 128), int((y + 0.5) * h / 64), 1);
+        const uint8_t *p = &thumb.px[3 * (size_t(y) * thumb.width + x)];
+        wrong += p[0] != uint8_t(c >> 16) || p[1] != uint8_t(c >> 8) || p[2] != uint8_t(c);
+      }
+    EXPECT_EQ(wrong, 0);
+    fs::remove(out);
+  }
 }
 
 // Within 2 s and 200 MB on every file; a thumbnail where it exits 0, and no

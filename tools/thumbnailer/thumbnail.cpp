@@ -7,6 +7,7 @@
 
 #include "flic/decode/aspect.h"
 #include "flic/decode/fli.h"
+#include "picture.h"
 
 namespace thumbnail {
 
@@ -14,6 +15,7 @@ Frame::~Frame() { PlaybackClose(playback_); }
 
 const uint8_t *Frame::Row(int y) const { return playback_.block + kPixelOffset + size_t(height - 1 - y) * stride; }
 const uint8_t *Frame::Colour(int index) const { return playback_.block + 40 + 4 * index; }
+void Frame::RgbRow(int y, uint8_t *out) const { SurfaceRgbRow(playback_, uint16_t(y), out); }
 
 bool FirstFrame(const std::string &path, Frame *frame, std::string *why) {
   // Plain DOS reads: only the header and the first frame are read, never
@@ -33,6 +35,7 @@ bool FirstFrame(const std::string &path, Frame *frame, std::string *why) {
     frame->width = p.width;
     frame->height = p.height;
     frame->stride = p.stride;
+    frame->depth = p.depth;
     Fli_PixelAspect(&p.file->file_header, &frame->across, &frame->down);
     return true;
   }
@@ -66,9 +69,16 @@ Image Scale(const Frame &source, int width, int height) {
   out.rgb.resize(size_t(width) * height * 3);
   std::vector<int> column(width);
   for (int x = 0; x < width; x++) column[x] = int((2 * int64_t(x) + 1) * source.width / (2 * int64_t(width)));
+  std::vector<uint8_t> rgb(source.depth == 8 ? 0 : 3 * size_t(source.width));
   for (int y = 0; y < height; y++) {
-    const uint8_t *row = source.Row(int((2 * int64_t(y) + 1) * source.height / (2 * int64_t(height))));
+    const int sy = int((2 * int64_t(y) + 1) * source.height / (2 * int64_t(height)));
     uint8_t *dst = &out.rgb[size_t(y) * width * 3];
+    if (source.depth != 8) {  // the row's colours, then the columns picked from them
+      source.RgbRow(sy, rgb.data());
+      for (int x = 0; x < width; x++, dst += 3) std::memcpy(dst, &rgb[3 * size_t(column[x])], 3);
+      continue;
+    }
+    const uint8_t *row = source.Row(sy);
     for (int x = 0; x < width; x++, dst += 3) {
       const uint8_t *e = source.Colour(row[column[x]]);
       dst[0] = e[2], dst[1] = e[1], dst[2] = e[0];

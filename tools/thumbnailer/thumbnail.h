@@ -16,8 +16,8 @@ struct Image {
 };
 
 // A decoded frame: the surface flictool's playback reads it into (bitmap
-// header, colour table, rows of `stride` bytes, the bottom row first), kept
-// as it is, however large.
+// header, colour table, rows of `stride` pixels, the bottom row first; a
+// hi-colour file's pixels of `depth` bits), kept as it is, however large.
 class Frame {
  public:
   Frame() = default;
@@ -25,9 +25,13 @@ class Frame {
   Frame &operator=(const Frame &) = delete;
   ~Frame();
   int width = 0, height = 0, stride = 0;
+  int depth = 8;  // 8 (through the colour table), or 15, 16 or 24
   uint16_t across = 1, down = 1;  // the pixel's shape (Fli_PixelAspect)
   const uint8_t *Row(int y) const;  // row y, counted from the top
   const uint8_t *Colour(int index) const;  // blue, green, red of a palette entry
+  // Row y (counted from the top) of a hi-colour frame as width x (red,
+  // green, blue) into out.
+  void RgbRow(int y, uint8_t *out) const;
 
  private:
   friend bool FirstFrame(const std::string &path, Frame *frame, std::string *why);
