@@ -1,5 +1,6 @@
 // Painting the view: the picture scaled into its place, the background
-// around it (black while fullscreen), and the empty window's line of help.
+// around it (black while fullscreen or keeping the shape, as video players
+// show it), and the empty window's line of help.
 #include <cstring>
 
 #include "app/view.h"
@@ -11,8 +12,8 @@ static const char szEmptyLine[] = "Drop an FLI or FLC file here, or use File > O
 static void PaintBackground(HWND hWnd, HDC hDC, const PAINTSTRUCT *ps, const RECT &d) {
   RECT rc;
   GetClientRect(hWnd, &rc);
-  HBRUSH brush = IsWindowFullScreen(hWnd) ? (HBRUSH)GetStockObject(BLACK_BRUSH)
-                                          : (HBRUSH)(COLOR_WINDOW + 1);
+  const BOOL letterbox = IsWindowFullScreen(hWnd) || (wOperation == IDM_STRETCH && View.bKeepAspect);
+  HBRUSH brush = letterbox ? (HBRUSH)GetStockObject(BLACK_BRUSH) : (HBRUSH)(COLOR_WINDOW + 1);
   if (brush == View.hLastBrush && !View.bBackgroundLost &&
       std::memcmp(&d, &View.rcLastPicture, sizeof d) == 0 &&
       std::memcmp(&rc, &View.rcLastClient, sizeof rc) == 0)

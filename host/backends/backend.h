@@ -191,6 +191,9 @@ class Backend {
   virtual void FullScreenChanged(HWND hwnd, bool fullScreen) { (void)hwnd, (void)fullScreen; }
   // text rendered in the system's font.
   virtual TextImage RenderText(const std::string &text) { (void)text; return {}; }
+  // The desktop's colour (0xRRGGBB) for a system colour index (COLOR_*), or
+  // false to keep the classic one. Asked at each use: a theme may change.
+  virtual bool SystemColour(int index, uint32_t *rgb) { (void)index, (void)rgb; return false; }
 
   // --- modal UI: open without blocking; the end comes as an Event with the
   // same request id. CloseModal is called when the layer ends one itself

@@ -90,6 +90,8 @@ bool GetClientArea(HWND hwnd, ClientArea *area) {
 void ClientChanged(const ClientArea &area, const RECT &r) { AddDirty(area.window, r); }
 
 uint32_t SysColor(int index) {
+  uint32_t desktop;
+  if (TheBackend().SystemColour(index, &desktop)) return desktop & 0xFFFFFF;
   static const uint32_t colors[] = {
       0xC0C0C0,  // scroll bar
       0x008080,  // desktop

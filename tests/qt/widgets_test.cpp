@@ -154,6 +154,24 @@ TEST(QtWindow, ShowsTitleClientSizeAndThePushedPixelsOfTheBufferItHolds) {
   EXPECT_FALSE(backend->Window(1));
 }
 
+// The layer's window and text colours are the palette's base and text, as
+// the theme sets them (a dark one here); the others stay the layer's own.
+TEST(QtWindow, SystemColoursComeFromThePalette) {
+  const QPalette before = QApplication::palette();
+  QPalette dark = before;
+  dark.setColor(QPalette::Base, QColor(0x20, 0x21, 0x24));
+  dark.setColor(QPalette::Text, QColor(0xE8, 0xEA, 0xED));
+  dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+  QApplication::setPalette(dark);
+  uint32_t rgb = 0;
+  EXPECT_TRUE(backend->SystemColour(COLOR_WINDOW, &rgb));
+  EXPECT_EQ(rgb, 0x202124u);
+  EXPECT_TRUE(backend->SystemColour(COLOR_WINDOWTEXT, &rgb));
+  EXPECT_EQ(rgb, 0xE8EAEDu);
+  EXPECT_FALSE(backend->SystemColour(1, &rgb));  // the desktop colour: the layer's
+  QApplication::setPalette(before);
+}
+
 TEST(QtWindow, MenuReportsEntryCommandsAndKeepsTheLayersCheckMarks) {
   backend->WindowCreated(MainInfo(2));
   backend->WindowShown(2, true);

@@ -172,6 +172,20 @@ void QtBackend::FullScreenChanged(HWND hwnd, bool fullScreen) {
   if (TopWindow *w = Window(hwnd)) w->SetFullScreen(fullScreen);
 }
 
+// A window's content is drawn in the palette's base and text colours (the
+// colours of a list or an editor), its menu in the window's own.
+bool QtBackend::SystemColour(int index, uint32_t *rgb) {
+  const QPalette palette = QApplication::palette();
+  QPalette::ColorRole role;
+  switch (index) {
+    case COLOR_WINDOW: role = QPalette::Base; break;
+    case COLOR_WINDOWTEXT: role = QPalette::Text; break;
+    default: return false;
+  }
+  *rgb = palette.color(QPalette::Active, role).rgb() & 0xFFFFFF;
+  return true;
+}
+
 TextImage QtBackend::RenderText(const std::string &text) {
   const QString s = QString::fromLocal8Bit(text.data(), qsizetype(text.size()));
   const QFont font = QApplication::font();

@@ -100,8 +100,9 @@ void ClientView::paintEvent(QPaintEvent *event) {
     const QRect in = r & image_.rect();
     if (!in.isEmpty()) p.drawImage(in.topLeft(), Opaque(in));
     // Outside the layer's pixels (the window is larger until the layer has
-    // answered a resize): the window background.
-    for (const QRect &part : QRegion(r) - QRegion(image_.rect())) p.fillRect(part, Qt::white);
+    // answered a resize): the window background, the layer's COLOR_WINDOW.
+    for (const QRect &part : QRegion(r) - QRegion(image_.rect()))
+      p.fillRect(part, QApplication::palette().color(QPalette::Active, QPalette::Base));
   }
 }
 
