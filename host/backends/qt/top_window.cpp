@@ -1,5 +1,7 @@
 #include "top_window.h"
 
+#include <cmath>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -226,13 +228,29 @@ void TopWindow::SetClientSize(int16_t width, int16_t height) {
   if (client_->size() == QSize(width, height) && isVisible()) return;
   if (isMaximized()) showNormal();  // the layer wants another size than the screen's
   int extra;  // what the menu bar takes above the client view
-  if (isVisible()) {
+  if (menuBar_ && !menuBar_->isHidden()) {
+    extra = MenuBarHeight(width);
+  } else if (isVisible()) {
     extra = this->height() - client_->height();
   } else {
-    extra = menuBar_ ? menuBar_->heightForWidth(width) : 0;
-    if (menuBar_ && extra < 0) extra = menuBar_->sizeHint().height();
+    extra = 0;
   }
   resize(width, height + extra);
+}
+
+// At a fractional scale (1.5) a menu bar of 19 pixels ends inside a device
+// pixel, and the client view below it loses a row to the rounding (299 for
+// 300). The bar is made as much taller as puts its end on a device pixel.
+int TopWindow::MenuBarHeight(int width) {
+  menuBar_->setMinimumHeight(0);
+  int natural = menuBar_->heightForWidth(width);
+  if (natural < 0) natural = menuBar_->sizeHint().height();
+  const qreal ratio = devicePixelRatioF();
+  int h = natural;
+  while (h < natural + 8 && std::abs(h * ratio - std::round(h * ratio)) > 1e-3) ++h;
+  if (h == natural + 8) h = natural;  // no such height near: as it is
+  if (h != natural) menuBar_->setMinimumHeight(h);
+  return h;
 }
 
 void TopWindow::SetMinimized(bool minimized) {

@@ -108,6 +108,8 @@ class TopWindow : public QWidget {
   // that letter's menu. False for a key that is no such Alt key.
   bool OpenMenuByAlt(QKeyEvent *event);
   void HideMenuBar();
+  // The menu bar's height at that width, made to end on a device pixel.
+  int MenuBarHeight(int width);
 
   HWND hwnd_;
   EventSink sink_;
