@@ -144,7 +144,7 @@ TEST_F(Gdi, TrueColourLayoutsDrawTheirOwnColoursAndOthersNothing) {
     WORD bitCount;
     DWORD compression;
     DWORD masks[3];
-    uint8_t pixel[3];  // the bytes of every pixel
+    uint8_t pixel[4];  // the bytes of every pixel
     uint32_t colour;   // 0: refused
   } cases[] = {
       {"5-5-5", 16, BI_RGB, {0, 0, 0}, {0x1F, 0x7C}, 0xFF00FF},
