@@ -2,7 +2,8 @@
 // screenshots: the window's pixels reach the compositor opaque, so that the
 // frame in the screenshot is the decoder's picture exactly over a patterned
 // desktop, at actual size, after F11 and Esc (playing and paused) and in
-// Double. WinMain runs in this process on the Qt backend; keys go to the
+// Double, whose 600 x 600 picture stays whole on the 1024 x 768 screen
+// wherever the compositor put the smaller window. WinMain runs in this process on the Qt backend; keys go to the
 // window as Qt key events (the headless compositor has no input). Skips with
 // one line when weston or its Wayland platform cannot start.
 #include <fcntl.h>
@@ -148,7 +149,7 @@ TEST(Wayland, TheFrameIsExactAndOpaqueActualAfterFullscreenAndDouble) {
   Weston weston;
   if (!weston.ok()) GTEST_SKIP() << "weston did not start headless";
   setenv("QT_QPA_PLATFORM", "wayland", 1);
-  const int w = 161, h = 97;
+  const int w = 300, h = 300;
   flicw::Picture pic(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) pic.at(x, y) = uint8_t((x * 7 + y * 13) % 251 + 1);

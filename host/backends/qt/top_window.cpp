@@ -235,7 +235,15 @@ void TopWindow::SetClientSize(int16_t width, int16_t height) {
   } else {
     extra = 0;
   }
+  const bool grows = isVisible() && (width > this->width() || height + extra > this->height());
   resize(width, height + extra);
+  // On Wayland a window cannot place itself, and grown it may reach past the
+  // screen's edge, where on X the layer moves it back. Shown again, it is
+  // placed by the compositor, which keeps a new window on the screen.
+  if (grows && QGuiApplication::platformName() == QLatin1String("wayland")) {
+    hide();
+    show();
+  }
 }
 
 // At a fractional scale (1.5) a menu bar of 19 pixels ends inside a device
