@@ -23,7 +23,7 @@ void TranslatePortable(const uint8_t *s, uint32_t *d, int n) {
 #define KAVREL_AVX2 __attribute__((target("avx2")))
 
 // The bits of v under mask, shifted left.
-KAVREL_AVX2 inline __m256i Part(__m256i v, int mask, int shift) {
+KAVREL_AVX2 inline __m256i Field(__m256i v, int mask, int shift) {
   return _mm256_slli_epi32(_mm256_and_si256(v, _mm256_set1_epi32(mask)), shift);
 }
 
@@ -31,10 +31,10 @@ KAVREL_AVX2 inline __m256i Part(__m256i v, int mask, int shift) {
 template <HiColourLayout layout>
 KAVREL_AVX2 inline __m256i Widen16(__m256i v) {
   if (layout == kRgb555) {
-    const __m256i c = _mm256_or_si256(_mm256_or_si256(Part(v, 0x7C00, 9), Part(v, 0x03E0, 6)), Part(v, 0x001F, 3));
+    const __m256i c = _mm256_or_si256(_mm256_or_si256(Field(v, 0x7C00, 9), Field(v, 0x03E0, 6)), Field(v, 0x001F, 3));
     return _mm256_or_si256(c, _mm256_and_si256(_mm256_srli_epi32(c, 5), _mm256_set1_epi32(0x070707)));
   }
-  const __m256i c = _mm256_or_si256(_mm256_or_si256(Part(v, 0xF800, 8), Part(v, 0x07E0, 5)), Part(v, 0x001F, 3));
+  const __m256i c = _mm256_or_si256(_mm256_or_si256(Field(v, 0xF800, 8), Field(v, 0x07E0, 5)), Field(v, 0x001F, 3));
   const __m256i rb = _mm256_and_si256(_mm256_srli_epi32(c, 5), _mm256_set1_epi32(0x070007));
   const __m256i g = _mm256_and_si256(_mm256_srli_epi32(c, 6), _mm256_set1_epi32(0x000300));
   return _mm256_or_si256(c, _mm256_or_si256(rb, g));
@@ -74,7 +74,7 @@ KAVREL_AVX2 void Translate24Avx2(const uint8_t *s, uint32_t *d, int n) {
 
 constexpr __mmask16 kAll = 0xFFFF;
 
-KAVREL_AVX512 inline __m512i Part512(__m512i v, int mask, int shift) {
+KAVREL_AVX512 inline __m512i Field512(__m512i v, int mask, int shift) {
   return _mm512_maskz_slli_epi32(kAll, _mm512_and_si512(v, _mm512_set1_epi32(mask)), unsigned(shift));
 }
 
@@ -89,10 +89,10 @@ KAVREL_AVX512 inline __m512i OrAnd(__m512i a, __m512i b, __m512i c) {
 template <HiColourLayout layout>
 KAVREL_AVX512 inline __m512i Widen16x16(__m512i v) {
   if (layout == kRgb555) {
-    const __m512i c = Or3(Part512(v, 0x7C00, 9), Part512(v, 0x03E0, 6), Part512(v, 0x001F, 3));
+    const __m512i c = Or3(Field512(v, 0x7C00, 9), Field512(v, 0x03E0, 6), Field512(v, 0x001F, 3));
     return OrAnd(c, _mm512_maskz_srli_epi32(kAll, c, 5), _mm512_set1_epi32(0x070707));
   }
-  const __m512i c = Or3(Part512(v, 0xF800, 8), Part512(v, 0x07E0, 5), Part512(v, 0x001F, 3));
+  const __m512i c = Or3(Field512(v, 0xF800, 8), Field512(v, 0x07E0, 5), Field512(v, 0x001F, 3));
   const __m512i rb = OrAnd(c, _mm512_maskz_srli_epi32(kAll, c, 5), _mm512_set1_epi32(0x070007));
   return OrAnd(rb, _mm512_maskz_srli_epi32(kAll, c, 6), _mm512_set1_epi32(0x000300));
 }
