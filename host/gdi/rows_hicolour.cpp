@@ -31,10 +31,12 @@ KAVREL_AVX2 inline __m256i Field(__m256i v, int mask, int shift) {
 template <HiColourLayout layout>
 KAVREL_AVX2 inline __m256i Widen16(__m256i v) {
   if (layout == kRgb555) {
-    const __m256i c = _mm256_or_si256(_mm256_or_si256(Field(v, 0x7C00, 9), Field(v, 0x03E0, 6)), Field(v, 0x001F, 3));
+    const __m256i c =
+        _mm256_or_si256(_mm256_or_si256(Field(v, 0x7C00, 9), Field(v, 0x03E0, 6)), Field(v, 0x001F, 3));
     return _mm256_or_si256(c, _mm256_and_si256(_mm256_srli_epi32(c, 5), _mm256_set1_epi32(0x070707)));
   }
-  const __m256i c = _mm256_or_si256(_mm256_or_si256(Field(v, 0xF800, 8), Field(v, 0x07E0, 5)), Field(v, 0x001F, 3));
+  const __m256i c =
+      _mm256_or_si256(_mm256_or_si256(Field(v, 0xF800, 8), Field(v, 0x07E0, 5)), Field(v, 0x001F, 3));
   const __m256i rb = _mm256_and_si256(_mm256_srli_epi32(c, 5), _mm256_set1_epi32(0x070007));
   const __m256i g = _mm256_and_si256(_mm256_srli_epi32(c, 6), _mm256_set1_epi32(0x000300));
   return _mm256_or_si256(c, _mm256_or_si256(rb, g));

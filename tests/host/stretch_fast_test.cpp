@@ -80,7 +80,9 @@ TEST(RowKernels, TrueColourEveryValueLengthAndOffsetWithoutTouchingNeighbours) {
     for (int l = 0; l < 3; ++l) {
       const int depth = layouts[l], bytes = depth == 24 ? 3 : 2;
       std::vector<uint8_t> all(2 * 65536 + 64);
-      for (size_t i = 0; i < all.size(); ++i) all[i] = uint8_t(i < 2 * 65536 ? (i >> 1) >> (8 * (i & 1)) : i * 29);
+      // Pixel j of the first 65536 holds the value j; the rest are filler.
+      for (size_t i = 0; i < all.size(); ++i)
+        all[i] = uint8_t(i < 2 * 65536 ? (i >> 1) >> (8 * (i & 1)) : i * 29);
       std::vector<uint32_t> dst(65536 + 2, kGuard);
       const int n = 2 * 65536 / bytes;
       k.translate[l](all.data(), dst.data() + 1, n);

@@ -3,9 +3,10 @@
 // frame in the screenshot is the decoder's picture exactly over a patterned
 // desktop, at actual size, after F11 and Esc (playing and paused) and in
 // Double, whose 600 x 600 picture stays whole on the 1024 x 768 screen
-// wherever the compositor put the smaller window. WinMain runs in this process on the Qt backend; keys go to the
-// window as Qt key events (the headless compositor has no input). Skips with
-// one line when weston or its Wayland platform cannot start.
+// wherever the compositor put the smaller window. WinMain runs in this
+// process on the Qt backend; keys go to the window as Qt key events (the
+// headless compositor has no input). Skips with one line when weston or its
+// Wayland platform cannot start.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -76,7 +77,8 @@ class Weston {
   Shot Screenshot() const {
     Shot s;
     for (const auto &e : fs::directory_iterator(dir_ / "shots")) fs::remove(e.path());
-    const std::string cmd = "cd '" + (dir_ / "shots").string() + "' && WAYLAND_DISPLAY=kavrel weston-screenshooter >/dev/null 2>&1";
+    const std::string cmd = "cd '" + (dir_ / "shots").string() +
+                            "' && WAYLAND_DISPLAY=kavrel weston-screenshooter >/dev/null 2>&1";
     if (std::system(cmd.c_str()) != 0) return s;
     for (const auto &e : fs::directory_iterator(dir_ / "shots")) {
       png_image image{};
@@ -86,7 +88,8 @@ class Weston {
       std::vector<uint8_t> px(PNG_IMAGE_SIZE(image));
       if (!png_image_finish_read(&image, nullptr, px.data(), 0, nullptr)) continue;
       s.width = int(image.width), s.height = int(image.height);
-      for (size_t i = 0; i + 2 < px.size(); i += 3) s.rgb.push_back(uint32_t(px[i]) << 16 | px[i + 1] << 8 | px[i + 2]);
+      for (size_t i = 0; i + 2 < px.size(); i += 3)
+        s.rgb.push_back(uint32_t(px[i]) << 16 | px[i + 1] << 8 | px[i + 2]);
     }
     return s;
   }
