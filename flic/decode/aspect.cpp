@@ -4,7 +4,9 @@
 void Fli_PixelAspect(const Fli_head *head, uint16_t *across, uint16_t *down) {
   *across = 1;
   *down = 1;
-  if (head->type == FLC_TYPE && head->aspectx != 0 && head->aspecty != 0) {
+  // Hi-colour files keep the FLC header and its aspect fields.
+  const bool flcHeader = head->type == FLC_TYPE || head->type == FLC_HICOLOR_TYPE || head->type == FLC_HI15_TYPE;
+  if (flcHeader && head->aspectx != 0 && head->aspecty != 0) {
     *across = head->aspecty;
     *down = head->aspectx;
   } else if (head->width == 320 && head->height == 200) {

@@ -17,6 +17,9 @@ TEST(PixelAspect, HeaderFieldsThenVgaThenSquare) {
       {FLI_TYPE, 320, 240, 0, 0, 1, 1},
       {FLC_TYPE, 640, 480, 0, 0, 1, 1},
       {FLI_TYPE, 200, 320, 0, 0, 1, 1},
+      {FLC_HICOLOR_TYPE, 640, 400, 3, 4, 4, 3},  // hi-colour files have the FLC header
+      {FLC_HI15_TYPE, 640, 400, 3, 4, 4, 3},
+      {FLC_HICOLOR_TYPE, 320, 200, 0, 0, 5, 6},
   };
   for (const auto &c : cases) {
     Fli_head h = {};

@@ -121,12 +121,17 @@ TEST(CheckHiColour, DepthsThatDoNotPlayAreNoAnimation) {
   struct Case {
     uint16_t type, bits;
     bool refused;
-  } cases[] = {{FLC_HICOLOR_TYPE, 9, true},  {FLC_HICOLOR_TYPE, 32, true}, {FLC_HI15_TYPE, 24, true},
-               {FLC_HICOLOR_TYPE, 0, false}, {FLC_HI15_TYPE, 16, false}};
+    int depth;  // what the JSON report gives
+  } cases[] = {{FLC_HICOLOR_TYPE, 9, true, 0},  {FLC_HICOLOR_TYPE, 32, true, 0}, {FLC_HI15_TYPE, 24, true, 0},
+               {FLC_HICOLOR_TYPE, 0, false, 8}, {FLC_HI15_TYPE, 16, false, 15},  {FLC_HICOLOR_TYPE, 24, false, 24},
+               {FLC_TYPE, 16, false, 15}};
   for (const Case &c : cases) {
     flicw::TempFile t(File(c.bits, {flicw::Frame({}), flicw::Frame({})}, c.type));
     const CheckReport r = CheckFile(t.path());
     const bool refused = r.problems.size() == 1 && std::string(r.problems[0].kind) == "not_animation";
     EXPECT_EQ(refused, c.refused) << c.type << "/" << c.bits << ": " << ReportLine(r);
+    const auto depth = ReportJson(r).at("depth");
+    if (c.depth == 0) EXPECT_TRUE(depth.is_null()) << depth.dump();
+    else EXPECT_EQ(depth, c.depth);
   }
 }

@@ -38,6 +38,7 @@ struct CheckReport {
   std::string file;
   bool header = false;  // type, width, height and frames were read
   bool flc = false;
+  int depth = 0;  // the bits a pixel it plays at (Fli_file_depth), 0 for none
   uint16_t width = 0, height = 0, frames = 0;
   std::vector<CheckProblem> problems;
   std::vector<std::string> notes;
@@ -56,7 +57,7 @@ CheckReport CheckFile(const std::string &path, size_t windowBytes);
 // Most problems listed for one file; the rest are counted in a note.
 constexpr size_t kMaxProblems = 64;
 
-// One JSON object: file, ok, type, width, height, frames, problems, notes;
+// One JSON object: file, ok, type, depth, width, height, frames, problems, notes;
 // a file name that is not UTF-8 has its bytes in base64 as file_bytes too.
 nlohmann::ordered_json ReportJson(const CheckReport &r);
 // The object on one line, C1 and bidirectional controls as \u escapes.

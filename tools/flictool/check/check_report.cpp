@@ -106,6 +106,7 @@ ordered_json ReportJson(const CheckReport &r) {
   }
   j["ok"] = r.ok();
   j["type"] = r.header ? ordered_json(r.flc ? "FLC" : "FLI") : ordered_json(nullptr);
+  j["depth"] = r.header && r.depth != 0 ? ordered_json(r.depth) : ordered_json(nullptr);
   j["width"] = r.header ? ordered_json(r.width) : ordered_json(nullptr);
   j["height"] = r.header ? ordered_json(r.height) : ordered_json(nullptr);
   j["frames"] = r.header ? ordered_json(r.frames) : ordered_json(nullptr);

@@ -237,6 +237,7 @@ class RingPlay {
 int64_t CheckHeader(const Fli_head &h, int64_t size, CheckReport &r, Findings &f) {
   r.header = true;
   r.flc = h.type != FLI_TYPE;  // hi-colour files are framed as FLC files are
+  r.depth = Fli_file_depth(h.type, h.bits_a_pixel);
   r.width = h.width;
   r.height = h.height;
   r.frames = h.frame_count;
