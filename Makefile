@@ -1,13 +1,14 @@
 # make run      set up, build, and play the demo animation in a window
 # make test     set up, build, and run every test
 # make install  set up, build, and install under PREFIX (/usr/local)
+# make python   set up, and install the Python module into VENV (build/venv)
 # make uninstall  remove what make install put in place
 # SKIP_SETUP=1 leaves the Debian packages alone (scripts/setup.sh).
 JOBS ?= $(shell nproc)
 BUILD := build
 PREFIX ?= /usr/local
 
-.PHONY: setup build test run install uninstall asan fuzz clean web web-test
+.PHONY: setup build test run install uninstall asan fuzz clean web web-test python
 
 # Building and running need the build packages; the tests (and the web
 # build) add their tools. Their builds also take in the tests and stop at any
@@ -34,6 +35,16 @@ install: build
 # Removes the files listed in the manifest that make install wrote.
 uninstall:
 	cmake -DMANIFEST=$(BUILD)/install_manifest.txt -P tools/desktop/uninstall.cmake
+
+# The Python module, built by pip from python/ offline into a virtual
+# environment that sees the system's numpy, Pillow and pybind11.
+VENV ?= $(BUILD)/venv
+PYTHON ?= /usr/bin/python3
+python: SETUP_FOR := --python
+python: setup
+	$(PYTHON) -m venv --system-site-packages $(VENV)
+	$(VENV)/bin/pip install --no-build-isolation --no-index $(CURDIR)/python
+	@echo "kavrel is installed in $(VENV): $(VENV)/bin/python -c 'import kavrel'"
 
 # Address and undefined-behaviour sanitizers over every suite without a display.
 asan: setup

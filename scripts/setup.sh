@@ -2,6 +2,7 @@
 # Installs the Debian packages that Kavrel needs, and only those missing.
 #   scripts/setup.sh          what building and running need (make run, make install)
 #   scripts/setup.sh --test   that and what the tests need (make test)
+#   scripts/setup.sh --python that and what the Python module needs (make python)
 # SKIP_SETUP=1 skips it all, for whoever manages the packages themselves.
 # Runs apt-get as root, or through sudo; waits for apt's lock when another
 # package manager holds it.
@@ -25,6 +26,12 @@ test_packages=(
   ffmpeg  # the black-box oracle the hi-colour decoder and pack tests compare raw pixels with
   weston qt6-wayland  # the window under a headless Wayland compositor
 )
+# The Python module (make python) and its tests: Debian's Python with pybind11,
+# and what the tests compare with (Pillow, numpy, imageio) and run in (pytest).
+python_packages=(
+  python3-dev python3-pybind11 python3-setuptools python3-venv
+  python3-pil python3-numpy python3-imageio python3-pytest
+)
 
 LOCK_TIMEOUT=600
 
@@ -33,8 +40,11 @@ if [ "${SKIP_SETUP:-}" = 1 ]; then
   exit 0
 fi
 packages=("${build_packages[@]}")
+if [ "${1:-}" = --python ]; then
+  packages+=("${python_packages[@]}")
+fi
 if [ "${1:-}" = --test ]; then
-  packages+=("${test_packages[@]}")
+  packages+=("${test_packages[@]}" "${python_packages[@]}")
   # node and npm for the web tests: Debian's, unless the machine has its own.
   command -v node >/dev/null || packages+=(nodejs)
   command -v npm >/dev/null || packages+=(npm)

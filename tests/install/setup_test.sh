@@ -35,8 +35,8 @@ chmod +x "$stubs"/*
 
 # Every package the script knows, marked installed.
 all_installed() {
-  SKIP_SETUP= bash -c 'source <(sed -n "/^build_packages=(/,/^)/p; /^test_packages=(/,/^)/p" "$1");
-    for p in "${build_packages[@]}" "${test_packages[@]}" nodejs npm; do echo "$p=install ok installed"; done' _ "$setup"
+  SKIP_SETUP= bash -c 'source <(sed -n "/^build_packages=(/,/^)/p; /^test_packages=(/,/^)/p; /^python_packages=(/,/^)/p" "$1");
+    for p in "${build_packages[@]}" "${test_packages[@]}" "${python_packages[@]}" nodejs npm; do echo "$p=install ok installed"; done' _ "$setup"
 }
 
 # run NAME EXPECT-PATTERN REJECT-PATTERN [ENV...] -- [ARGS...]: runs the script;
