@@ -45,6 +45,7 @@ std::string Decoder::Opened(OpenResult r) {
     Release();
     return why;
   }
+  store_ = std::make_unique<PixelStore>(p_.width, p_.height);
   return {};
 }
 
@@ -95,21 +96,39 @@ std::string Decoder::Read(int32_t index, FrameData &out) {
   if (index < next_) {
     PlaybackFirst(p_);
     next_ = 0;
-    last_.reset();
+    Stepped(true);
   }
   int16_t changed = 0;
   while (next_ <= index) {
     changed = PlaybackStep(p_);
     if (changed < 0) {
+      Stepped(true);  // a read cut short may have written part of the frame
       failedFrame_ = PlaybackNextFrame(p_);
       return "can't read frame " + std::to_string(failedFrame_) + ": " + std::strerror(errno);
     }
     ++next_;
-    if (PlaybackWrotePixels(p_)) last_.reset();
+    Stepped(PlaybackWrotePixels(p_));
   }
   out.index = index;
   Snapshot(changed, out);
   return {};
+}
+
+void Decoder::Stepped(bool wrote) {
+  ++step_;
+  size_t top = 0, bottom = 0;
+  if (wrote) {
+    last_.reset();
+    bottom = p_.height;
+    // Each pixel write widens the dirty rectangle by its row first; where
+    // the height lets its rows be trusted (see PlaybackWrotePixels) only
+    // they changed, elsewhere every row counts as changed.
+    if (p_.height >= 2 && p_.height <= 32767 && Ymin <= Ymax) {
+      top = static_cast<size_t>(std::clamp<int>(Ymin, 0, p_.height));
+      bottom = static_cast<size_t>(std::clamp<int>(Ymax + 1, 0, p_.height));
+    }
+  }
+  store_->Changed(step_, top, bottom);
 }
 
 void Decoder::Snapshot(int16_t changed, FrameData &out) {
@@ -124,13 +143,7 @@ void Decoder::Snapshot(int16_t changed, FrameData &out) {
     out.rgb[i * 3 + 1] = quads[i * 4 + 1];
     out.rgb[i * 3 + 2] = quads[i * 4];
   }
-  if (last_ == nullptr) {
-    const size_t w = p_.width, h = p_.height;
-    auto pixels = std::make_shared<std::vector<uint8_t>>(w * h);
-    const BYTE *rows = p_.block + kPixelOffset;
-    for (size_t y = 0; y < h; ++y) std::memcpy(&(*pixels)[y * w], rows + (h - 1 - y) * p_.stride, w);
-    last_ = std::move(pixels);
-  }
+  if (last_ == nullptr) last_ = store_->Capture(p_, step_);
   out.pixels = last_;
 }
 

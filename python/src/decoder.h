@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "flic/play/playback.h"
+#include "pixels.h"
 
 namespace kavrel {
 
@@ -25,7 +26,7 @@ struct FrameData {
   std::array<uint8_t, 768> rgb{}; // the colour table, 256 x (red, green, blue)
   // height rows of width indices, top row first; a frame that wrote no
   // pixel shares those of the frame read before it.
-  std::shared_ptr<const std::vector<uint8_t>> pixels;
+  std::shared_ptr<const uint8_t[]> pixels;
 };
 
 class Decoder {
@@ -65,13 +66,16 @@ class Decoder {
   void Release();  // Close with the lock held
   std::string Opened(OpenResult r);
   void Snapshot(int16_t changed, FrameData &out);
+  void Stepped(bool wrote);  // one more step, which changed the rows its dirty rectangle gives, or every row
 
   Playback p_;
   bool open_ = false;
   int32_t next_ = 0;
   int osError_ = 0;
   int32_t failedFrame_ = 0;
-  std::shared_ptr<const std::vector<uint8_t>> last_;  // the pixels of the frame read last
+  std::shared_ptr<const uint8_t[]> last_;  // the pixels of the frame read last
+  std::unique_ptr<PixelStore> store_;
+  int64_t step_ = 0;  // steps taken, each return to the first frame and failed read one
 };
 
 }  // namespace kavrel

@@ -41,7 +41,7 @@ struct Frame {
 
   // RGB triples through the colour table: (height, width, 3) bytes.
   py::object ToRgb() const {
-    const size_t n = data.pixels->size();
+    const size_t n = size_t{width} * height;
     py::bytes out(nullptr, 0);
     PyObject *raw = PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(n * 3));
     if (raw == nullptr) throw py::error_already_set();
@@ -49,7 +49,7 @@ struct Frame {
     uint8_t *rgb = reinterpret_cast<uint8_t *>(PyBytes_AS_STRING(raw));
     {
       py::gil_scoped_release free;
-      for (size_t i = 0; i < n; ++i) std::memcpy(rgb + i * 3, &data.rgb[(*data.pixels)[i] * 3u], 3);
+      for (size_t i = 0; i < n; ++i) std::memcpy(rgb + i * 3, &data.rgb[data.pixels[i] * 3u], 3);
     }
     py::tuple shape = py::make_tuple(height, width, 3);
     return py::memoryview(out).attr("cast")("B", shape);
@@ -155,7 +155,7 @@ PYBIND11_MODULE(_kavrel, m) {
                     "One frame as the player shows it. Its pixels, (height, width) colour indices, "
                     "top row first, are read through the buffer protocol without a copy.")
       .def_buffer([](Frame &f) {
-        return py::buffer_info(const_cast<uint8_t *>(f.data.pixels->data()), 1, py::format_descriptor<uint8_t>::format(), 2,
+        return py::buffer_info(const_cast<uint8_t *>(f.data.pixels.get()), 1, py::format_descriptor<uint8_t>::format(), 2,
                                {static_cast<py::ssize_t>(f.height), static_cast<py::ssize_t>(f.width)},
                                {static_cast<py::ssize_t>(f.width), py::ssize_t{1}}, true);
       })

@@ -1,0 +1,62 @@
+// Frame buffers kept for reuse, and the rows each step changed.
+#include "pixels.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kavrel {
+
+namespace {
+constexpr size_t kKept = 4;  // free buffers kept at most
+}  // namespace
+
+PixelStore::Pool::~Pool() {
+  for (Free &f : free) delete[] f.pixels;
+}
+
+PixelStore::PixelStore(size_t width, size_t height) : width_(width), height_(height) {}
+
+void PixelStore::Changed(int64_t step, size_t top, size_t bottom) {
+  rows_[static_cast<size_t>(step % kSteps)] = {top, std::max(top, bottom)};
+}
+
+std::shared_ptr<const uint8_t[]> PixelStore::Capture(const Playback &p, int64_t step) {
+  uint8_t *pixels = nullptr;
+  size_t top = 0, bottom = height_;
+  {
+    std::lock_guard<std::mutex> hold(pool_->lock);
+    auto &free = pool_->free;
+    // The newest buffer whose steps since are all still known.
+    auto best = free.end();
+    for (auto it = free.begin(); it != free.end(); ++it)
+      if (step - it->step <= kSteps && (best == free.end() || it->step > best->step)) best = it;
+    if (best != free.end()) {
+      pixels = best->pixels;
+      top = height_;
+      bottom = 0;
+      for (int64_t s = best->step + 1; s <= step; ++s) {
+        const auto &r = rows_[static_cast<size_t>(s % kSteps)];
+        if (r.first < r.second) top = std::min(top, r.first), bottom = std::max(bottom, r.second);
+      }
+      free.erase(best);
+    }
+  }
+  if (pixels == nullptr) pixels = new uint8_t[width_ * height_];
+  const BYTE *rows = p.block + kPixelOffset;
+  for (size_t y = top; y < bottom; ++y)
+    std::memcpy(pixels + y * width_, rows + (height_ - 1 - y) * p.stride, width_);
+  std::weak_ptr<Pool> home = pool_;
+  return std::shared_ptr<const uint8_t[]>(pixels, [home, step](const uint8_t *gone) {
+    auto *own = const_cast<uint8_t *>(gone);
+    if (auto pool = home.lock()) {
+      std::lock_guard<std::mutex> hold(pool->lock);
+      if (pool->free.size() < kKept) {
+        pool->free.push_back({own, step});
+        return;
+      }
+    }
+    delete[] own;
+  });
+}
+
+}  // namespace kavrel
