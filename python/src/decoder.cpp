@@ -116,19 +116,19 @@ std::string Decoder::Read(int32_t index, FrameData &out) {
 
 void Decoder::Stepped(bool wrote) {
   ++step_;
-  size_t top = 0, bottom = 0;
+  PixelStore::Area area;
   if (wrote) {
     last_.reset();
-    bottom = p_.height;
-    // Each pixel write widens the dirty rectangle by its row first; where
-    // the height lets its rows be trusted (see PlaybackWrotePixels) only
-    // they changed, elsewhere every row counts as changed.
-    if (p_.height >= 2 && p_.height <= 32767 && Ymin <= Ymax) {
-      top = static_cast<size_t>(std::clamp<int>(Ymin, 0, p_.height));
-      bottom = static_cast<size_t>(std::clamp<int>(Ymax + 1, 0, p_.height));
+    area = {0, 0, p_.width, p_.height};
+    // Each pixel write widens the dirty rectangle by its place first; where
+    // the height lets it be trusted (see PlaybackWrotePixels) only its
+    // pixels changed, elsewhere the whole picture counts as changed.
+    if (p_.height >= 2 && p_.height <= 32767 && Ymin <= Ymax && Xmin <= Xmax) {
+      auto clamp = [](int v, int most) { return static_cast<size_t>(std::clamp(v, 0, most)); };
+      area = {clamp(Xmin, p_.width), clamp(Ymin, p_.height), clamp(Xmax + 1, p_.width), clamp(Ymax + 1, p_.height)};
     }
   }
-  store_->Changed(step_, top, bottom);
+  store_->Changed(step_, area);
 }
 
 void Decoder::Snapshot(int16_t changed, FrameData &out) {

@@ -16,13 +16,11 @@ PixelStore::Pool::~Pool() {
 
 PixelStore::PixelStore(size_t width, size_t height) : width_(width), height_(height) {}
 
-void PixelStore::Changed(int64_t step, size_t top, size_t bottom) {
-  rows_[static_cast<size_t>(step % kSteps)] = {top, std::max(top, bottom)};
-}
+void PixelStore::Changed(int64_t step, Area area) { areas_[static_cast<size_t>(step % kSteps)] = area; }
 
 std::shared_ptr<const uint8_t[]> PixelStore::Capture(const Playback &p, int64_t step) {
   uint8_t *pixels = nullptr;
-  size_t top = 0, bottom = height_;
+  Area copy{0, 0, width_, height_};
   {
     std::lock_guard<std::mutex> hold(pool_->lock);
     auto &free = pool_->free;
@@ -32,19 +30,22 @@ std::shared_ptr<const uint8_t[]> PixelStore::Capture(const Playback &p, int64_t 
       if (step - it->step <= kSteps && (best == free.end() || it->step > best->step)) best = it;
     if (best != free.end()) {
       pixels = best->pixels;
-      top = height_;
-      bottom = 0;
+      copy = {width_, height_, 0, 0};
       for (int64_t s = best->step + 1; s <= step; ++s) {
-        const auto &r = rows_[static_cast<size_t>(s % kSteps)];
-        if (r.first < r.second) top = std::min(top, r.first), bottom = std::max(bottom, r.second);
+        const Area &a = areas_[static_cast<size_t>(s % kSteps)];
+        if (a.empty()) continue;
+        copy = {std::min(copy.left, a.left), std::min(copy.top, a.top), std::max(copy.right, a.right),
+                std::max(copy.bottom, a.bottom)};
       }
       free.erase(best);
     }
   }
   if (pixels == nullptr) pixels = new uint8_t[width_ * height_];
   const BYTE *rows = p.block + kPixelOffset;
-  for (size_t y = top; y < bottom; ++y)
-    std::memcpy(pixels + y * width_, rows + (height_ - 1 - y) * p.stride, width_);
+  if (!copy.empty())
+    for (size_t y = copy.top; y < copy.bottom; ++y)
+      std::memcpy(pixels + y * width_ + copy.left, rows + (height_ - 1 - y) * p.stride + copy.left,
+                  copy.right - copy.left);
   std::weak_ptr<Pool> home = pool_;
   return std::shared_ptr<const uint8_t[]>(pixels, [home, step](const uint8_t *gone) {
     auto *own = const_cast<uint8_t *>(gone);

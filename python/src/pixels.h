@@ -1,6 +1,6 @@
 // The frames' pixel buffers: the surface's visible picture, rows top first.
 // A buffer whose frame is let go comes back here with the step it shows;
-// the next frame is copied into it as only the rows the steps since then
+// the next frame is copied into it as only the area the steps since then
 // changed, so that a loop over the frames copies what each frame changed,
 // not the whole picture, while every frame keeps pixels of its own.
 #pragma once
@@ -19,10 +19,15 @@ namespace kavrel {
 class PixelStore {
  public:
   PixelStore(size_t width, size_t height);
+  // The part of the picture a step changed: columns left to right - 1 of
+  // rows top to bottom - 1; nothing when either is empty.
+  struct Area {
+    size_t left = 0, top = 0, right = 0, bottom = 0;
+    bool empty() const { return left >= right || top >= bottom; }
+  };
   // Step number `step` (counted up from 1, each read, return to the first
-  // frame or failed read one) changed rows top to bottom - 1; none when
-  // bottom <= top.
-  void Changed(int64_t step, size_t top, size_t bottom);
+  // frame or failed read one) changed `area`.
+  void Changed(int64_t step, Area area);
   // The picture as the surface holds it after step `step`, the last one.
   std::shared_ptr<const uint8_t[]> Capture(const Playback &p, int64_t step);
 
@@ -40,7 +45,7 @@ class PixelStore {
 
   size_t width_, height_;
   std::shared_ptr<Pool> pool_ = std::make_shared<Pool>();
-  std::array<std::pair<size_t, size_t>, kSteps> rows_{};  // by step % kSteps
+  std::array<Area, kSteps> areas_{};  // by step % kSteps
 };
 
 }  // namespace kavrel
