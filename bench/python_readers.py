@@ -72,13 +72,18 @@ def main(paths):
         n = frame_count(path)
         times = {}
         for name, code in READERS.items():
-            out = subprocess.run([sys.executable, "-c", code + MEASURE, path], check=True, capture_output=True,
-                                 text=True).stdout.split()
+            run = subprocess.run([sys.executable, "-c", code + MEASURE, path], capture_output=True, text=True)
+            if run.returncode != 0:
+                why = (run.stderr.strip().splitlines() or ["no message"])[-1]
+                print(f"| {path.split('/')[-1]} | {n} | {name} | fails: {why} | | | |")
+                continue
+            out = run.stdout.split()
             whole, first, rss_kib = float(out[0]), float(out[1]), int(out[2])
             times[name] = whole
             print(f"| {path.split('/')[-1]} | {n} | {name} | {whole * 1e3:.1f} ms | {whole / n * 1e6:.1f} us "
                   f"| {first * 1e3:.2f} ms | {rss_kib / 1024:.1f} MiB |")
-        print(f"| | | Pillow FLI / kavrel | {times['Pillow FLI'] / times['kavrel']:.1f}x | | | |")
+        if "Pillow FLI" in times:
+            print(f"| | | Pillow FLI / kavrel | {times['Pillow FLI'] / times['kavrel']:.1f}x | | | |")
 
 
 if __name__ == "__main__":

@@ -22,8 +22,10 @@ class KavrelImageFile(ImageFile.ImageFile):
     _close_exclusive_fp_after_loading = False
 
     def _open(self):
+        # By name, frames come from a mapping of the file; else its bytes are read.
+        source = self.filename if isinstance(self.filename, str) and self.filename else self.fp.read()
         try:
-            self.animation = kavrel.open(self.fp.read())
+            self.animation = kavrel.open(source)
         except kavrel.DecodeError as e:
             raise SyntaxError(str(e)) from e  # Image.open goes on to other plugins
         self._size = (self.animation.width, self.animation.height)
