@@ -22,6 +22,16 @@ def play(path):
 def first(path):
     memoryview(kavrel.open(path).seek(0))
 """,
+    # Every frame as a view of the decoder's picture, as Pillow's seek gives.
+    "kavrel view": """
+import kavrel
+def play(path):
+    with kavrel.open(path) as anim:
+        for frame in anim.frames(copy=False):
+            memoryview(frame)
+def first(path):
+    memoryview(kavrel.open(path).seek(0, copy=False))
+""",
     # Every frame as a loaded Pillow image, through kavrel.pillow.
     "kavrel.pillow": """
 from PIL import Image
@@ -83,7 +93,8 @@ def main(paths):
             print(f"| {path.split('/')[-1]} | {n} | {name} | {whole * 1e3:.1f} ms | {whole / n * 1e6:.1f} us "
                   f"| {first * 1e3:.2f} ms | {rss_kib / 1024:.1f} MiB |")
         if "Pillow FLI" in times:
-            print(f"| | | Pillow FLI / kavrel | {times['Pillow FLI'] / times['kavrel']:.1f}x | | | |")
+            print(f"| | | Pillow FLI / kavrel | {times['Pillow FLI'] / times['kavrel']:.1f}x, view "
+                  f"{times['Pillow FLI'] / times['kavrel view']:.1f}x | | | |")
 
 
 if __name__ == "__main__":

@@ -90,7 +90,7 @@ std::array<int32_t, 2> Decoder::shownSize() const {
   return s;
 }
 
-std::string Decoder::Read(int32_t index, FrameData &out) {
+std::string Decoder::Read(int32_t index, FrameData &out, const std::shared_ptr<const Decoder> &view) {
   std::lock_guard<std::mutex> hold(decoding);
   if (!open_) return "the animation is closed";
   if (index < next_) {
@@ -110,7 +110,7 @@ std::string Decoder::Read(int32_t index, FrameData &out) {
     Stepped(PlaybackWrotePixels(p_));
   }
   out.index = index;
-  Snapshot(changed, out);
+  Snapshot(changed, out, view);
   return {};
 }
 
@@ -131,7 +131,7 @@ void Decoder::Stepped(bool wrote) {
   store_->Changed(step_, area);
 }
 
-void Decoder::Snapshot(int16_t changed, FrameData &out) {
+void Decoder::Snapshot(int16_t changed, FrameData &out, const std::shared_ptr<const Decoder> &view) {
   out.paletteChanged = changed == 1;
   out.wrotePixels = PlaybackWrotePixels(p_);
   out.dirty = {Xmin, Ymin, Xmax, Ymax};
@@ -143,8 +143,16 @@ void Decoder::Snapshot(int16_t changed, FrameData &out) {
     out.rgb[i * 3 + 1] = quads[i * 4 + 1];
     out.rgb[i * 3 + 2] = quads[i * 4];
   }
+  if (view != nullptr) {
+    // The top row is the last in the block: rows go back by the stride.
+    const size_t top = p_.height > 0 ? size_t{p_.height - 1u} * p_.stride : 0;
+    out.pixels = std::shared_ptr<const uint8_t[]>(view, p_.block + kPixelOffset + top);
+    out.rowStep = -static_cast<ptrdiff_t>(p_.stride);
+    return;
+  }
   if (last_ == nullptr) last_ = store_->Capture(p_, step_);
   out.pixels = last_;
+  out.rowStep = p_.width;
 }
 
 }  // namespace kavrel

@@ -24,9 +24,11 @@ struct FrameData {
   bool wrotePixels = false;       // the frame may have written a pixel
   std::array<int16_t, 4> dirty{}; // Xmin, Ymin, Xmax, Ymax as the frame left them
   std::array<uint8_t, 768> rgb{}; // the colour table, 256 x (red, green, blue)
-  // height rows of width indices, top row first; a frame that wrote no
-  // pixel shares those of the frame read before it.
+  // height rows of width indices, top row first, rowStep bytes from one
+  // row to the next; a frame that wrote no pixel shares those of the frame
+  // read before it.
   std::shared_ptr<const uint8_t[]> pixels;
+  ptrdiff_t rowStep = 0;
 };
 
 class Decoder {
@@ -59,13 +61,15 @@ class Decoder {
   // Reads frame `index` (0 to frames() - 1) into out, stepping forward from
   // where the last read left the file, or from the first frame. Returns an
   // empty string, or the read error naming the file's frame; the frames
-  // before it stay read.
-  std::string Read(int32_t index, FrameData &out);
+  // before it stay read. With a `view` owner (the decoder's own), out's
+  // pixels are the surface itself, which the next read changes; the owner
+  // keeps the surface while they are held.
+  std::string Read(int32_t index, FrameData &out, const std::shared_ptr<const Decoder> &view = nullptr);
 
  private:
   void Release();  // Close with the lock held
   std::string Opened(OpenResult r);
-  void Snapshot(int16_t changed, FrameData &out);
+  void Snapshot(int16_t changed, FrameData &out, const std::shared_ptr<const Decoder> &view);
   void Stepped(bool wrote);  // one more step, which changed the rows its dirty rectangle gives, or every row
 
   Playback p_;

@@ -42,14 +42,17 @@ struct Frame {
   // RGB triples through the colour table: (height, width, 3) bytes.
   py::object ToRgb() const {
     const size_t n = size_t{width} * height;
-    py::bytes out(nullptr, 0);
+    py::bytes out;
     PyObject *raw = PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(n * 3));
     if (raw == nullptr) throw py::error_already_set();
     out = py::reinterpret_steal<py::bytes>(raw);
     uint8_t *rgb = reinterpret_cast<uint8_t *>(PyBytes_AS_STRING(raw));
     {
       py::gil_scoped_release free;
-      for (size_t i = 0; i < n; ++i) std::memcpy(rgb + i * 3, &data.rgb[data.pixels[i] * 3u], 3);
+      for (size_t y = 0, i = 0; y < height; ++y) {
+      const uint8_t *row = data.pixels.get() + static_cast<ptrdiff_t>(y) * data.rowStep;
+      for (size_t x = 0; x < width; ++x, ++i) std::memcpy(rgb + i * 3, &data.rgb[row[x] * 3u], 3);
+    }
     }
     py::tuple shape = py::make_tuple(height, width, 3);
     return py::memoryview(out).attr("cast")("B", shape);
@@ -65,11 +68,11 @@ class Animation {
     std::string why;
     {
       py::gil_scoped_release free;
-      why = a->dec_.OpenFile(name.c_str());
+      why = a->dec_->OpenFile(name.c_str());
     }
     if (!why.empty()) {
-      if (a->dec_.osError() != 0) {
-        errno = a->dec_.osError();
+      if (a->dec_->osError() != 0) {
+        errno = a->dec_->osError();
         PyErr_SetFromErrnoWithFilename(PyExc_OSError, name.c_str());
         throw py::error_already_set();
       }
@@ -88,41 +91,47 @@ class Animation {
     std::string why;
     {
       py::gil_scoped_release free;
-      why = a->dec_.OpenBytes(reinterpret_cast<const uint8_t *>(data), static_cast<size_t>(size));
+      why = a->dec_->OpenBytes(reinterpret_cast<const uint8_t *>(data), static_cast<size_t>(size));
     }
     if (!why.empty()) RaiseDecodeError(why, std::nullopt);
     return a;
   }
 
-  Frame Seek(int32_t index) {
-    decoder();
-    if (index < 0 || index >= dec_.frames())
-      throw py::index_error("frame " + std::to_string(index) + " out of 0 to " + std::to_string(dec_.frames() - 1));
+  // Frame `index`, with pixels of its own, or with copy false a view of
+  // the decoder's picture, which the next read changes.
+  Frame Seek(int32_t index, bool copy) {
+    const kavrel::Decoder &d = decoder();
+    if (index < 0 || index >= d.frames())
+      throw py::index_error("frame " + std::to_string(index) + " out of 0 to " + std::to_string(d.frames() - 1));
     Frame f;
-    f.width = dec_.width();
-    f.height = dec_.height();
+    f.width = d.width();
+    f.height = d.height();
     std::string why;
     {
       py::gil_scoped_release free;
-      why = dec_.Read(index, f.data);
+      why = dec_->Read(index, f.data, copy ? nullptr : dec_);
     }
-    if (!why.empty()) RaiseDecodeError(why, dec_.failedFrame());
+    if (!why.empty()) RaiseDecodeError(why, dec_->failedFrame());
     return f;
   }
 
   // The decoder of an animation still open.
   const kavrel::Decoder &decoder() const {
-    if (!dec_.isOpen()) throw py::value_error("the animation is closed");
-    return dec_;
+    if (!decoder_open()) throw py::value_error("the animation is closed");
+    return *dec_;
   }
-  bool decoder_open() const { return dec_.isOpen(); }
+  bool decoder_open() const { return dec_ != nullptr && dec_->isOpen(); }
+  // Lets the file go, or, while views of its picture are held, leaves that
+  // to the last of them.
   void Close() {
+    if (dec_ == nullptr) return;
     py::gil_scoped_release free;
-    dec_.Close();
+    if (dec_.use_count() == 1) dec_->Close();
+    dec_.reset();
   }
 
  private:
-  kavrel::Decoder dec_;
+  std::shared_ptr<kavrel::Decoder> dec_ = std::make_shared<kavrel::Decoder>();
   py::object bytes_;  // the bytes the decoder reads, when opened from bytes
 };
 
@@ -130,6 +139,7 @@ class Animation {
 struct Frames {
   Animation *anim;
   py::object keep;
+  bool copy = true;
   int32_t next = 0;
 };
 
@@ -157,7 +167,7 @@ PYBIND11_MODULE(_kavrel, m) {
       .def_buffer([](Frame &f) {
         return py::buffer_info(const_cast<uint8_t *>(f.data.pixels.get()), 1, py::format_descriptor<uint8_t>::format(), 2,
                                {static_cast<py::ssize_t>(f.height), static_cast<py::ssize_t>(f.width)},
-                               {static_cast<py::ssize_t>(f.width), py::ssize_t{1}}, true);
+                               {static_cast<py::ssize_t>(f.data.rowStep), py::ssize_t{1}}, true);
       })
       .def_property_readonly("index", [](const Frame &f) { return f.data.index; }, "0 for the first frame.")
       .def_property_readonly("delay", [](const Frame &f) { return f.data.delayMs; },
@@ -185,7 +195,7 @@ PYBIND11_MODULE(_kavrel, m) {
       .def("__iter__", [](py::object self) { return self; })
       .def("__next__", [](Frames &it) {
         if (it.next >= it.anim->decoder().frames()) throw py::stop_iteration();
-        return it.anim->Seek(it.next++);
+        return it.anim->Seek(it.next++, it.copy);
       });
 
   py::class_<Animation>(m, "Animation",
@@ -215,11 +225,16 @@ PYBIND11_MODULE(_kavrel, m) {
           },
                              "(width, height) of the picture with pixels of that shape.")
       .def("__len__", [](const Animation &a) { return a.decoder().frames(); })
-      .def("seek", &Animation::Seek, py::arg("index"),
-           "Frame `index` (0 for the first). Forward from the frame read last, else from the first frame.")
+      .def("seek", &Animation::Seek, py::arg("index"), py::arg("copy") = true,
+           "Frame `index` (0 for the first), read forward from the frame read last, else from the first "
+           "frame. With copy=False its pixels are a view of the decoder's picture, which the next read "
+           "changes: no copy is made, as Pillow's seek overwrites its image.")
       .def("__iter__", [](py::object self) {
-        return Frames{self.cast<Animation *>(), self, 0};
-      }, "The frames from the first, in order.")
+        return Frames{self.cast<Animation *>(), self, true, 0};
+      }, "The frames from the first, in order, each with pixels of its own.")
+      .def("frames", [](py::object self, bool copy) {
+        return Frames{self.cast<Animation *>(), self, copy, 0};
+      }, py::arg("copy") = true, "The frames from the first; with copy=False as views (see seek).")
       .def("close", &Animation::Close, "Lets the file go; the frames read stay.")
       .def("__enter__", [](py::object self) { return self; })
       .def("__exit__", [](Animation &a, py::args) { a.Close(); })

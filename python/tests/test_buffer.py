@@ -28,7 +28,8 @@ def test_frames_keep_their_pixels_after_later_reads():
 
 def test_the_gil_is_released_while_decoding():
     # With a switch interval longer than the test, the other thread, woken
-    # by `go`, can only take the GIL back when this one lets it go.
+    # by `go`, can only take the GIL when this one lets it go. Each seek to
+    # the last frame from the first decodes the whole file in one call.
     anim = kavrel.open(support.DEMOS[0])
     go, ran = threading.Event(), threading.Event()
     before = sys.getswitchinterval()
@@ -37,9 +38,11 @@ def test_the_gil_is_released_while_decoding():
         other = threading.Thread(target=lambda: go.wait() and ran.set())
         other.start()
         go.set()
-        for _ in range(3):
-            for frame in anim:
-                pass
+        for _ in range(200):
+            anim.seek(0)
+            anim.seek(len(anim) - 1)
+            if ran.is_set():
+                break
         ran_while_decoding = ran.is_set()
         other.join()
     finally:
@@ -73,3 +76,26 @@ def test_a_frame_that_wrote_nothing_shares_the_pixels_before_it():
     frames = [np.asarray(f) for f in kavrel.open(path)]
     assert np.shares_memory(frames[2], frames[3])
     assert not np.shares_memory(frames[1], frames[2])
+
+
+@pytest.mark.parametrize("path", support.DEMOS + [p for p in support.FIXTURES if p.name == "odd.fli"],
+                         ids=lambda p: p.name)
+def test_views_show_each_frame_in_place_until_the_next_read(path):
+    got, views = [], []
+    for frame, own in zip(kavrel.open(path).frames(copy=False), kavrel.open(path)):
+        got.append(support.frame_sums(frame))
+        views.append(np.asarray(frame))
+        assert np.array_equal(views[-1], np.asarray(own))
+        assert np.array_equal(np.asarray(frame.to_rgb()), np.asarray(own.to_rgb()))
+    assert got == support.sums(path)
+    assert all(np.shares_memory(views[0], v) for v in views)  # one picture, changed in place
+
+
+def test_a_view_keeps_the_picture_after_close():
+    anim = kavrel.open(support.DEMOS[0])
+    view = np.asarray(anim.seek(5, copy=False))
+    want = np.asarray(kavrel.open(support.DEMOS[0]).seek(5)).copy()
+    anim.close()
+    with pytest.raises(ValueError, match="closed"):
+        anim.seek(6)
+    assert np.array_equal(view, want)
