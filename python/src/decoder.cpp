@@ -123,7 +123,7 @@ void Decoder::Stepped(bool wrote) {
     // Each pixel write widens the dirty rectangle by its place first; where
     // the height lets it be trusted (see PlaybackWrotePixels) only its
     // pixels changed, elsewhere the whole picture counts as changed.
-    if (p_.height >= 2 && p_.height <= 32767 && Ymin <= Ymax && Xmin <= Xmax) {
+    if (p_.height >= 2 && p_.height <= FLI_MAX_HEIGHT && Ymin <= Ymax && Xmin <= Xmax) {
       auto clamp = [](int v, int most) { return static_cast<size_t>(std::clamp(v, 0, most)); };
       area = {clamp(Xmin, p_.width), clamp(Ymin, p_.height), clamp(Xmax + 1, p_.width), clamp(Ymax + 1, p_.height)};
     }
