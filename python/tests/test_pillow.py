@@ -43,8 +43,11 @@ def test_ahead_of_pillows_own_reader_for_paths_and_file_objects():
     for source in (support.DEMOS[1], support.DEMOS[1].open("rb")):
         with Image.open(source) as im:
             assert isinstance(im, kavrel.pillow.KavrelImageFile) and im.format == "FLI"
-    with pytest.raises(Image.UnidentifiedImageError):
-        Image.open(support.FIXTURE_DIR / "web" / "refuse" / "text.flc")
+    # No header, and a header whose picture the decoder refuses.
+    for refused in (support.FIXTURE_DIR / "web" / "refuse" / "text.flc",
+                    support.ROOT / "fuzz/finds/flic/check-65534-wide"):
+        with pytest.raises(Image.UnidentifiedImageError):
+            Image.open(refused)
 
 
 def test_pillows_own_reader_keeps_frame_1s_palette_where_ours_changes_it():
