@@ -26,6 +26,9 @@ export class Animation {
   readonly stride: number;
   /** Pictures to show: `frames`, and 1 for a count of 0. */
   readonly pictures: number;
+  /** The sound's sample rate (0: the file carries none) and a chunk's period in ms. */
+  readonly soundRate: number;
+  readonly soundPeriodMs: number;
   /** The size with the pixels in the shape of the file's display. */
   readonly shownWidth: number;
   readonly shownHeight: number;
@@ -42,6 +45,8 @@ export class Animation {
   readonly picture: number;
   /** Xmin, Ymin, Xmax, Ymax as the frame left them (not put in order). */
   readonly rect: Int16Array;
+  /** The sound chunk before the frame read last: unsigned 8-bit samples, a copy; empty when none. */
+  readonly sound: Uint8Array;
   /** 256 x (blue, green, red, 0). */
   readonly palette: Uint8Array;
   /** The pixel rows, bottom row first, `stride` bytes each. */

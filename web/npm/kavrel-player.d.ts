@@ -31,6 +31,8 @@ export interface KavrelPlayerEventMap extends Omit<HTMLElementEventMap, 'error'>
  * `autoplay`, `loop`, `scale` ("fit" | "1" | "2" | "3"),
  * `aspect` ("square" | "correct").
  * Events: `load`, `frame`, `error` (CustomEvents, see the details above).
+ * A file that carries sound plays it at the file's speed, once the user has
+ * interacted with the page.
  */
 export class KavrelPlayer extends HTMLElement {
   static readonly observedAttributes: string[];
@@ -39,6 +41,8 @@ export class KavrelPlayer extends HTMLElement {
   /** Pictures of the file; 0 with no file. */
   readonly frames: number;
   readonly playing: boolean;
+  /** The file's sound off (the bar's sound button, M); playback goes on. */
+  muted: boolean;
   /** Frames the timer played and the ms its callbacks took. */
   readonly stats: { frames: number; busyMs: number };
 

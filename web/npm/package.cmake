@@ -1,12 +1,12 @@
-# The npm package kavrel-player, under emscripten: the element, the decoder,
-# kavrel.wasm, their declarations and README staged in NPM_DIR/package with
+# The npm package kavrel-player, under emscripten: the element, its sound,
+# the decoder, kavrel.wasm, their declarations and README staged in NPM_DIR/package with
 # package.json at the project's version, packed by `npm pack` into
 # NPM_DIR/kavrel-player-<version>.tgz.
 set(npm_dir ${CMAKE_BINARY_DIR}/npm)
 set(stage ${npm_dir}/package)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/package.json.in ${stage}/package.json @ONLY)
 set(staged ${stage}/package.json)
-foreach(f kavrel-player.js kavrel-decoder.js npm/kavrel-player.d.ts npm/kavrel-decoder.d.ts npm/README.md)
+foreach(f kavrel-player.js kavrel-decoder.js kavrel-sound.js npm/kavrel-player.d.ts npm/kavrel-decoder.d.ts npm/README.md)
   get_filename_component(name ${f} NAME)
   add_custom_command(OUTPUT ${stage}/${name}
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/${f} ${stage}/${name}

@@ -48,7 +48,8 @@ after(async () => {
 test('the tarball holds the package at the project\'s version', () => {
   const files = execFileSync('tar', ['tzf', tarball], { encoding: 'utf8' }).split('\n').filter(Boolean).sort();
   assert.deepEqual(files, ['package/README.md', 'package/kavrel-decoder.d.ts', 'package/kavrel-decoder.js',
-    'package/kavrel-player.d.ts', 'package/kavrel-player.js', 'package/kavrel.wasm', 'package/package.json']);
+    'package/kavrel-player.d.ts', 'package/kavrel-player.js', 'package/kavrel-sound.js', 'package/kavrel.wasm',
+    'package/package.json']);
   const installed = JSON.parse(readFileSync(join(scratch, 'node_modules', 'kavrel-player', 'package.json'), 'utf8'));
   assert.equal(installed.version, version);
 });

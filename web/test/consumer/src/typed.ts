@@ -6,6 +6,7 @@ const el: KavrelPlayer = document.createElement('kavrel-player');
 el.addEventListener('load', (e) => console.log(e.detail.width * e.detail.height, e.detail.frames));
 el.addEventListener('frame', (e) => console.log(e.detail.frame <= e.detail.frames));
 el.addEventListener('error', (e) => console.log(e.detail.reason.length));
+el.muted = !el.muted;
 el.play();
 el.pause();
 void el.step(-1).then(() => el.seek(el.frames));
@@ -20,7 +21,7 @@ export async function frames(bytes: Uint8Array): Promise<number> {
   try {
     const a = await Animation.open(bytes);
     const palette: boolean = a.next();
-    const size: number = a.pixels.length + a.palette.length + a.rect[0];
+    const size: number = a.pixels.length + a.palette.length + a.rect[0] + a.soundRate + a.sound.length;
     a.close();
     return palette ? size : a.pictures;
   } catch (e) {
