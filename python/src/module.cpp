@@ -42,17 +42,16 @@ struct Frame {
   // RGB triples through the colour table: (height, width, 3) bytes.
   py::object ToRgb() const {
     const size_t n = size_t{width} * height;
-    py::bytes out;
     PyObject *raw = PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(n * 3));
     if (raw == nullptr) throw py::error_already_set();
-    out = py::reinterpret_steal<py::bytes>(raw);
+    auto out = py::reinterpret_steal<py::bytes>(raw);
     uint8_t *rgb = reinterpret_cast<uint8_t *>(PyBytes_AS_STRING(raw));
     {
       py::gil_scoped_release free;
       for (size_t y = 0, i = 0; y < height; ++y) {
-      const uint8_t *row = data.pixels.get() + static_cast<ptrdiff_t>(y) * data.rowStep;
-      for (size_t x = 0; x < width; ++x, ++i) std::memcpy(rgb + i * 3, &data.rgb[row[x] * 3u], 3);
-    }
+        const uint8_t *row = data.pixels.get() + static_cast<ptrdiff_t>(y) * data.rowStep;
+        for (size_t x = 0; x < width; ++x, ++i) std::memcpy(rgb + i * 3, &data.rgb[row[x] * 3u], 3);
+      }
     }
     py::tuple shape = py::make_tuple(height, width, 3);
     return py::memoryview(out).attr("cast")("B", shape);
@@ -106,12 +105,15 @@ class Animation {
     Frame f;
     f.width = d.width();
     f.height = d.height();
+    // Held while the GIL is let go: a close() from another thread meanwhile
+    // leaves the decoder to this read.
+    std::shared_ptr<kavrel::Decoder> keep = dec_;
     std::string why;
     {
       py::gil_scoped_release free;
-      why = dec_->Read(index, f.data, copy ? nullptr : dec_);
+      why = keep->Read(index, f.data, copy ? nullptr : keep);
     }
-    if (!why.empty()) RaiseDecodeError(why, dec_->failedFrame());
+    if (!why.empty()) RaiseDecodeError(why, keep->failedFrame());
     return f;
   }
 
