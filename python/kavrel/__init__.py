@@ -4,6 +4,7 @@
     with kavrel.open("intro.flc") as anim:
         for frame in anim:
             pixels = numpy.asarray(frame)   # (height, width) colour indices, no copy
+                                            # (hi-colour: uint16 words, or B, G, R bytes)
             rgb = numpy.asarray(frame.to_rgb())
 
 ``import kavrel.pillow`` makes Pillow's ``Image.open`` read FLI/FLC files through it.

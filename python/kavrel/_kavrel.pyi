@@ -9,8 +9,12 @@ class DecodeError(ValueError):
     frame: Optional[int]
 
 class Frame:
-    """One frame as the player shows it; its pixels are (height, width)
-    colour indices, top row first, through the buffer protocol."""
+    """One frame as the player shows it. Its pixels, top row first, come
+    through the buffer protocol without a copy, as the decoder holds them:
+    (height, width) uint8 colour indices for 8 bits; (height, width) uint16
+    little-endian words for 15 bits (5-5-5, red high, the top bit unused) and
+    16 bits (5-6-5); (height, width, 3) uint8 bytes blue, green, red for 24
+    bits. to_rgb() gives red, green, blue bytes at every depth."""
 
     @property
     def index(self) -> int: ...
@@ -21,7 +25,8 @@ class Frame:
     @property
     def dirty(self) -> Tuple[int, int, int, int]: ...
     @property
-    def palette(self) -> bytes: ...
+    def palette(self) -> Optional[bytes]:
+        """768 bytes of (red, green, blue); None for a hi-colour file."""
     @property
     def palette_changed(self) -> bool: ...
     @property
@@ -29,8 +34,11 @@ class Frame:
     @property
     def height(self) -> int: ...
     @property
-    def depth(self) -> int: ...
-    def to_rgb(self) -> memoryview: ...
+    def depth(self) -> int:
+        """8, 15, 16 or 24 bits a pixel."""
+    def to_rgb(self) -> memoryview:
+        """(height, width, 3) red, green, blue bytes; 5- and 6-bit channels
+        widen by repeating their high bits."""
     def __buffer__(self, flags: int) -> memoryview: ...
 
 class Animation:
@@ -45,9 +53,11 @@ class Animation:
     @property
     def height(self) -> int: ...
     @property
-    def depth(self) -> int: ...
+    def depth(self) -> int:
+        """8, or 15, 16 or 24 for a hi-colour file."""
     @property
-    def kind(self) -> str: ...
+    def kind(self) -> str:
+        """'fli' (speed in 1/70 s) or 'flc' (speed in ms; hi-colour files too)."""
     @property
     def frame_count(self) -> int: ...
     @property

@@ -1,8 +1,9 @@
 """A Pillow plugin: after ``import kavrel.pillow``, ``Image.open`` reads FLI and
 FLC files through Kavrel's decoder instead of Pillow's own.
 
-Each frame is a "P" image with its own palette; ``n_frames``, ``seek`` and
-``tell`` walk the frames, and ``info["duration"]`` is the frame's delay in ms
+Each frame is a "P" image with its own palette, or for a hi-colour file an
+"RGB" image (its channels widened as ``Frame.to_rgb`` does); ``n_frames``,
+``seek`` and ``tell`` walk the frames, and ``info["duration"]`` is the frame's delay in ms
 (its own delay word, else the header's speed). imageio, which reads these
 files through Pillow's "FLI" entry, reads them through this plugin too.
 """
@@ -29,7 +30,8 @@ class KavrelImageFile(ImageFile.ImageFile):
         except kavrel.DecodeError as e:
             raise SyntaxError(str(e)) from e  # Image.open goes on to other plugins
         self._size = (self.animation.width, self.animation.height)
-        self.mode = "P"
+        self._rgb = self.animation.depth != 8
+        self.mode = "RGB" if self._rgb else "P"
         self.n_frames = len(self.animation)
         self.is_animated = self.n_frames > 1
         self.tile = []
@@ -53,8 +55,11 @@ class KavrelImageFile(ImageFile.ImageFile):
         frame, self._frame = self._frame, None
         if frame is not None:
             self.load_prepare()
-            self.frombytes(bytes(frame))
-            self.palette = ImagePalette.raw("RGB", frame.palette)
+            if self._rgb:
+                self.frombytes(bytes(frame.to_rgb()))
+            else:
+                self.frombytes(bytes(frame))
+                self.palette = ImagePalette.raw("RGB", frame.palette)
         return super().load()
 
 

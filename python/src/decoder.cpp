@@ -1,6 +1,6 @@
 // The module's decoder over flic/play: opening, the player's order, and each
-// frame copied out of the surface (bottom-up rows of eight(width) bytes, the
-// colour table as BGR quads) as rows top first and RGB triples.
+// frame copied out of the surface (bottom-up rows of eight(width) pixels, the
+// colour table as BGR quads for 8 bits) as rows top first and RGB triples.
 #include "decoder.h"
 
 #include <algorithm>
@@ -45,7 +45,7 @@ std::string Decoder::Opened(OpenResult r) {
     Release();
     return why;
   }
-  store_ = std::make_unique<PixelStore>(p_.width, p_.height);
+  store_ = std::make_unique<PixelStore>(p_.width, p_.height, Fli_depth_bytes(p_.depth));
   return {};
 }
 
@@ -64,8 +64,6 @@ std::string Decoder::OpenBytes(const uint8_t *data, size_t size) {
   std::lock_guard<std::mutex> hold(decoding);
   return Opened(PlaybackOpenBytes(p_, data, size));
 }
-
-int Decoder::depth() const { return 8; }
 
 int32_t Decoder::frames() const {
   int32_t n = p_.file->file_header.frame_count;
@@ -137,22 +135,25 @@ void Decoder::Snapshot(int16_t changed, FrameData &out, const std::shared_ptr<co
   out.dirty = {Xmin, Ymin, Xmax, Ymax};
   uint16_t own = Fli_frame_delay(&p_.file->frame_header);
   out.delayMs = own != 0 ? own : std::max<int64_t>(speedMs(), 0);
-  const BYTE *quads = p_.block + 40;
-  for (size_t i = 0; i < 256; ++i) {
-    out.rgb[i * 3] = quads[i * 4 + 2];
-    out.rgb[i * 3 + 1] = quads[i * 4 + 1];
-    out.rgb[i * 3 + 2] = quads[i * 4];
+  out.depth = p_.depth;
+  if (p_.depth == 8) {
+    const BYTE *quads = p_.block + FLI_SURFACE_HEAD_SIZE;
+    for (size_t i = 0; i < 256; ++i) {
+      out.rgb[i * 3] = quads[i * 4 + 2];
+      out.rgb[i * 3 + 1] = quads[i * 4 + 1];
+      out.rgb[i * 3 + 2] = quads[i * 4];
+    }
   }
   if (view != nullptr) {
-    // The top row is the last in the block: rows go back by the stride.
-    const size_t top = p_.height > 0 ? size_t{p_.height - 1u} * p_.stride : 0;
+    // The top row is the last in the block: rows go back by a row's bytes.
+    const size_t top = p_.height > 0 ? size_t{p_.height - 1u} * p_.rowBytes : 0;
     out.pixels = std::shared_ptr<const uint8_t[]>(view, p_.block + kPixelOffset + top);
-    out.rowStep = -static_cast<ptrdiff_t>(p_.stride);
+    out.rowStep = -static_cast<ptrdiff_t>(p_.rowBytes);
     return;
   }
   if (last_ == nullptr) last_ = store_->Capture(p_, step_);
   out.pixels = last_;
-  out.rowStep = p_.width;
+  out.rowStep = static_cast<ptrdiff_t>(p_.width) * Fli_depth_bytes(p_.depth);
 }
 
 }  // namespace kavrel

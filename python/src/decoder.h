@@ -1,6 +1,8 @@
 // The Python module's decoder, free of Python: an animation opened by name
 // (frames from a mapping of the file) or from bytes the caller keeps, read in
-// the player's order, each frame copied out as the picture the window shows.
+// the player's order, each frame copied out as the picture the window shows:
+// colour indices and a palette for an 8-bit file, the surface's own pixels
+// (5-5-5 or 5-6-5 words, or blue, green, red bytes) for a hi-colour one.
 // The decoder's dirty rectangle lives in globals, so every call that decodes
 // takes one process-wide lock; the module releases the GIL around them.
 #pragma once
@@ -23,10 +25,11 @@ struct FrameData {
   bool paletteChanged = false;    // a palette chunk was read
   bool wrotePixels = false;       // the frame may have written a pixel
   std::array<int16_t, 4> dirty{}; // Xmin, Ymin, Xmax, Ymax as the frame left them
-  std::array<uint8_t, 768> rgb{}; // the colour table, 256 x (red, green, blue)
-  // height rows of width indices, top row first, rowStep bytes from one
-  // row to the next; a frame that wrote no pixel shares those of the frame
-  // read before it.
+  int depth = 8;                  // 8, 15, 16 or 24 bits a pixel
+  std::array<uint8_t, 768> rgb{}; // 8 bits: the colour table, 256 x (red, green, blue)
+  // height rows of width pixels (Fli_depth_bytes(depth) bytes each), top
+  // row first, rowStep bytes from one row to the next; a frame that wrote
+  // no pixel shares those of the frame read before it.
   std::shared_ptr<const uint8_t[]> pixels;
   ptrdiff_t rowStep = 0;
 };
@@ -49,7 +52,7 @@ class Decoder {
   uint16_t width() const { return p_.width; }
   uint16_t height() const { return p_.height; }
   uint16_t type() const { return p_.file->file_header.type; }
-  int depth() const;
+  int depth() const { return p_.depth; }
   int32_t frames() const;  // pictures to show: frame_count, and 1 for a count of 0
   int64_t speedMs() const;
   std::array<uint16_t, 2> aspect() const;     // a pixel's width and height

@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "decoder.h"
+#include "rgb.h"
 
 namespace py = pybind11;
 
@@ -39,22 +40,32 @@ struct Frame {
     return py::make_tuple(left, top, right, bottom);
   }
 
-  // RGB triples through the colour table: (height, width, 3) bytes.
+  // The picture as RGB triples: (height, width, 3) bytes.
   py::object ToRgb() const {
     const size_t n = size_t{width} * height;
     PyObject *raw = PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(n * 3));
     if (raw == nullptr) throw py::error_already_set();
     auto out = py::reinterpret_steal<py::bytes>(raw);
-    uint8_t *rgb = reinterpret_cast<uint8_t *>(PyBytes_AS_STRING(raw));
     {
       py::gil_scoped_release free;
-      for (size_t y = 0, i = 0; y < height; ++y) {
-        const uint8_t *row = data.pixels.get() + static_cast<ptrdiff_t>(y) * data.rowStep;
-        for (size_t x = 0; x < width; ++x, ++i) std::memcpy(rgb + i * 3, &data.rgb[row[x] * 3u], 3);
-      }
+      kavrel::FrameRgb(data, width, height, reinterpret_cast<uint8_t *>(PyBytes_AS_STRING(raw)));
     }
     py::tuple shape = py::make_tuple(height, width, 3);
     return py::memoryview(out).attr("cast")("B", shape);
+  }
+
+  // The pixels as the surface holds them: (height, width) indices or 16-bit
+  // words, or (height, width, 3) bytes blue, green, red.
+  py::buffer_info Buffer() const {
+    auto *at = const_cast<uint8_t *>(data.pixels.get());
+    const auto h = static_cast<py::ssize_t>(height), w = static_cast<py::ssize_t>(width);
+    const py::ssize_t row = data.rowStep;
+    if (data.depth == 24)
+      return py::buffer_info(at, 1, "B", 3, {h, w, py::ssize_t{3}}, {row, py::ssize_t{3}, py::ssize_t{1}}, true);
+    if (data.depth == 8) return py::buffer_info(at, 1, "B", 2, {h, w}, {row, py::ssize_t{1}}, true);
+    // The words are little-endian: native on such a machine, so that a
+    // memoryview indexes them too.
+    return py::buffer_info(at, 2, PY_LITTLE_ENDIAN ? "H" : "<H", 2, {h, w}, {row, py::ssize_t{2}}, true);
   }
 };
 
@@ -160,17 +171,15 @@ PYBIND11_MODULE(_kavrel, m) {
     std::string_view b = prefix;
     if (b.size() < FLI_HEAD_AT_TYPE + 2) return false;
     uint16_t type = Fli_le16(reinterpret_cast<const uint8_t *>(b.data()) + FLI_HEAD_AT_TYPE);
-    return type == FLI_TYPE || type == FLC_TYPE;
-  }, py::arg("prefix"), "Whether a file's first bytes are an FLI or FLC header's.");
+    return type == FLI_TYPE || type == FLC_TYPE || type == FLC_HICOLOR_TYPE || type == FLC_HI15_TYPE;
+  }, py::arg("prefix"), "Whether a file's first bytes are an FLI, FLC or hi-colour header's.");
 
   py::class_<Frame>(m, "Frame", py::buffer_protocol(),
-                    "One frame as the player shows it. Its pixels, (height, width) colour indices, "
-                    "top row first, are read through the buffer protocol without a copy.")
-      .def_buffer([](Frame &f) {
-        return py::buffer_info(const_cast<uint8_t *>(f.data.pixels.get()), 1, py::format_descriptor<uint8_t>::format(), 2,
-                               {static_cast<py::ssize_t>(f.height), static_cast<py::ssize_t>(f.width)},
-                               {static_cast<py::ssize_t>(f.data.rowStep), py::ssize_t{1}}, true);
-      })
+                    "One frame as the player shows it. Its pixels, top row first, are read through the "
+                    "buffer protocol without a copy: (height, width) colour indices (uint8) for 8 bits, "
+                    "(height, width) little-endian words (uint16, 5-5-5 or 5-6-5) for 15 and 16 bits, "
+                    "(height, width, 3) bytes blue, green, red for 24 bits.")
+      .def_buffer([](Frame &f) { return f.Buffer(); })
       .def_property_readonly("index", [](const Frame &f) { return f.data.index; }, "0 for the first frame.")
       .def_property_readonly("delay", [](const Frame &f) { return f.data.delayMs; },
                              "How long it shows in ms: its own delay word, else the header's speed.")
@@ -178,16 +187,20 @@ PYBIND11_MODULE(_kavrel, m) {
                              "The changed area as a (left, top, right, bottom) box, None when nothing changed.")
       .def_property_readonly("dirty", [](const Frame &f) { return std::tuple_cat(f.data.dirty); },
                              "The decoder's dirty bounds (Xmin, Ymin, Xmax, Ymax), inclusive, as the frame left them.")
-      .def_property_readonly("palette", [](const Frame &f) {
+      .def_property_readonly("palette", [](const Frame &f) -> py::object {
+            if (f.data.depth != 8) return py::none();
             return py::bytes(reinterpret_cast<const char *>(f.data.rgb.data()), f.data.rgb.size());
-          }, "The 256-colour palette as 768 bytes of (red, green, blue).")
+          }, "The 256-colour palette as 768 bytes of (red, green, blue); None for a hi-colour file, "
+             "which has none.")
       .def_property_readonly("palette_changed", [](const Frame &f) { return f.data.paletteChanged; },
                              "Whether the frame held a palette chunk.")
       .def_property_readonly("width", [](const Frame &f) { return f.width; })
       .def_property_readonly("height", [](const Frame &f) { return f.height; })
-      .def_property_readonly("depth", [](const Frame &) { return 8; }, "Bits a pixel of the file.")
+      .def_property_readonly("depth", [](const Frame &f) { return f.data.depth; },
+                             "Bits a pixel of the file: 8, 15, 16 or 24.")
       .def("to_rgb", &Frame::ToRgb,
-           "The picture as the window shows it: a (height, width, 3) memoryview of red, green, blue bytes.")
+           "The picture as the window shows it: a (height, width, 3) memoryview of red, green, blue bytes; "
+           "5- and 6-bit channels widen to 8 bits by repeating their high bits.")
       .def("__repr__", [](const Frame &f) {
         return "<kavrel.Frame " + std::to_string(f.data.index) + " " + std::to_string(f.width) + "x" +
                std::to_string(f.height) + ">";
@@ -209,9 +222,9 @@ PYBIND11_MODULE(_kavrel, m) {
       .def_property_readonly("width", [](const Animation &a) { return a.decoder().width(); })
       .def_property_readonly("height", [](const Animation &a) { return a.decoder().height(); })
       .def_property_readonly("depth", [](const Animation &a) { return a.decoder().depth(); },
-                             "Bits a pixel: 8 (indices into each frame's palette).")
+                             "Bits a pixel: 8 (indices into each frame's palette), or 15, 16 or 24 for a hi-colour file.")
       .def_property_readonly("kind", [](const Animation &a) { return a.decoder().type() == FLI_TYPE ? "fli" : "flc"; },
-                             "'fli' (speed in 1/70 s) or 'flc' (speed in ms).")
+                             "'fli' (speed in 1/70 s) or 'flc' (speed in ms; hi-colour files too).")
       .def_property_readonly("frame_count", [](const Animation &a) { return a.decoder().frames(); },
                              "The frames it shows: the header's count, and 1 for a count of 0.")
       .def_property_readonly("speed_ms", [](const Animation &a) { return a.decoder().speedMs(); },

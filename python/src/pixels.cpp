@@ -14,7 +14,8 @@ PixelStore::Pool::~Pool() {
   for (Free &f : free) delete[] f.pixels;
 }
 
-PixelStore::PixelStore(size_t width, size_t height) : width_(width), height_(height) {}
+PixelStore::PixelStore(size_t width, size_t height, size_t pixelBytes)
+    : width_(width), height_(height), pixelBytes_(pixelBytes) {}
 
 void PixelStore::Changed(int64_t step, Area area) { areas_[static_cast<size_t>(step % kSteps)] = area; }
 
@@ -40,12 +41,14 @@ std::shared_ptr<const uint8_t[]> PixelStore::Capture(const Playback &p, int64_t 
       free.erase(best);
     }
   }
-  if (pixels == nullptr) pixels = new uint8_t[width_ * height_];
+  const size_t rowBytes = width_ * pixelBytes_;
+  if (pixels == nullptr) pixels = new uint8_t[rowBytes * height_];
   const BYTE *rows = p.block + kPixelOffset;
   if (!copy.empty())
     for (size_t y = copy.top; y < copy.bottom; ++y)
-      std::memcpy(pixels + y * width_ + copy.left, rows + (height_ - 1 - y) * p.stride + copy.left,
-                  copy.right - copy.left);
+      std::memcpy(pixels + y * rowBytes + copy.left * pixelBytes_,
+                  rows + (height_ - 1 - y) * p.rowBytes + copy.left * pixelBytes_,
+                  (copy.right - copy.left) * pixelBytes_);
   std::weak_ptr<Pool> home = pool_;
   return std::shared_ptr<const uint8_t[]>(pixels, [home, step](const uint8_t *gone) {
     auto *own = const_cast<uint8_t *>(gone);

@@ -18,7 +18,8 @@ namespace kavrel {
 
 class PixelStore {
  public:
-  PixelStore(size_t width, size_t height);
+  // A width x height picture of pixelBytes bytes a pixel (1, 2 or 3).
+  PixelStore(size_t width, size_t height, size_t pixelBytes);
   // The part of the picture a step changed: columns left to right - 1 of
   // rows top to bottom - 1; nothing when either is empty.
   struct Area {
@@ -43,7 +44,7 @@ class PixelStore {
   };
   static constexpr int64_t kSteps = 32;  // steps whose rows are known
 
-  size_t width_, height_;
+  size_t width_, height_, pixelBytes_;
   std::shared_ptr<Pool> pool_ = std::make_shared<Pool>();
   std::array<Area, kSteps> areas_{};  // by step % kSteps
 };

@@ -56,6 +56,9 @@ def sums(path):
 
 
 def frame_sums(frame):
-    """The same four for a kavrel.Frame."""
+    """The same four for a kavrel.Frame: for a hi-colour file, whose sum is
+    of its RGB rows, without a palette."""
+    if frame.palette is None:
+        return (f"{zlib.crc32(frame.to_rgb()):08x}", "00000000", frame.dirty, int(frame.palette_changed))
     return (f"{zlib.crc32(bytes(frame)):08x}", f"{zlib.crc32(frame.palette):08x}", frame.dirty,
             int(frame.palette_changed))

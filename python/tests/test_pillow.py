@@ -27,11 +27,12 @@ def test_each_frame_is_the_one_flictool_writes(path, tmp_path):
         assert isinstance(im, kavrel.pillow.KavrelImageFile)
         pngs = flictool_frames(path, tmp_path, im.n_frames)
         assert len(pngs) == im.n_frames == len(kavrel.open(path))
+        mode = "P" if kavrel.open(path).depth == 8 else "RGB"
         for index, png in enumerate(pngs):
             im.seek(index)
             assert im.tell() == index
             with Image.open(png) as want:
-                assert im.mode == want.mode == "P"
+                assert im.mode == want.mode == mode
                 assert im.tobytes() == want.tobytes(), index
                 assert im.convert("RGB").tobytes() == want.convert("RGB").tobytes(), index
         with pytest.raises(EOFError):
