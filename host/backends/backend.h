@@ -140,6 +140,16 @@ struct TextImage {
   std::vector<uint8_t> coverage;
 };
 
+// A line of text that DrawText put into a window's client pixels and that
+// is still whole there: text in the system's font, its top-left corner at
+// (x, y), in fg on bg (0xRRGGBB), its pixels inside rect.
+struct ClientText {
+  RECT rect;
+  int x, y;
+  std::string text;
+  uint32_t fg, bg;
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -191,6 +201,10 @@ class Backend {
   virtual void FullScreenChanged(HWND hwnd, bool fullScreen) { (void)hwnd, (void)fullScreen; }
   // text rendered in the system's font.
   virtual TextImage RenderText(const std::string &text) { (void)text; return {}; }
+  // The lines of text now in the client pixels, pushed before the pixels
+  // whenever a line is drawn or written over: a backend that shows the
+  // pixels enlarged may draw these over them at its own resolution.
+  virtual void TextsChanged(HWND hwnd, const std::vector<ClientText> &texts) { (void)hwnd, (void)texts; }
   // The desktop's colour (0xRRGGBB) for a system colour index (COLOR_*), or
   // false to keep the classic one. Asked at each use: a theme may change.
   virtual bool SystemColour(int index, uint32_t *rgb) { (void)index, (void)rgb; return false; }

@@ -46,6 +46,7 @@ int16_t FillRect(HDC hDC, const RECT *lprc, HBRUSH hbr) {
   for (int y = r.top; y < r.bottom; ++y)
     std::fill_n(&w->pixels[size_t(y) * w->clientWidth + r.left], r.right - r.left, rgb);
   w->drawn.Forget();
+  WrittenOver(w, r);
   AddDirty(w, r);
   return 1;
 }
@@ -76,6 +77,7 @@ int16_t DrawText(HDC hDC, LPCSTR lpString, int16_t nCount, RECT *lpRect, UINT uF
       w->pixels[size_t(py) * w->clientWidth + px] = mix(bg, fg, c, 16) | mix(bg, fg, c, 8) | mix(bg, fg, c, 0);
     }
   w->drawn.Forget();
+  AddText(w, host::ClientText{r, x, y, text, fg, bg});
   AddDirty(w, r);
   return int16_t(img.height);
 }

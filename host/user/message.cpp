@@ -264,6 +264,7 @@ LRESULT DefWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM) {
         for (int y = r.top; y < r.bottom; ++y)
           std::fill_n(&w->pixels[size_t(y) * w->clientWidth + r.left], r.right - r.left, c);
         w->drawn.Forget();
+        WrittenOver(w, r);
         AddDirty(w, r);
       }
       EndPaint(hWnd, &ps);

@@ -66,6 +66,7 @@ void AddDirty(Window *w, const RECT &r) {
 void ClearDirty(Window *w) { w->dirtyParts.clear(); }
 
 void PushPixels(Window *w, bool handOver) {
+  PushTexts(w);
   if (w->dirtyParts.empty() && !handOver) return;
   ClientPixels px{w->pixels.data(), w->clientWidth, w->clientHeight, w->clientWidth,
                   w->pixels.fd()};
@@ -87,7 +88,10 @@ bool GetClientArea(HWND hwnd, ClientArea *area) {
   return true;
 }
 
-void ClientChanged(const ClientArea &area, const RECT &r) { AddDirty(area.window, r); }
+void ClientChanged(const ClientArea &area, const RECT &r) {
+  WrittenOver(area.window, r);
+  AddDirty(area.window, r);
+}
 
 uint32_t SysColor(int index) {
   uint32_t desktop;

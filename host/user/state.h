@@ -44,6 +44,8 @@ struct Window {
   RECT normal = {0, 0, 0, 0};  // outer place and size to go back to from full screen
   PixelBuffer pixels;  // clientWidth * clientHeight
   DrawnRows drawn;  // what StretchDIBits drew into pixels; forgotten by other writers
+  std::vector<ClientText> texts;  // the lines DrawText drew into pixels, still whole
+  bool textsChanged = false;      // texts not yet pushed
   bool hasUpdate = false;
   RECT update = {0, 0, 0, 0};
   std::vector<RECT> dirtyParts;  // pixels changed since last pushed, in at most kDirtyParts
@@ -114,6 +116,13 @@ void FlushPixels();
 constexpr size_t kDirtyParts = 8;
 void AddDirty(Window *w, const RECT &r);
 void ClearDirty(Window *w);
+// The lines of text in the client pixels (host/user/texts.cpp): those that r
+// overlaps or that are not wholly inside kept go; a line drawn replaces those
+// it overlaps; the lines are pushed to the backend when they changed.
+void WrittenOver(Window *w, const RECT &r);
+void KeepTexts(Window *w, const RECT &kept);
+void AddText(Window *w, ClientText text);
+void PushTexts(Window *w);
 // Union into the update area, clipped to the client area.
 void Invalidate(Window *w, const RECT *r);
 // Changes the client size: buffer, newly exposed strips invalid, backend

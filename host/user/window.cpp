@@ -57,6 +57,7 @@ static PixelBuffer NewPixels(Window *w, int16_t cw, int16_t ch, bool keep) {
     std::copy_n(w->pixels.data() + size_t(y) * w->clientWidth, keepW, px.data() + size_t(y) * cw);
   w->pixels.swap(px);
   w->drawn.Forget();
+  KeepTexts(w, RECT{0, 0, keepW, std::min(ch, w->clientHeight)});
   w->clientWidth = cw;
   w->clientHeight = ch;
   return px;
