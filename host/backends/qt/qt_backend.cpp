@@ -207,6 +207,10 @@ TextImage QtBackend::RenderText(const std::string &text) {
   return img;
 }
 
+void QtBackend::TextsChanged(HWND hwnd, const std::vector<ClientText> &texts) {
+  if (TopWindow *w = Window(hwnd)) w->client()->SetTexts(texts);
+}
+
 void QtBackend::OpenMessageBox(int request, const MessageBoxRequest &req) {
   QMessageBox *box = MakeMessageBox(request, req, Window(req.owner), sink_);
   modals_[request] = box;

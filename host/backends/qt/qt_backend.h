@@ -48,6 +48,7 @@ class QtBackend : public Backend {
   void WindowMoved(HWND hwnd, int16_t x, int16_t y) override;
   void FullScreenChanged(HWND hwnd, bool fullScreen) override;
   TextImage RenderText(const std::string &text) override;
+  void TextsChanged(HWND hwnd, const std::vector<ClientText> &texts) override;
   bool SystemColour(int index, uint32_t *rgb) override;
 
   void OpenMessageBox(int request, const MessageBoxRequest &req) override;

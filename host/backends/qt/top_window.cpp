@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFontMetrics>
 #include <QMimeData>
 #include <QUrl>
 #include <QKeyEvent>
@@ -88,6 +89,29 @@ void ClientView::ShowPixels(const RECT &rect, const ClientPixels &pixels) {
   if (left < right && top < bottom) update(left, top, right - left, bottom - top);
 }
 
+static QRect ToQRect(const RECT &r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+
+void ClientView::SetTexts(const std::vector<ClientText> &texts) {
+  for (const ClientText &t : texts_) update(ToQRect(t.rect));
+  texts_ = texts;
+  for (const ClientText &t : texts_) update(ToQRect(t.rect));
+}
+
+// Each line on its background, drawn by Qt at the device's resolution.
+void ClientView::PaintTexts(QPainter &p, const QRect &part) {
+  const QFont font = QApplication::font();
+  const int ascent = QFontMetrics(font).ascent();
+  p.setFont(font);
+  for (const ClientText &t : texts_) {
+    const QRect r = ToQRect(t.rect) & part;
+    if (r.isEmpty()) continue;
+    p.setClipRect(r);
+    p.fillRect(r, QColor::fromRgb(t.bg));
+    p.setPen(QColor::fromRgb(t.fg));
+    p.drawText(t.x, t.y + ascent, QString::fromLocal8Bit(t.text.data(), qsizetype(t.text.size())));
+  }
+}
+
 void ClientView::paintEvent(QPaintEvent *event) {
   if (x_) {
     x_->Put(event->region());
@@ -105,6 +129,7 @@ void ClientView::paintEvent(QPaintEvent *event) {
     // answered a resize): the window background, the layer's COLOR_WINDOW.
     for (const QRect &part : QRegion(r) - QRegion(image_.rect()))
       p.fillRect(part, QApplication::palette().color(QPalette::Active, QPalette::Base));
+    if (!in.isEmpty() && devicePixelRatioF() != 1.0) PaintTexts(p, in);
   }
 }
 

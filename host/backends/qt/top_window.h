@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "host/backends/backend.h"
 #include "x_direct.h"
@@ -16,6 +17,7 @@ class QAction;
 class QMenuBar;
 class QMouseEvent;
 class QMoveEvent;
+class QPainter;
 class QTimer;
 
 namespace host::qt {
@@ -37,6 +39,9 @@ class ClientView : public QWidget {
   void SetLayerSize(int16_t width, int16_t height);
   // Takes the buffer (it replaces any buffer held before) and repaints rect.
   void ShowPixels(const RECT &rect, const ClientPixels &pixels);
+  // The lines of text in the pixels: shown enlarged, the pixels would show
+  // them blurred, so at a scale other than 1 they are drawn again over them.
+  void SetTexts(const std::vector<ClientText> &texts);
   QSize LayerSize() const { return layerSize_; }
   const XDirect *Direct() const { return x_.get(); }  // nullptr: painted through Qt
 
@@ -54,6 +59,8 @@ class ClientView : public QWidget {
   // The part of image_ being painted, opaque (see Opaque); opaque_ grows to
   // the largest part and is reused.
   const QImage &Opaque(const QRect &part);
+  void PaintTexts(QPainter &p, const QRect &part);
+  std::vector<ClientText> texts_;
   QImage image_;            // wraps the buffer last handed over; no copy
   QImage opaque_, opaqueView_;
   std::unique_ptr<XDirect> x_;  // set when the pixels go straight to the X window
