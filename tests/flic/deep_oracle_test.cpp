@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bytes.h"
+#include "oracle.h"
 #include "flic/play/playback.h"
 #include "testutil.h"
 
@@ -158,22 +159,10 @@ Bytes Build(const Fixture &f, int w, int h) {
   return file.Build();
 }
 
-// ffmpeg's raw frames of `path`, or nothing when it fails.
-Bytes OracleFrames(const std::string &path, const char *pixFmt) {
-  const std::string cmd = "ffmpeg -v error -i '" + path + "' -f rawvideo -pix_fmt " + pixFmt + " - 2>/dev/null";
-  Bytes out;
-  if (FILE *f = popen(cmd.c_str(), "r")) {
-    uint8_t buf[65536];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.insert(out.end(), buf, buf + n);
-    if (pclose(f) != 0) out.clear();
-  }
-  return out;
-}
-
 }  // namespace
 
 TEST(DeepOracle, PixelsEqualTheOraclesRawFrames) {
-  if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "skipped: ffmpeg is not installed";
+  if (!HaveOracle()) GTEST_SKIP() << "skipped: ffmpeg is not installed";
   const Fixture fixtures[] = {
       {"15 bits", FLC_HICOLOR_TYPE, 15, 15, "rgb555le", DTA_BRUN, DTA_LC, DTA_COPY},
       {"16 bits", FLC_HICOLOR_TYPE, 16, 16, "rgb565le", FLI_BYTE_RUN, FLC_DELTA, FLI_COPY},
