@@ -23,7 +23,7 @@ test_packages=(
   xvfb xauth xdotool x11-apps openbox libglib2.0-bin strace libfuse3-dev fuse3
   emscripten chromium
   pulseaudio pulseaudio-utils  # a private sound server with a null sink, and parec to record it
-  ffmpeg  # the black-box oracle the hi-colour decoder and pack tests compare raw pixels with
+  ffmpeg  # the black-box oracle of the hi-colour decoder and pack tests' raw pixels and of flictool sound's samples
   weston qt6-wayland  # the window under a headless Wayland compositor
 )
 # The Python module (make python) and its tests: Debian's Python with pybind11,

@@ -11,6 +11,7 @@ int CmdGif(int argc, char **argv);
 int CmdWebp(int argc, char **argv);
 int CmdUnpack(int argc, char **argv);
 int CmdPack(int argc, char **argv);
+int CmdSound(int argc, char **argv);
 
 // Prints the usage to stderr and returns 2.
 int UsageError(const char *why);

@@ -15,6 +15,7 @@
 
 #include "commands.h"
 #include "flic/decode/short_head.h"
+#include "sound/info_sound.h"
 
 namespace {
 
@@ -85,15 +86,16 @@ bool ChunkList(const char *name, int fd, int64_t start, int64_t end, int16_t cou
   return true;
 }
 
-// Walks the frames from `at`; with `print`, a line for each. Every step
-// moves on by at least a frame header, so the walk ends. False after a read
-// error, said on stderr.
-bool WalkFrames(const char *name, int fd, int64_t at, int64_t file_size, bool print, Walked &w) {
+// Walks the frames from `at`, stepping over the sound chunks of a file with
+// `sound`; with `print`, a line for each. Every step moves on by at least a
+// frame header, so the walk ends. False after a read error, said on stderr.
+bool WalkFrames(const char *name, int fd, int64_t at, int64_t file_size, bool sound, bool print, Walked &w) {
   while (at >= 0 && at + FLI_FRAME_HEAD_SIZE <= file_size) {
     Fli_frame f{};
     std::string chunks;
     bool read = ReadAt(fd, &f, sizeof f, at);
     if (!read) ReadFailed(name, at);
+    if (read && sound && InfoSoundChunk(f, at, print)) continue;
     const int64_t end = at + f.size;
     if (read && f.size >= FLI_FRAME_HEAD_SIZE)
       read = ChunkList(name, fd, at + FLI_FRAME_HEAD_SIZE, end < file_size ? end : file_size, f.chunks, chunks,
@@ -255,8 +257,9 @@ int CmdInfo(int argc, char **argv) {
   if (fd < 0) return 1;
   const Kind k = KindOf(h, fd, file_size);
   if (!json) PrintHead(h, k);
+  if (!json && k.sound) InfoSoundHead(fd, file_size);
   Walked w;
-  const bool read = WalkFrames(name, fd, k.first, file_size, !json, w);
+  const bool read = WalkFrames(name, fd, k.first, file_size, k.sound, !json, w);
   ::close(fd);
   if (!read) return 1;
   if (json) {

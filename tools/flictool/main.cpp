@@ -46,6 +46,8 @@ const char kUsage[] =
     "                           encoding per frame; --quantize reduces frames of\n"
     "                           more than 256 colours (said on stderr); a hi-colour\n"
     "                           DIR (flic.json's type and depth) at its depth\n"
+    "  sound FILE OUT.wav       the samples of the file's sound chunks, in file\n"
+    "                           order, as an unsigned 8-bit mono WAV at its rate\n"
     "  --help                   this text\n";
 
 }  // namespace
@@ -72,6 +74,7 @@ const struct {
     {"info", CmdInfo},   {"sums", CmdSums}, {"frames", CmdFrames},
     {"bench", CmdBench}, {"check", CmdCheck}, {"gif", CmdGif},
     {"webp", CmdWebp},   {"unpack", CmdUnpack}, {"pack", CmdPack},
+    {"sound", CmdSound},
     {"--help", Help},    {"-h", Help},
 };
 

@@ -512,6 +512,7 @@ int CmdGif(int argc, char **argv) {
   }
   if (s.p.depth != 8)
     std::fprintf(stderr, "flictool: %s: hi-colour frames are reduced to 256 colours each (libimagequant)\n", argv[0]);
+  SaySoundLeftOut(s, "GIF");
   s.task = "gif, pass 1 of 2";
   s.quantize = true;
   Table global;

@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "flic/decode/sound.h"
 #include "picture.h"
 
 FrameDelay HeaderDelay(const Fli_head &h) {
@@ -18,6 +19,22 @@ FrameDelay HeaderDelay(const Fli_head &h) {
   }
   if (d.num < 20 * d.den) d.num = 20 * d.den;
   return d;
+}
+
+FrameDelay FileDelay(Fli_fptr f) {
+  Fli_sound first;
+  if (!Fli_has_sound(f, &first)) return HeaderDelay(f->file_header);
+  const Fli_ms ms = Fli_sound_period(first);
+  FrameDelay d{ms.num, ms.den};
+  if (d.num < 20 * d.den) d.num = 20 * d.den;
+  return d;
+}
+
+void SaySoundLeftOut(const Sequence &s, const char *what) {
+  Fli_sound first;
+  if (!Fli_has_sound(s.p.file, &first)) return;
+  ProgressClear();
+  std::fprintf(stderr, "flictool: %s: the file's sound is left out of the %s\n", s.name.c_str(), what);
 }
 
 FrameDelay FrameTime(uint16_t delay_word, FrameDelay speed) {
@@ -56,7 +73,7 @@ bool SequenceOpen(Sequence &s, const char *name) {
   s.name = name;
   const Fli_head &h = s.p.file->file_header;
   s.count = h.frame_count > 0 ? h.frame_count : 1;
-  s.speed = s.delay = HeaderDelay(h);
+  s.speed = s.delay = FileDelay(s.p.file);
   return true;
 }
 

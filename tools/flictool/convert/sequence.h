@@ -21,6 +21,9 @@ struct FrameDelay {
 // Times below 20 ms are raised to 20 ms, since browsers play shorter GIF
 // delays at 100 ms.
 FrameDelay HeaderDelay(const Fli_head &h);
+// The file's own period: the sound's (the samples a chunk over the rate) in
+// a file with sound, whose header's speed does not hold, else HeaderDelay.
+FrameDelay FileDelay(Fli_fptr f);
 // A frame's time: its delay word in ms when not 0 (raised to 20 ms as
 // above), else `speed`, the header's; with speed's denominator.
 FrameDelay FrameTime(uint16_t delay_word, FrameDelay speed);
@@ -73,6 +76,10 @@ struct Sequence {
 // how many frames of its current pass are done; the line is cleared before
 // anything else is said there and when the sequence closes.
 void ProgressClear();
+
+// Says once on stderr, for a file that carries sound, that the sound is not
+// in the output (`what`: "GIF", "WebP").
+void SaySoundLeftOut(const Sequence &s, const char *what);
 
 // Opens NAME for conversion. On failure prints one line on stderr saying why
 // and returns false, holding nothing.

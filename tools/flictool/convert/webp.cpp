@@ -156,6 +156,7 @@ int CmdWebp(int argc, char **argv) {
   if (argc != 2) return UsageError("webp takes [--best] FILE OUT.webp");
   Sequence s;
   if (!SequenceOpen(s, argv[0])) return 1;
+  SaySoundLeftOut(s, "WebP");
   if (s.p.width > kMaxSide || s.p.height > kMaxSide) {
     std::fprintf(stderr, "flictool: %s: %ux%u is larger than WebP allows (%d a side)\n", argv[0],
                  s.p.width, s.p.height, kMaxSide);

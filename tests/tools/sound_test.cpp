@@ -1,0 +1,169 @@
+// flictool on files that carry sound chunks: sound writes their samples as a
+// WAV, exactly, and agrees with ffmpeg as a black box; info says the rate,
+// the samples a chunk and the length; gif and webp say once that the sound
+// is left out and time the frames by the sound.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "flicwriter.h"
+#include "readback.h"
+#include "run_process.h"
+#include "sound/sound_walk.h"
+#include "sound/wav.h"
+
+namespace {
+
+using namespace flicw;
+namespace fs = std::filesystem;
+
+File Pictures(uint16_t type, bool ring = true) {
+  std::vector<Picture> pics;
+  std::vector<Palette> pals;
+  for (int k = 0; k < 3; ++k) {
+    Picture pic(24, 10);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 24; ++x) pic.at(x, y) = uint8_t((x + y * k) % 6 + k);
+    pics.push_back(pic);
+    Palette pal{};
+    for (int i = 0; i < 256; ++i) pal[size_t(i)] = {uint8_t(i), uint8_t(50 * k), uint8_t(i ^ 0x55)};
+    pals.push_back(pal);
+  }
+  File f = Encode(type, pics, pals);
+  f.header.speed = 70;  // not the sound's period, which must win
+  if (!ring) f.frames.pop_back();
+  return f;
+}
+
+struct Case {
+  std::string name;
+  Bytes file;
+  uint16_t rate;
+  Bytes samples;  // what the WAV holds
+  std::optional<Bytes> oracle = std::nullopt;  // what ffmpeg gives, when not the same
+};
+
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+
+std::vector<Case> Cases() {
+  std::vector<Case> cs;
+  const File flc = Pictures(kFlc), fli = Pictures(kFli), open = Pictures(kFlc, false);
+  cs.push_back({"flc_2205", WithSound(flc, 22050, {2205}), 22050, SoundOf(4, {2205})});
+  cs.push_back({"fli_1470", WithSound(fli, 22050, {1470}), 22050, SoundOf(4, {1470})});
+  cs.push_back({"odd_sizes", WithSound(flc, 11025, {1, 333, 7, 2207}), 11025, SoundOf(4, {1, 333, 7, 2207})});
+  cs.push_back({"chunk_at_the_end", WithSound(open, 22050, {1470}, 1), 22050, SoundOf(4, {1470})});
+  Case cut{"chunk_cut_by_the_end", WithSound(open, 22050, {1470}, 1), 22050, SoundOf(4, {1470})};
+  cut.file.resize(cut.file.size() - 1000);
+  cut.samples.resize(cut.samples.size() - 1000);
+  cut.oracle = SoundOf(3, {1470});  // ffmpeg leaves the cut chunk out whole; the readers play what it holds
+  cs.push_back(cut);
+  return cs;
+}
+
+fs::path Dir() {
+  const fs::path d = fs::temp_directory_path() / ("kavrel-sound-" + std::to_string(::getpid()));
+  fs::create_directories(d);
+  return d;
+}
+
+class Sound : public testing::TestWithParam<Case> {};
+
+TEST_P(Sound, WavHoldsTheChunksSamplesAtTheRate) {
+  const Case &c = GetParam();
+  TempFile in(c.file);
+  const fs::path wav = Dir() / (c.name + ".wav");
+  ProcessResult r = RunProcess({FLICTOOL, "sound", in.path(), wav.string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadWhole(wav.c_str(), bytes));
+  uint32_t rate = 0;
+  std::vector<uint8_t> samples;
+  std::string why;
+  ASSERT_TRUE(WavParse(bytes, &rate, &samples, &why)) << why;
+  EXPECT_EQ(rate, c.rate);
+  EXPECT_EQ(samples, c.samples);
+  fs::remove(wav);
+}
+
+TEST_P(Sound, FfmpegGivesTheSameSamples) {
+  if (std::system("ffmpeg -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "skipped: no ffmpeg on PATH";
+  const Case &c = GetParam();
+  TempFile in(c.file);
+  const fs::path raw = Dir() / (c.name + ".u8");
+  std::ofstream{raw};  // RunProcess writes into a file that exists
+  RunOptions o;
+  o.stdout_path = raw.c_str();
+  ProcessResult r = RunProcess({"/bin/sh", "-c", "exec ffmpeg \"$@\"", "ffmpeg", "-nostdin", "-v", "error", "-i", in.path(), "-map", "0:a", "-f", "u8", "-"}, o);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::vector<uint8_t> theirs;
+  ASSERT_TRUE(ReadWhole(raw.c_str(), theirs));
+  EXPECT_EQ(theirs, c.oracle.value_or(c.samples));
+  fs::remove(raw);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Sound, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<Case> &i) { return i.param.name; });
+
+TEST(SoundCommand, RefusesAFileWithoutSoundAndARateOf0) {
+  const struct {
+    const char *name;
+    Bytes file;
+    const char *says;
+  } cases[] = {{"no sound", Pictures(kFlc).Build(), "carries no sound"},
+               {"rate 0", WithSound(Pictures(kFlc), 0, {100}), "rate is 0"}};
+  for (const auto &c : cases) {
+    TempFile in(c.file);
+    const fs::path wav = Dir() / "refused.wav";
+    ProcessResult r = RunProcess({FLICTOOL, "sound", in.path(), wav.string()});
+    EXPECT_EQ(r.exit_code, 1) << c.name;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.name << ": " << r.err;
+    EXPECT_FALSE(fs::exists(wav)) << c.name;
+  }
+}
+
+TEST(SoundCommand, InfoSaysRateSamplesAChunkAndLength) {
+  TempFile in(WithSound(Pictures(kFlc), 22050, {2205}));
+  ProcessResult r = RunProcess({FLICTOOL, "info", in.path()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  for (const char *line : {"sound rate 22050\n", "sound samples a chunk 2205\n", "sound chunks 4\n",
+                           "sound length 8820 samples 0.400 s\n", "frame rate 10.000 a second",
+                           "sound offset 128 samples 2205\nframe 1 offset 2349 ", "4 frames in the file"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << " in\n" << r.out;
+}
+
+// The pictures are those of the file without its sound, each shown for the
+// sound's period: 1470 samples at 22050 Hz are 1/15 s.
+TEST(SoundCommand, GifAndWebpSayTheSoundIsLeftOutAndKeepItsPace) {
+  const File plain = Pictures(kFlc);
+  TempFile withSound(WithSound(plain, 22050, {1470})), without(plain.Build());
+  for (const char *kind : {"gif", "webp"}) {
+    const fs::path out = Dir() / (std::string("paced.") + kind), ref = Dir() / (std::string("ref.") + kind);
+    ProcessResult r = RunProcess({FLICTOOL, kind, withSound.path(), out.string()});
+    ASSERT_EQ(r.exit_code, 0) << kind << ": " << r.err;
+    const size_t at = r.err.find("sound is left out");
+    EXPECT_NE(at, std::string::npos) << kind << ": " << r.err;
+    EXPECT_EQ(r.err.find("sound is left out", at + 1), std::string::npos) << kind << ": said twice: " << r.err;
+    ASSERT_EQ(RunProcess({FLICTOOL, kind, without.path(), ref.string()}).exit_code, 0);
+    const bool gif = std::string(kind) == "gif";
+    const Animation a = gif ? ReadGif(out.string()) : ReadWebp(out.string());
+    const Animation b = gif ? ReadGif(ref.string()) : ReadWebp(ref.string());
+    ASSERT_EQ(a.frames.size(), b.frames.size()) << kind;
+    int64_t total = 0;
+    for (size_t i = 0; i < a.frames.size(); ++i) {
+      EXPECT_EQ(a.frames[i].rgb, b.frames[i].rgb) << kind << " frame " << i;
+      const int64_t d = a.frames[i].duration, unit = gif ? 10 : 1;  // gif: centiseconds
+      EXPECT_TRUE(d * unit * 15 >= 1000 - 15 * unit && d * unit * 15 <= 1000 + 15 * unit) << kind << " frame " << i << ": " << d;
+      total += d * unit;
+    }
+    EXPECT_EQ(total, 200) << kind;  // 3 frames of 1/15 s
+    fs::remove(out);
+    fs::remove(ref);
+  }
+}
+
+}  // namespace
