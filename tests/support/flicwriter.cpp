@@ -165,6 +165,8 @@ Bytes WithSound(const File &f, uint16_t rate, const std::vector<size_t> &counts,
     Append(b, SoundChunk(rate, Samples(counts[i % counts.size()], static_cast<uint8_t>(i))));
     if (i < f.frames.size()) Append(b, f.frames[i]);
   }
+  const uint32_t size = static_cast<uint32_t>(b.size());
+  for (int k = 0; k < 4; ++k) b[FLI_HEAD_AT_SIZE + k] = static_cast<uint8_t>(size >> (8 * k));
   return b;
 }
 

@@ -129,7 +129,7 @@ File Encode(uint16_t type, const std::vector<Picture> &pics, const std::vector<P
 // f's bytes with a sound chunk before each of its frames (the ring frame
 // too), chunk i holding Samples(counts[i % counts.size()], i) at `rate`, and
 // `trailing` chunks more after the last frame. Its prefix is left out, its
-// header's frame offsets left as they are.
+// header's frame offsets left as they are, its size the new file's.
 Bytes WithSound(const File &f, uint16_t rate, const std::vector<size_t> &counts, size_t trailing = 0);
 // The samples WithSound puts in its chunks, in file order.
 Bytes SoundOf(size_t chunks, const std::vector<size_t> &counts);

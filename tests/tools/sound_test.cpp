@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "check/check.h"
+#include "check/check_window.h"
+#include "flic/decode/sound.h"
 #include "flicwriter.h"
 #include "readback.h"
 #include "run_process.h"
@@ -164,6 +167,45 @@ TEST(SoundCommand, GifAndWebpSayTheSoundIsLeftOutAndKeepItsPace) {
     fs::remove(out);
     fs::remove(ref);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// flictool check steps over the sound chunks as the readers do, checks their
+// bounds and rate, and plays the ring frame through them, whatever the size
+// of the window it reads the file through.
+TEST(SoundCheck, ChunksBoundsRateAndTheRingFrame) {
+  const File plain = Pictures(kFlc);
+  File broken = plain;
+  broken.frames.back() = Frame({Black()});
+  Bytes cut = WithSound(Pictures(kFlc, false), 22050, {1470}, 1);
+  cut.resize(cut.size() - 1000);
+  Bytes rates = WithSound(plain, 22050, {1470});
+  rates[FLI_HEAD_SIZE + FLI_SOUND_HEAD_SIZE + 1470 + plain.frames[0].size() + FLI_FRAME_AT_PAD] = 0x11;
+  const struct {
+    const char *name;
+    Bytes file;
+    std::vector<std::string> kinds;
+  } cases[] = {
+      {"whole", WithSound(plain, 22050, {2205}), {}},
+      {"ring frame", WithSound(broken, 22050, {2205}), {"ring_frame"}},
+      {"cut chunk", cut, {"file_size", "sound_chunk", "truncated"}},
+      {"rate 0", WithSound(plain, 0, {300}), {"sound_chunk"}},
+      {"another rate", rates, {"sound_chunk"}},
+      {"too long", WithSound(plain, 22050, {FLI_SOUND_MAX_SAMPLES + 1}), {"sound_chunk", "sound_chunk", "sound_chunk", "sound_chunk"}},
+  };
+  for (const auto &c : cases)
+    for (size_t window : {FileWindow::kBytes, size_t{200}}) {
+      TempFile in(c.file);
+      const CheckReport r = CheckFile(in.path(), window);
+      std::vector<std::string> kinds;
+      for (const CheckProblem &p : r.problems) kinds.push_back(p.kind);
+      EXPECT_EQ(kinds, c.kinds) << c.name << " window " << window << ": " << ReportLine(r);
+      for (const std::string &note : r.notes)
+        EXPECT_EQ(note.find("ring frame is not compared"), std::string::npos) << c.name << ": " << note;
+    }
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ inline constexpr const char *kChunkCount = "chunk_count";       // more chunks d
 inline constexpr const char *kChunkData = "chunk_data";         // payload ends early, undefined opcode
 inline constexpr const char *kOutside = "outside_picture";      // a packet or line writes outside the picture
 inline constexpr const char *kPalette = "palette_range";        // palette entries past 255
+inline constexpr const char *kSound = "sound_chunk";           // a sound chunk past the end, too long, or its rate
 inline constexpr const char *kRingFrame = "ring_frame";         // the ring frame does not bring back frame 1
 inline constexpr const char *kCheckFailed = "check_failed";     // the check itself did not finish
 }  // namespace check_kind

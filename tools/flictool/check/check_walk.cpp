@@ -19,6 +19,7 @@
 #include "flic/decode/fli.h"
 #include "flic/decode/frame_bound.h"
 #include "flic/decode/short_head.h"
+#include "flic/decode/sound.h"
 #include "picture.h"
 #include "flic/play/playback.h"
 
@@ -234,7 +235,7 @@ class RingPlay {
 
 // The header's own checks. Returns the offset at which the player reads
 // frame 1, or -1 when the file ends inside the header.
-int64_t CheckHeader(const Fli_head &h, int64_t size, CheckReport &r, Findings &f) {
+int64_t CheckHeader(const Fli_head &h, int64_t size, bool sound, CheckReport &r, Findings &f) {
   r.header = true;
   r.flc = h.type != FLI_TYPE;  // hi-colour files are framed as FLC files are
   r.depth = Fli_file_depth(h.type, h.bits_a_pixel);
@@ -256,6 +257,7 @@ int64_t CheckHeader(const Fli_head &h, int64_t size, CheckReport &r, Findings &f
     return -1;
   }
   int64_t at = FLI_HEAD_SIZE;
+  if (sound) return at;  // the readers start at the first sound chunk
   if (r.flc && h.oframe1 >= 0) at = h.oframe1;  // a failed seek stays after the header
   if (r.flc && h.oframe1 < FLI_HEAD_SIZE)
     f.Add(0, FLI_HEAD_AT_OFRAME1, k::kFrameOffset,
@@ -273,6 +275,9 @@ struct Walk {
   const int64_t size;
   const Geometry g;
   int64_t at;                 // where the next frame's header is
+  int64_t from;               // where the sound chunks before it start (at when there are none)
+  bool sound = false;         // sound chunks stand at frame positions
+  uint16_t rate = 0;          // the first sound chunk's
   int64_t work = 0;           // the pixel work of playing the frames walked
   int64_t ringAt = 0;         // where the ring frame's header is
   bool whole = true;          // no frame walked runs past the end of the file
@@ -280,10 +285,51 @@ struct Walk {
 
   Walk(FileWindow &window, Findings &findings, const Fli_head &h, int64_t frame1)
       : file(window), f(findings), size(window.size()), g(Geometry::Of(h.width, h.height, Fli_file_depth(h.type, h.bits_a_pixel))),
-        at(frame1) {}
+        at(frame1), from(frame1) {}
+  // The bytes [at, at + n), with those from `from` on kept in the window for
+  // the play, which reads the sound chunks before the frame too.
+  const uint8_t *Need(size_t n) {
+    const uint8_t *b = file.Need(from, size_t(at - from) + n);
+    return b == nullptr ? nullptr : b + (at - from);
+  }
 };
 
 enum class Next { frame, stop, read_failed };
+
+// The most bytes of sound chunks before a frame that the window keeps for the
+// play; past that the play may lose its place, and says so in a note.
+constexpr int64_t kSoundKept = int64_t{4} << 20;
+
+// The sound chunks before frame n, stepped over as the readers step over
+// them: each one's bounds and rate checked. False when a read fails.
+bool CheckSoundChunks(Walk &w, uint32_t n) {
+  for (;;) {
+    if (w.at + FLI_FRAME_HEAD_SIZE > w.size) return true;
+    if (w.at - w.from > kSoundKept) w.from = w.at;
+    const uint8_t *h = w.Need(FLI_FRAME_HEAD_SIZE);
+    if (h == nullptr) return false;
+    if (Fli_le16(h + FLI_FRAME_AT_TYPE) != FLI_SOUND_TYPE) return true;
+    const uint32_t count = Fli_le32(h);
+    const uint16_t rate = Fli_le16(h + FLI_FRAME_AT_PAD);
+    if (w.at == FLI_HEAD_SIZE) w.rate = rate;
+    const int64_t end = w.at + FLI_SOUND_HEAD_SIZE + int64_t{count};
+    if (end > w.size)
+      w.f.Add(n, w.at, k::kSound,
+              Printf("the sound chunk of %lu samples before frame %u runs %lld bytes past the end of the file",
+                     static_cast<unsigned long>(count), n, static_cast<long long>(end - w.size)));
+    else if (count > FLI_SOUND_MAX_SAMPLES)
+      w.f.Add(n, w.at, k::kSound,
+              Printf("the sound chunk of %lu samples before frame %u is longer than the player keeps (%u): it "
+                     "is not played", static_cast<unsigned long>(count), n, FLI_SOUND_MAX_SAMPLES));
+    if (rate == 0 && w.at == FLI_HEAD_SIZE)
+      w.f.Add(n, w.at + FLI_FRAME_AT_PAD, k::kSound, "the sound's rate is 0: the file's sound is not played");
+    else if (rate != w.rate)
+      w.f.Add(n, w.at + FLI_FRAME_AT_PAD, k::kSound,
+              Printf("the sound chunk before frame %u has the rate %u, the file's is %u: it plays at %u", n, rate,
+                     w.rate, w.rate));
+    w.at = end < w.size ? end : w.size;
+  }
+}
 
 // The bytes of frame n's body that the player decodes (flic/decode/frame_bound.h),
 // with zeros past the end of the file (a copy in w.tail, and the walk no
@@ -297,7 +343,7 @@ const uint8_t *FrameBody(Walk &w, uint32_t n, const Fli_frame &frameHead, int32_
                    "picture): only its first %ld are decoded",
                    static_cast<long long>(body), static_cast<long long>(Fli_frame_bound(w.g.width, w.g.height, w.g.pixelBytes)),
                    w.g.width, w.g.height, static_cast<long>(*len)));
-  const uint8_t *bytes = w.file.Need(w.at, FLI_FRAME_HEAD_SIZE + static_cast<size_t>(*len));
+  const uint8_t *bytes = w.Need(FLI_FRAME_HEAD_SIZE + static_cast<size_t>(*len));
   if (bytes == nullptr) return nullptr;
   bytes += FLI_FRAME_HEAD_SIZE;
   if (w.at + frameHead.size > w.size) {
@@ -318,6 +364,8 @@ const uint8_t *FrameBody(Walk &w, uint32_t n, const Fli_frame &frameHead, int32_
 // chunks'; on Next::frame the walk stands at the frame after it, which the
 // player reads next. Next::stop: the file ends inside this frame.
 Next CheckFrame(Walk &w, uint32_t n, uint32_t last) {
+  w.from = w.at;
+  if (w.sound && !CheckSoundChunks(w, n)) return Next::read_failed;
   if (w.at + FLI_FRAME_HEAD_SIZE > w.size) {
     w.f.Add(n, w.at < w.size ? w.at : w.size, k::kTruncated,
             w.at >= w.size ? Printf("truncated at frame %u: the file ends at %lld, before frame %u of %u", n,
@@ -327,7 +375,7 @@ Next CheckFrame(Walk &w, uint32_t n, uint32_t last) {
     w.whole = false;
     return Next::stop;
   }
-  const uint8_t *frame = w.file.Need(w.at, sizeof(Fli_frame));
+  const uint8_t *frame = w.Need(sizeof(Fli_frame));
   if (frame == nullptr) return Next::read_failed;
   Fli_frame frameHead;
   std::memcpy(&frameHead, frame, sizeof frameHead);
@@ -360,9 +408,15 @@ void CheckAnimation(const std::string &path, FileWindow &file, CheckReport &r) {
   if (head == nullptr) return;
   Fli_head h{};  // bytes past the end read as 0, as the decoder reads them
   std::memcpy(&h, head, size < int64_t{sizeof h} ? static_cast<size_t>(size) : sizeof h);
-  const int64_t at = CheckHeader(h, size, r, f);
+  // From the start, so that the window still holds the header for the play.
+  const uint8_t *start = file.Need(0, FLI_HEAD_SIZE + FLI_FRAME_HEAD_SIZE);
+  if (start == nullptr) return;
+  const bool sound = size >= FLI_HEAD_SIZE + FLI_FRAME_HEAD_SIZE && !Fli_is_short_head(start) &&
+                     Fli_le16(start + FLI_HEAD_SIZE + FLI_FRAME_AT_TYPE) == FLI_SOUND_TYPE;
+  const int64_t at = CheckHeader(h, size, sound, r, f);
   if (at < 0) return f.Finish();
   Walk w(file, f, h, at);
+  w.sound = sound;
   // A file the window holds whole is played after the walk, once the walk
   // has said whether it is worth playing; a larger one is played in step
   // with the walk, while its frames are in the window, and the play stops
