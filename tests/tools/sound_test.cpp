@@ -4,9 +4,11 @@
 // is left out and time the frames by the sound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -206,6 +208,85 @@ TEST(SoundCheck, ChunksBoundsRateAndTheRingFrame) {
       for (const std::string &note : r.notes)
         EXPECT_EQ(note.find("ring frame is not compared"), std::string::npos) << c.name << ": " << note;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The chunks' places and samples as the readers find them.
+std::vector<std::pair<uint32_t, Bytes>> ChunksOf(const Bytes &file) {
+  std::vector<std::pair<uint32_t, Bytes>> out;
+  for (const SoundChunkAt &c : WalkSound(file.data(), file.size()).chunks)
+    out.push_back({c.before, Bytes(c.samples, c.samples + c.held)});
+  return out;
+}
+
+// unpack writes sound.wav and flic.json's chunk list; pack puts each chunk
+// back before the frame it stood before, with the same samples, and the
+// pictures are as before.
+TEST(SoundFolder, UnpackThenPackKeepsEveryChunkInPlace) {
+  for (const Case &c : Cases()) {
+    TempFile in(c.file);
+    const fs::path dir = Dir() / ("unpacked-" + c.name), packed = Dir() / (c.name + ".flc");
+    fs::remove_all(dir);
+    ProcessResult r = RunProcess({FLICTOOL, "unpack", in.path(), dir.string()});
+    ASSERT_EQ(r.exit_code, 0) << c.name << ": " << r.err;
+    EXPECT_TRUE(fs::exists(dir / "sound.wav")) << c.name;
+    r = RunProcess({FLICTOOL, "pack", dir.string(), packed.string()});
+    ASSERT_EQ(r.exit_code, 0) << c.name << ": " << r.err;
+    std::vector<uint8_t> out;
+    ASSERT_TRUE(ReadWhole(packed.c_str(), out));
+    EXPECT_EQ(ChunksOf(out), ChunksOf(c.file)) << c.name;
+    const Decoded a = DecodeFrames(in.path()), b = DecodeFrames(packed.string());
+    ASSERT_TRUE(a.error.empty() && b.error.empty()) << c.name << ": " << a.error << b.error;
+    EXPECT_EQ(a.frames, b.frames) << c.name;
+    // Whole chunks, whatever the file had: only what the original shows too (no ring frame) is left.
+    const CheckReport was = CheckFile(in.path()), now = CheckFile(packed.string());
+    for (const CheckProblem &p : now.problems) {
+      EXPECT_NE(p.kind, "sound_chunk") << c.name << ": " << ReportLine(now);
+      EXPECT_TRUE(std::any_of(was.problems.begin(), was.problems.end(),
+                              [&](const CheckProblem &q) { return q.kind == p.kind; }))
+          << c.name << ": " << ReportLine(now);
+    }
+    fs::remove_all(dir);
+    fs::remove(packed);
+  }
+}
+
+TEST(SoundFolder, PackRefusesASoundThatDoesNotMatchItsList) {
+  TempFile in(WithSound(Pictures(kFlc), 22050, {300}));
+  const fs::path dir = Dir() / "unpacked-bad";
+  const struct {
+    const char *name;
+    std::function<void(Bytes &wav, std::string &json)> spoil;
+    const char *says;
+  } cases[] = {
+      {"another rate", [](Bytes &wav, std::string &) { wav[24] = 0x44; }, "is not flic.json's"},
+      {"fewer samples", [](Bytes &wav, std::string &) { wav.resize(wav.size() - 400); }, "a chunk runs past"},
+      {"more samples", [](Bytes &, std::string &json) {
+         json.replace(json.find("\"samples\": 300"), 14, "\"samples\": 299");
+       }, "holds more samples"},
+      {"out of order", [](Bytes &, std::string &json) {
+         json.replace(json.find("\"before_frame\": 3"), 17, "\"before_frame\": 1");
+       }, "in file order"},
+  };
+  for (const auto &c : cases) {
+    fs::remove_all(dir);
+    ASSERT_EQ(RunProcess({FLICTOOL, "unpack", in.path(), dir.string()}).exit_code, 0);
+    std::vector<uint8_t> wav, jsonBytes;
+    ASSERT_TRUE(ReadWhole((dir / "sound.wav").c_str(), wav) && ReadWhole((dir / "flic.json").c_str(), jsonBytes));
+    std::string json(jsonBytes.begin(), jsonBytes.end());
+    c.spoil(wav, json);
+    std::ofstream((dir / "sound.wav"), std::ios::binary).write(reinterpret_cast<const char *>(wav.data()), std::streamsize(wav.size()));
+    std::ofstream((dir / "flic.json")) << json;
+    const fs::path out = Dir() / "refused.flc";
+    ProcessResult r = RunProcess({FLICTOOL, "pack", dir.string(), out.string()});
+    EXPECT_EQ(r.exit_code, 2) << c.name;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.name << ": " << r.err;
+    EXPECT_FALSE(fs::exists(out)) << c.name;
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

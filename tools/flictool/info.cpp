@@ -173,7 +173,7 @@ void PrintHead(const Fli_head &h, const Kind &k) {
     return;  // nothing more is stored
   }
   std::printf("speed %ld\noframe1 %ld\n", static_cast<long>(h.speed), static_cast<long>(h.oframe1));
-  if (!fli && h.oframe1 > FLI_HEAD_SIZE)
+  if (!fli && !k.sound && h.oframe1 > FLI_HEAD_SIZE)  // a file with sound has its first chunk there
     std::printf("prefix offset %d size %ld (not read)\n", FLI_HEAD_SIZE, static_cast<long>(h.oframe1) - FLI_HEAD_SIZE);
   std::printf("kind %s\ndepth %u\ncreator %s\nupdater %s\ncreated %s\nupdated %s\naspect %u:%u\n",
               k.Words(h).c_str(), h.bits_a_pixel, Hex32(h.creator).c_str(), Hex32(h.updator).c_str(),

@@ -1,6 +1,7 @@
 // Reading an unpacked folder for pack: the frames, then flic.json's fields
 // over sound defaults. Bad input is one line naming the file and the field.
 #include "folder.h"
+#include "sound/sound_folder.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -411,7 +412,7 @@ std::string FolderLeftover(const std::string &dir) {
     const char *n = e->d_name;
     const size_t digits = std::strncmp(n, "frame-", 6) == 0 ? std::strspn(n + 6, "0123456789") : 0;
     if ((digits > 0 && std::strcmp(n + 6 + digits, ".png") == 0) || std::strcmp(n, kJsonName) == 0 ||
-        std::strcmp(e->d_name, kRingName) == 0) {
+        std::strcmp(e->d_name, kRingName) == 0 || std::strcmp(n, kSoundName) == 0) {
       found = e->d_name;
       break;
     }

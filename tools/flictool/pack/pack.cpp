@@ -13,6 +13,7 @@
 
 #include "commands.h"
 #include "folder.h"
+#include "sound/sound_folder.h"
 #include "gifread.h"
 #include "output/output.h"
 
@@ -116,6 +117,7 @@ int CmdPack(int argc, char **argv) {
     if (!error.empty()) std::fprintf(stderr, "flictool: %s: %s\n", source.c_str(), error.c_str());
     return 2;
   }
+  if (S_ISDIR(st.st_mode) && !PackSound(source, file)) return 2;
   OutputFile o;
   if (!OutputOpen(o, out.c_str(), S_ISDIR(st.st_mode) ? nullptr : source.c_str())) return o.status;
   return OutputCommit(o, file.data(), file.size()) ? 0 : 1;

@@ -23,6 +23,7 @@
 #include "frame_files.h"
 #include "picture.h"
 #include "flic/play/playback.h"
+#include "sound/sound_folder.h"
 #include "textcodes.h"
 
 namespace {
@@ -264,7 +265,10 @@ int Unpack(const char *name, const std::string &dir, int folder, Playback &p) {
     return 1;
   }
   Json j = HeaderJson(reinterpret_cast<const uint8_t *>(&h));
-  if (h.type != FLI_TYPE) {
+  Json sound;
+  uint32_t framesInFile = 0;  // with sound: the frames at frame positions
+  if (!UnpackSound(name, folder, dir, sound, &framesInFile)) return 1;
+  if (h.type != FLI_TYPE && sound.empty()) {  // a file with sound has its first chunk there
     std::vector<uint8_t> prefix = Prefix(name, h.oframe1);
     j["prefix"] = Base64Of(prefix.data(), prefix.size());
   }
@@ -274,10 +278,12 @@ int Unpack(const char *name, const std::string &dir, int folder, Playback &p) {
     if (!u.Frame(n)) return 1;
   // A ring frame is there when the file goes on after the last frame.
   struct stat st;
-  const bool ring = ::fstat(p.file->fh, &st) == 0 && _dos_tell(p.file->fh) < st.st_size;
+  const bool ring = sound.empty() ? ::fstat(p.file->fh, &st) == 0 && _dos_tell(p.file->fh) < st.st_size
+                                  : framesInFile > frames;
   // The palette chunk kind the file uses, kept where it is not the format's own.
   if (u.palette != 0) j["palette_chunk"] = u.palette == FLI_COLOR_256 ? "COLOR_256" : "COLOR_64";
   j["ring_frame"] = ring;
+  if (!sound.empty()) j["sound"] = sound["sound"];
   if (ring && !u.Ring()) return 1;
   j["frame_list"] = u.list;
   return WriteJson(folder, dir, j) ? 0 : 1;
