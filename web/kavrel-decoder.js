@@ -46,7 +46,8 @@ export class Animation {
     if (this.handle === 0) throw new RefusedError(this.string(api.kv_error()));
     [this.frames, this.width, this.height, this.aspectx, this.aspecty] =
       new Int32Array(api.memory.buffer, api.kv_fields(this.handle), 5);
-    // The header's speed in ms to the nearest (FLI counts 1/70 s); 0 or less: none.
+    // The header's speed in ms to the nearest (FLI counts 1/70 s), or a file's
+    // with sound the sound's period (samples a chunk over the rate); 0 or less: none.
     this.speedMs = api.kv_speed_ms(this.handle);
     // The bits a pixel: 8 (indices through the palette), or 15, 16 or 24.
     this.depth = api.kv_depth(this.handle);

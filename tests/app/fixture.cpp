@@ -108,6 +108,18 @@ Bytes Strips(uint16_t type, int32_t speed, bool emptyFrameFirst) {
   return f.Build();
 }
 
+Bytes StripsWithSound() {
+  flicw::File f;
+  f.header.type = FLC_TYPE;
+  const Bytes plain = Strips(FLC_TYPE, 0, false);
+  // The frames of the plain file, back to back from its header on.
+  for (size_t at = FLI_HEAD_SIZE; at + FLI_FRAME_HEAD_SIZE <= plain.size(); at += Fli_le32(&plain[at]))
+    f.frames.push_back(Bytes(plain.begin() + long(at), plain.begin() + long(at + Fli_le32(&plain[at]))));
+  Bytes b = flicw::WithSound(f, 22050, {2205}, 1);
+  std::copy(plain.begin() + FLI_HEAD_AT_TYPE, plain.begin() + FLI_HEAD_SIZE, b.begin() + FLI_HEAD_AT_TYPE);
+  return b;
+}
+
 std::string Counting(uint16_t width, uint16_t height, uint16_t frameCount, int framesStored) {
   std::vector<Frame> frames;
   for (int k = 1; k <= framesStored; k++) {

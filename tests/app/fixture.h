@@ -43,6 +43,9 @@ uint32_t KColour(int k);
 // its first one for oframe1 to pass over; else oframe1 is 128.
 constexpr int kStripsW = 32, kStripsH = 16, kStripsN = 6;
 Bytes Strips(uint16_t type, int32_t speed, bool emptyFrameFirst);
+// The same FLC with a sound chunk of 2,205 samples at 22,050 Hz before each
+// frame (the ring frame too) and one after the last: a file that carries sound.
+Bytes StripsWithSound();
 
 // Runs body in a forked child. GoogleTest failures inside it are reported in
 // this process; returns the child's exit code, or 128 + signal.

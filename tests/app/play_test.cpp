@@ -153,7 +153,9 @@ TEST(PlayMenuAndKeys, FrameCommandsByKeyAndMenu) {
     const char *name;
     uint16_t type;
     bool emptyFrameFirst;
-  } files[] = {{"FLI", kFli, true}, {"FLC", kFlc, true}, {"FLC, first frame at 128", kFlc, false}};
+    bool sound = false;  // the FLC with a sound chunk before each frame
+  } files[] = {{"FLI", kFli, true}, {"FLC", kFlc, true}, {"FLC, first frame at 128", kFlc, false},
+               {"FLC with sound", kFlc, false, true}};
   for (const auto &f : files)
     for (const auto &c : cases) {
       SCOPED_TRACE(c.name);
@@ -161,6 +163,7 @@ TEST(PlayMenuAndKeys, FrameCommandsByKeyAndMenu) {
       EXPECT_EQ(0, InChild([&] {
         unsetenv("KAVREL_SPEED");
         std::string file = StepsFile(f.type, f.emptyFrameFirst);
+        if (f.sound) file = fixture::WriteTemp(gName, fixture::StripsWithSound());
         Script s;
         s.AfterTicks(c.ticks);
         for (const auto &[act, state] : c.steps) {

@@ -176,12 +176,29 @@ std::string Named(const fs::path &dir, const std::string &demo, const std::strin
   return (dir / name).string();
 }
 
+// A copy of a demo animation that carries sound: a sound chunk of 2,205
+// samples right after the header, before its first frame.
+std::string WithSound(const fs::path &dir, const std::string &demo) {
+  std::string b = ReadFile(KAVREL_BUILD_DIR "/" + demo);
+  std::string chunk(FLI_SOUND_HEAD_SIZE, '\0');
+  const uint32_t count = 2205;
+  const uint16_t words[6] = {FLI_SOUND_TYPE, 0, 22050, 1, 10, 0};
+  std::memcpy(&chunk[0], &count, 4);
+  std::memcpy(&chunk[4], words, sizeof words);
+  for (uint32_t i = 0; i < count; ++i) chunk.push_back(char(i * 7));
+  b.insert(FLI_HEAD_SIZE, chunk);
+  fs::path out = dir / ("sound-" + demo);
+  std::ofstream(out, std::ios::binary) << b;
+  return out.string();
+}
+
 TEST_F(Thumbnailer, ThumbnailIsTheDecodersFirstFrameScaled) {
   const std::string shared = samples::kShared + "/samples/";
   const struct {
     std::string file;
     int size, width, height;
     bool sample;
+    std::string plain = "";  // the file whose first frame it shows, when not itself
   } cases[] = {
       {KAVREL_BUILD_DIR "/demo.flc", 128, 128, 80, false},   // 321 x 201, square pixels
       {KAVREL_BUILD_DIR "/demo.flc", 1024, 321, 201, false},  // never enlarged
@@ -194,6 +211,8 @@ TEST_F(Thumbnailer, ThumbnailIsTheDecodersFirstFrameScaled) {
       {WithAspect(root_, "demo.fli", 1, 1), 256, 256, 160, false},
       {WithAspect(root_, "demo.fli", 1, 0), 256, 256, 192, false},
       {Named(root_, "demo.flc", "demo.flx"), 128, 128, 80, false},
+      // A file with sound shows the picture of the same file without it.
+      {WithSound(root_, "demo.fli"), 512, 320, 240, false, KAVREL_BUILD_DIR "/demo.fli"},
       {shared + "a.fli", 128, 128, 96, true},
       {shared + "2422.flc", 256, 256, 192, true},  // its header's 6:5, the same shape
       {shared + "hopper.fli", 64, 64, 64, true},
@@ -209,7 +228,7 @@ TEST_F(Thumbnailer, ThumbnailIsTheDecodersFirstFrameScaled) {
     fs::path out = root_ / "thumb.png";
     Ran r = Thumbnail(c.size, c.file, out);
     ASSERT_EQ(r.status, 0) << ReadFile(root_ / "run.log");
-    Rgb thumb, frame = DecoderFirstFrame(c.file);
+    Rgb thumb, frame = DecoderFirstFrame(c.plain.empty() ? c.file : c.plain);
     ASSERT_TRUE(ReadPng(out, &thumb));
     ASSERT_EQ(thumb.width, c.width);
     ASSERT_EQ(thumb.height, c.height);

@@ -98,10 +98,11 @@ KV_EXPORT(kv_fields) const int32_t *kv_fields(KvAnim *a) {
   return a->fields;
 }
 
-// The period the header's speed gives, in ms to the nearest (0 or less: none).
+// The file's own period in ms to the nearest (0 or less: none): the header's
+// speed, or in a file that carries sound the sound's (Fli_file_period).
 KV_EXPORT(kv_speed_ms) double kv_speed_ms(KvAnim *a) {
-  const Fli_head &h = a->p.file->file_header;
-  return static_cast<double>(Fli_speed_ms(h.type, h.speed));
+  const Fli_ms ms = Fli_file_period(a->p.file);
+  return static_cast<double>((ms.num + ms.den / 2) / ms.den);
 }
 
 // The delay word of the frame read last, its own period in ms (0: none, the

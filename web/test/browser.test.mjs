@@ -179,8 +179,10 @@ test('a sample plays, pauses, and stepped past the ring frame reads back exactly
 });
 
 test('speed: the file\'s own pace by default, the classic tick with speed="classic"', async () => {
-  // demo.flc asks for 70 ms a frame, demo.fli for 4/70 s (57 ms); the tick is 55 ms.
-  for (const [url, speed, ms] of [['demo.flc', null, 70], ['demo.fli', null, 57], ['demo.flc', 'classic', 55]]) {
+  // demo.flc asks for 70 ms a frame, demo.fli for 4/70 s (57 ms); the tick is 55 ms. A file with
+  // sound goes at the sound's pace: 1,470 samples at 22,050 Hz, 67 ms (its header says 40).
+  for (const [url, speed, ms] of [['demo.flc', null, 70], ['demo.fli', null, 57], ['demo.flc', 'classic', 55],
+    ['/fixtures/play/with-sound.flc', null, 67]]) {
     const median = await page.evaluate(async (url, speed) => {
       await window.openPlayer(url, speed ? { speed } : {});
       const el = window.current, times = [];

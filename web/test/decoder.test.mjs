@@ -47,6 +47,20 @@ test('hi-colour files: each read\'s rows as RGBA are the pictures their pixels s
   }
 });
 
+test('a file with sound: the pictures of the same file without it, at the sound\'s pace', async () => {
+  const path = (name) => fx.play.find((f) => f.endsWith(name));
+  const [a, b] = await Promise.all(['with-sound.flc', 'without-sound.flc'].map(async (f) =>
+    Animation.open(readFileSync(path(f)))));
+  try {
+    assert.equal(sums(a), sums(b));
+    assert.equal(a.speedMs, 67);  // 1,470 samples at 22,050 Hz, not the header's 40 ms
+    assert.equal(b.speedMs, 40);
+  } finally {
+    a.close();
+    b.close();
+  }
+});
+
 test('a second loop and a return to the first frame give the first pass again', async () => {
   const a = await Animation.open(readFileSync(demos[1]));
   const pass = () => Array.from({ length: a.pictures }, () => (a.next(), snapshot(a)));

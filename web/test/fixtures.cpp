@@ -1,6 +1,7 @@
 // Writes the node test's fixtures into DIR: small files that reach each chunk
 // decoder, odd widths, an FLC prefix, a cut file, empty and zero-count frames,
-// an FLC whose header gives wide pixels, an FLI with a sound chunk before each frame
+// an FLC whose header gives wide pixels, an FLI with a sound chunk before each
+// frame, an FLC with sound chunks and its twin without
 // (DIR/play/, played by both decoders), hi-colour files of each kind with
 // the pictures their pixels show (DIR/deep/, NAME.rgba: each read's picture
 // as RGBA, the ring frame's included), and files the page must refuse
@@ -120,12 +121,18 @@ int main(int argc, char **argv) {
   Bytes wide = Encoded(kFlc, 24, 9, 2).Build();
   wide[38] = 5;  // aspectx:aspecty 5:6, pixels 6 wide and 5 high
   wide[40] = 6;
+  // A file that carries sound (1,470 samples at 22,050 Hz a frame: 1/15 s)
+  // and the same file without it.
+  File sounded = Encoded(kFlc, 24, 9, 14);  // 13 frames to time without a loop
+  sounded.header.speed = 40;
   Bytes cut = Encoded(kFlc, 40, 30, 6).Build();
   cut.resize(cut.size() / 2);
   bool ok = Write(play + "odd.fli", odd.Build()) && Write(play + "prefixed.flc", prefixed.Build()) &&
             Write(play + "chunks.flc", chunks.Build()) && Write(play + "zero.fli", zero.Build()) &&
             Write(play + "cut.flc", cut) && Write(play + "wide-pixels.flc", wide) &&
             Write(play + "sound.fli", WithSound(Encoded(kFli, 16, 8, 6), 22050, {2205})) &&
+            Write(play + "with-sound.flc", WithSound(sounded, 22050, {1470}, 1)) &&
+            Write(play + "without-sound.flc", sounded.Build()) &&
             Refused(refuse + "wide.flc", HeaderOnly(kFlc, 40000, 2), "large") &&
             Refused(refuse + "area.fli", HeaderOnly(kFli, 8192, 8192), "large") &&
             // 16 Mi pixels play at 8 bits; at 24 their surface and copy pass 80 MiB.

@@ -51,9 +51,11 @@ bool InfoSoundHead(int fd, int64_t file_size) {
   const size_t samples = SoundSamples(w).size();
   std::printf("sound rate %u\nsound samples a chunk %u\nsound chunks %zu\n", first.rate, first.count,
               w.chunks.size());
-  if (first.rate != 0 && first.count != 0)
+  if (first.rate != 0 && first.count != 0) {
+    const Fli_ms period = Fli_sound_period(Fli_sound{first.rate, first.count, nullptr});
     std::printf("sound length %zu samples %.3f s\nframe rate %.3f a second (the sound's; the speed does not hold)\n",
-                samples, double(samples) / first.rate, double(first.rate) / first.count);
+                samples, double(samples) / first.rate, 1000.0 * double(period.den) / double(period.num));
+  }
   else
     std::printf("sound length %zu samples (no sound to play)\n", samples);
   return true;
