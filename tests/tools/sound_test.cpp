@@ -114,13 +114,14 @@ TEST_P(Sound, FfmpegGivesTheSameSamples) {
 INSTANTIATE_TEST_SUITE_P(Files, Sound, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<Case> &i) { return i.param.name; });
 
-TEST(SoundCommand, RefusesAFileWithoutSoundAndARateOf0) {
+TEST(SoundCommand, RefusesAFileWithoutSoundToPlay) {
   const struct {
     const char *name;
     Bytes file;
     const char *says;
   } cases[] = {{"no sound", Pictures(kFlc).Build(), "carries no sound"},
-               {"rate 0", WithSound(Pictures(kFlc), 0, {100}), "rate is 0"}};
+               {"rate 0", WithSound(Pictures(kFlc), 0, {100}), "rate is 0"},
+               {"first chunk empty", WithSound(Pictures(kFlc), 22050, {0, 100}), "no samples the player plays"}};
   for (const auto &c : cases) {
     TempFile in(c.file);
     const fs::path wav = Dir() / "refused.wav";
@@ -129,6 +130,26 @@ TEST(SoundCommand, RefusesAFileWithoutSoundAndARateOf0) {
     EXPECT_NE(r.err.find(c.says), std::string::npos) << c.name << ": " << r.err;
     EXPECT_FALSE(fs::exists(wav)) << c.name;
   }
+}
+
+// A chunk longer than the player keeps is left out of the WAV as the player
+// leaves it out, and said once.
+TEST(SoundCommand, LeavesOutAChunkThePlayerLeavesOut) {
+  const std::vector<size_t> counts{2205, FLI_SOUND_MAX_SAMPLES + 1};
+  TempFile in(WithSound(Pictures(kFlc), 22050, counts));
+  const fs::path wav = Dir() / "left-out.wav";
+  ProcessResult r = RunProcess({FLICTOOL, "sound", in.path(), wav.string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("2 sound chunks of more than 1048576 samples left out"), std::string::npos) << r.err;
+  std::vector<uint8_t> bytes, samples;
+  ASSERT_TRUE(ReadWhole(wav.c_str(), bytes));
+  uint32_t rate = 0;
+  std::string why;
+  ASSERT_TRUE(WavParse(bytes, &rate, &samples, &why)) << why;
+  Bytes want = SoundOf(1, counts), third = SoundOf(3, counts);
+  want.insert(want.end(), third.end() - 2205, third.end());  // chunks 1 and 3
+  EXPECT_EQ(samples, want);
+  fs::remove(wav);
 }
 
 TEST(SoundCommand, InfoSaysRateSamplesAChunkAndLength) {

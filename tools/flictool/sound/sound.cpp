@@ -23,12 +23,20 @@ int CmdSound(int argc, char **argv) {
   const SoundWalk w = why == nullptr ? WalkSound(file.data(), file.size()) : SoundWalk{};
   if (why == nullptr && w.chunks.empty()) why = "no sound chunk after the header: the file carries no sound";
   if (why == nullptr && w.chunks[0].rate == 0) why = "the sound's rate is 0";
+  // As the player: the first chunk's samples give the frame period.
+  const uint32_t first = why == nullptr ? w.chunks[0].count : 1;
+  if (first == 0 || first > FLI_SOUND_MAX_SAMPLES) why = "the first sound chunk holds no samples the player plays";
   if (why != nullptr) {
     std::fprintf(stderr, "flictool: %s: %s\n", name, why);
     return 1;
   }
   OutputFile out;
   if (!OutputOpen(out, argv[1], name)) return out.status;
+  size_t left = 0;
+  for (const SoundChunkAt &c : w.chunks) left += c.count > FLI_SOUND_MAX_SAMPLES;
+  if (left > 0)
+    std::fprintf(stderr, "flictool: %s: %zu sound chunk%s of more than %u samples left out, as the player leaves them\n",
+                 name, left, left == 1 ? "" : "s", FLI_SOUND_MAX_SAMPLES);
   const std::vector<uint8_t> wav = WavBytes(w.chunks[0].rate, SoundSamples(w));
   return OutputCommit(out, wav.data(), wav.size()) ? 0 : 1;
 }
