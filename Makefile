@@ -59,7 +59,7 @@ FUZZ_SECONDS ?= 60
 fuzz: setup
 	cmake -S . -B $(BUILD)/fuzzing -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVREL_FUZZ=ON -DKAVREL_QT=OFF $(CHECKS) \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-	cmake --build $(BUILD)/fuzzing -j$(JOBS) --target fuzz_flic fuzz_pack fuzz_pack_seeds flictool
+	cmake --build $(BUILD)/fuzzing -j$(JOBS) --target fuzz_flic fuzz_flic_seeds fuzz_pack fuzz_pack_seeds flictool
 	bash fuzz/run.sh $(BUILD)/fuzzing $(FUZZ_SECONDS)
 
 # The browser build in $(BUILD)/web: the decoder as WebAssembly (emscripten's
