@@ -1,5 +1,5 @@
-// Start-up integrity check: the program file's loaded segments must carry
-// the checksums that the stamp tool wrote into them after linking. A file
+// Start-up integrity check: the program file's code must carry the checksum
+// that the stamp tool wrote into it after linking. A file
 // that cannot be read (execute-only, run by someone who may not read it) is
 // checked on what runs: the executable segments of the image in memory.
 #include <link.h>
@@ -67,8 +67,7 @@ static int FindRunningImage(struct dl_phdr_info *info, size_t, void *data) {
   return image->found;  // non-zero ends the walk
 }
 
-// The sum of the executable segments as mapped against the one the field
-// holds.
+// The sum of the executable segments as mapped against the field.
 static int16_t CheckImage(const CRCTABLE table) {
   RunningImage image;
   if (!dl_iterate_phdr(FindRunningImage, &image)) return 0;
@@ -77,10 +76,9 @@ static int16_t CheckImage(const CRCTABLE table) {
   uint8_t stored[STAMP_FIELD_SIZE], expected[STAMP_FIELD_SIZE];
   for (int i = 0; i < STAMP_FIELD_SIZE; i++) stored[i] = kavrelStamp[STAMP_MARKER_SIZE + i];
   uint32_t code;
-  if (!SegmentsCrc(table, image.segments, image.header ? header : nullptr, image.field, PF_X, &code))
-    return 0;
-  MakeStampField(0, code, expected);
-  return std::memcmp(stored + STAMP_FIELD_SIZE / 2, expected + STAMP_FIELD_SIZE / 2, STAMP_FIELD_SIZE / 2) == 0;
+  if (!SegmentsCrc(table, image.segments, image.header ? header : nullptr, image.field, &code)) return 0;
+  MakeStampField(code, expected);
+  return std::memcmp(stored, expected, STAMP_FIELD_SIZE) == 0;
 }
 
 int16_t CheckProgramFile(HINSTANCE hInstance) {

@@ -1,16 +1,15 @@
-// The program file's checksum record: a 16-byte marker followed by a 16-byte
-// field that holds two CRC-32 sums (computed with the field zeroed; see
-// segments.h): of the file's loaded segments, then of its executable
-// segments alone. Each is stored little-endian and followed by its
-// complement, so that an unstamped, all-zero field never passes. The stamp
-// tool writes it after linking; start-up recomputes it.
+// The program file's checksum record: a 16-byte marker followed by an 8-byte
+// field that holds the CRC-32 of the file's executable segments (computed
+// with the field zeroed; see segments.h), stored little-endian and followed
+// by its complement, so that an unstamped, all-zero field never passes. The
+// stamp tool writes it after linking; start-up recomputes it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #define STAMP_MARKER_SIZE 16
-#define STAMP_FIELD_SIZE 16
+#define STAMP_FIELD_SIZE 8
 #define STAMP_MARKER \
   'K', 'a', 'v', 'r', 'e', 'l', '-', 'c', 'r', 'c', '-', 'f', 'i', 'e', 'l', 'd'
 
@@ -39,11 +38,10 @@ inline uint32_t Crc32Update(const CRCTABLE table, uint32_t crc, const uint8_t *p
   return crc;
 }
 
-// The field for a file whose sums, with the field zeroed, are loaded (all
-// loaded segments) and code (the executable ones).
-inline void MakeStampField(uint32_t loaded, uint32_t code, uint8_t field[STAMP_FIELD_SIZE]) {
-  const uint32_t words[4] = {loaded, ~loaded, code, ~code};
-  for (int w = 0; w < 4; w++)
+// The field for a file whose code sum, with the field zeroed, is code.
+inline void MakeStampField(uint32_t code, uint8_t field[STAMP_FIELD_SIZE]) {
+  const uint32_t words[2] = {code, ~code};
+  for (int w = 0; w < 2; w++)
     for (int k = 0; k < 4; k++) field[4 * w + k] = (uint8_t)(words[w] >> (8 * k));
 }
 

@@ -1,16 +1,17 @@
-// The parts of the program file that run: the file bytes of its loaded
-// segments (ELF program headers of type PT_LOAD). The checksums cover those,
-// so that removing sections that are never loaded (strip: symbols, debug
-// information, the compiler's note) keeps a program file valid while any
-// changed instruction or constant does not. Of the ELF header, which lies in
-// the first segment, the fields that locate the section headers are left
-// out: strip rewrites them. The stamp field itself counts as zeros.
+// The parts of the program file that run: the file bytes of its executable
+// segments (ELF program headers of type PT_LOAD with PF_X), the program's
+// code. The checksum covers those alone, so that what packaging rewrites
+// outside the code keeps a program file valid: strip and objcopy's debug
+// split remove symbols, debug information and notes; debugedit rewrites the
+// build-id note and debug paths; patchelf rewrites the dynamic section and
+// its string table, and may move the program headers and add a segment.
+// A changed instruction still fails it. Of the ELF header, counted where
+// code shares a segment with it, the fields that locate the section headers
+// are left out: strip rewrites them. The stamp field itself counts as zeros.
 //
-// Two sums: one over every loaded segment, and one over the executable
-// segments alone. The running image holds the latter exactly as the file
-// does (code is mapped, never relocated: the program has no text
-// relocations), so a program file that cannot be read is checked on the
-// code in memory.
+// The running image holds the code exactly as the file does (code is mapped,
+// never relocated: the program has no text relocations), so a program file
+// that cannot be read is checked on the code in memory against the same sum.
 #pragma once
 #include <elf.h>
 
@@ -39,19 +40,18 @@ inline void CountedElfHeader(const void *header, uint8_t counted[sizeof(Elf64_Eh
   std::memcpy(counted, &eh, sizeof eh);
 }
 
-// CRC-32 over the segments whose flags hold all of `flags` (0: every one),
-// in program-header order, into *crc: the bytes from file offset 0 on as
+// CRC-32 over the executable segments, in program-header order, into *crc: the bytes from file offset 0 on as
 // `header` (the counted ELF header, or null when none of them is read) and
 // the stamp field at file offset `field` as zeros. False when no segment is
 // covered, or one overlaps the header without a header given.
 inline bool SegmentsCrc(const CRCTABLE table, const std::vector<LoadedSegment> &segments,
-                        const uint8_t *header, uint64_t field, uint32_t flags, uint32_t *crc) {
+                        const uint8_t *header, uint64_t field, uint32_t *crc) {
   static const uint8_t zeros[STAMP_FIELD_SIZE] = {};
   const uint64_t headerEnd = sizeof(Elf64_Ehdr), fieldEnd = field + STAMP_FIELD_SIZE;
   uint32_t c = 0xFFFFFFFFu;
   bool any = false;
   for (const LoadedSegment &s : segments) {
-    if ((s.flags & flags) != flags) continue;
+    if ((s.flags & PF_X) == 0) continue;
     any = true;
     for (uint64_t at = s.offset, end = s.offset + s.size; at < end;) {
       const uint8_t *p = s.bytes + (at - s.offset);
@@ -99,17 +99,14 @@ inline bool FileSegments(const uint8_t *file, size_t size, std::vector<LoadedSeg
 }
 
 // The stamp field that the ELF64 file in bytes should hold at offset
-// `field`: both sums. False as for FileSegments, or with no executable
-// segment.
+// `field`. False as for FileSegments, or with no executable segment.
 inline bool FileStampField(const CRCTABLE table, const uint8_t *file, size_t size, uint64_t field,
                            uint8_t out[STAMP_FIELD_SIZE]) {
   std::vector<LoadedSegment> segments;
   uint8_t header[sizeof(Elf64_Ehdr)];
-  uint32_t loaded, code;
-  if (!FileSegments(file, size, &segments, header) ||
-      !SegmentsCrc(table, segments, header, field, 0, &loaded) ||
-      !SegmentsCrc(table, segments, header, field, PF_X, &code))
+  uint32_t code;
+  if (!FileSegments(file, size, &segments, header) || !SegmentsCrc(table, segments, header, field, &code))
     return false;
-  MakeStampField(loaded, code, out);
+  MakeStampField(code, out);
   return true;
 }

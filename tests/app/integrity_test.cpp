@@ -1,8 +1,8 @@
 // The start-up integrity check of the program file: copies of the built
-// kavrel, stripped and changed, checked in-process and started as the real
-// program, also from a file that may only be executed (checked on its code
-// in memory), and a row of single changed bits across its code, each of
-// which must be reported rather than crash the program.
+// kavrel, as packaging steps leave it and changed, checked in-process and
+// started as the real program, also from a file that may only be executed
+// (checked on its code in memory), and a row of single changed bits across
+// its code, each of which must be reported rather than crash the program.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@
 #include "tests/support/read_file.h"
 
 extern char **environ;
-extern const volatile uint8_t kavrelStamp[32];
+extern const volatile uint8_t kavrelStamp[24];
 
 namespace {
 
@@ -34,24 +34,31 @@ size_t Find(const fixture::Bytes &b, const std::string &what) {
   return it == b.end() ? std::string::npos : size_t(it - b.begin());
 }
 
-// The built program, stripped by `strip` with these options, into name.
-std::string Stripped(const std::string &name, const std::string &options) {
+// The built program as a packaging step leaves it: command, with IN the
+// built file and OUT the copy, run by the shell into name. The step must
+// have changed the file, or its row would test nothing.
+std::string Packaged(const std::string &name, const std::string &command) {
   std::string out = fixture::WriteTemp(name, {});
-  std::string command = "strip " + options + " -o '" + out + "' '" KAVREL_EXE "'";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  std::string run = command;
+  for (auto [word, path] : {std::pair<std::string, std::string>{"IN", KAVREL_EXE}, {"OUT", out}})
+    for (size_t at; (at = run.find(word)) != std::string::npos;) run.replace(at, word.size(), "'" + path + "'");
+  EXPECT_EQ(std::system(run.c_str()), 0) << run;
+  EXPECT_NE(ReadFile(out), ReadFile(KAVREL_EXE)) << run << " left the program file as it was";
   return out;
 }
 
 struct Copy {
   std::string path;
-  bool intact;      // passes its check on the file
-  bool codeIntact;  // passes it on the code in memory, when the file cannot be read
+  bool intact;  // passes its check, on the file and on the code in memory
+  // Under the sanitizers, a program that may not be read cannot be told to
+  // accept a library loaded before their runtime: its environment is closed
+  // to the runtime, which reads it from /proc.
+  bool startsExecuteOnly = true;
 };
 
-// Copies of the built program: as built and stripped (they pass), and with
-// one byte changed: outside what is loaded (passes), in an instruction, in
-// either stored sum (fail). The code in memory carries only the sum of the
-// code.
+// Copies of the built program: as built, and as each step that packaging
+// runs on a program file leaves it (they pass), and with one byte changed:
+// outside the code (passes), in an instruction or the stored sum (fail).
 std::vector<Copy> ProgramCopies() {
   fixture::Bytes built = ReadFile<fixture::Bytes>(KAVREL_EXE);
   std::string marker;
@@ -64,26 +71,44 @@ std::vector<Copy> ProgramCopies() {
   EXPECT_NE(field, std::string::npos);
   EXPECT_NE(code, std::string::npos);
   std::vector<Copy> copies;
-  copies.push_back({fixture::WriteTemp("kavrel_as_built", built), true, true});
-  copies.push_back({Stripped("kavrel_stripped", ""), true, true});
-  // As Debian's packaging strips a program.
-  copies.push_back({Stripped("kavrel_packaged", "--remove-section=.comment --remove-section=.note "
-                                                 "--strip-unneeded"), true, true});
+  copies.push_back({fixture::WriteTemp("kavrel_as_built", built), true});
+  const struct {
+    const char *name, *command;
+  } steps[] = {
+      {"kavrel_stripped", "strip -o OUT IN"},
+      {"kavrel_strip_unneeded", "strip --strip-unneeded -o OUT IN"},
+      // As Debian's packaging strips a program.
+      {"kavrel_packaged", "strip --remove-section=.comment --remove-section=.note --strip-unneeded -o OUT IN"},
+      // The debug information split off into a file of its own, linked back.
+      {"kavrel_debug_split",
+       "objcopy --only-keep-debug IN OUT.debug && objcopy --strip-debug --add-gnu-debuglink=OUT.debug IN OUT"},
+      // As rpmbuild does: the source paths moved, the build-id recomputed
+      // from the package's name.
+      {"kavrel_debugedit", "cp IN OUT && debugedit -b / -d /usr/src/debug -i -s kavrel-packaged OUT >/dev/null"},
+      // As AppImage and Nix relocate a program's libraries.
+      {"kavrel_rpath", "cp IN OUT && patchelf --set-rpath '$ORIGIN/../lib' OUT"},
+      {"kavrel_needed", "cp IN OUT && patchelf --add-needed libutil.so.1 OUT"},
+  };
+  for (const auto &s : steps) {
+    copies.push_back({Packaged(s.name, s.command), true});
+#ifdef KAVREL_SANITIZED
+    copies.back().startsExecuteOnly = std::string(s.name) != "kavrel_needed";
+#endif
+  }
   const struct {
     const char *name;
     size_t at;
     uint8_t bits;
-    bool intact, codeIntact;
+    bool intact;
   } changes[] = {
-      {"kavrel_note_changed", note + 2, 0x01, true, true},
-      {"kavrel_instruction_changed", code, 0x01, false, false},
-      {"kavrel_sum_changed", field + 16 + 3, 0x80, false, true},
-      {"kavrel_code_sum_changed", field + 16 + 8 + 1, 0x04, false, false},
+      {"kavrel_note_changed", note + 2, 0x01, true},
+      {"kavrel_instruction_changed", code, 0x01, false},
+      {"kavrel_sum_changed", field + 16 + 1, 0x04, false},
   };
   for (const auto &c : changes) {
     fixture::Bytes b = built;
     b[c.at] ^= c.bits;
-    copies.push_back({fixture::WriteTemp(c.name, b), c.intact, c.codeIntact});
+    copies.push_back({fixture::WriteTemp(c.name, b), c.intact});
   }
   for (auto &c : copies) chmod(c.path.c_str(), 0755);
   return copies;
@@ -119,6 +144,11 @@ struct Ending {
 Ending Start(const std::string &program, const std::vector<std::string> &args,
              std::chrono::milliseconds patience, int uid = -1) {
   std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "KAVREL_HEADLESS_TICKS=1000000000"};
+#ifdef KAVREL_SANITIZED
+  // patchelf --add-needed puts its library before the sanitizers' runtime,
+  // which that runtime refuses unless told.
+  env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+#endif
   for (char **e = environ; *e; e++) env.push_back(*e);
   std::vector<char *> envp, argv = {const_cast<char *>(program.c_str())};
   for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
@@ -191,14 +221,14 @@ TEST(Integrity, TheRealProgramStopsAtStartUpWhenItsFileIsModified) {
   chmod(file.c_str(), 0644);
   for (bool executeOnly : {false, true}) {
     for (const Copy &c : ProgramCopies()) {
+      if (executeOnly && !c.startsExecuteOnly) continue;
       SCOPED_TRACE(c.path + (executeOnly ? ", execute-only" : ""));
       int uid = executeOnly ? ExecuteOnly(c.path) : -1;
       if (executeOnly) {
         ASSERT_FALSE(ReadableAs(c.path, uid)) << "the execute-only copy can be read";
       }
-      bool intact = executeOnly ? c.codeIntact : c.intact;
-      Ending e = Start(c.path, {file}, std::chrono::seconds(intact ? 1 : 30), uid);
-      if (intact) {
+      Ending e = Start(c.path, {file}, std::chrono::seconds(c.intact ? 1 : 30), uid);
+      if (c.intact) {
         EXPECT_TRUE(e.running) << "the intact program ended at start-up: " << Described(e);
       } else {
         EXPECT_TRUE(!e.running && WIFEXITED(e.status) && WEXITSTATUS(e.status) == 1) << Described(e);
