@@ -1,14 +1,18 @@
 # make run      set up, build, and play the demo animation in a window
 # make test     set up, build, and run every test
-# make install  set up, build, and install under PREFIX (/usr/local)
 # make python   set up, and install the Python module into VENV (build/venv)
+# make deps     set up alone: the Debian packages building and running need
+#               (make deps FOR=test: and those the tests need)
+# make install  build, and install under PREFIX (/usr/local)
 # make uninstall  remove what make install put in place
-# SKIP_SETUP=1 leaves the Debian packages alone (scripts/setup.sh).
+# make deb      the Debian package, in build/deb/
+# SKIP_SETUP=1 leaves the Debian packages alone (scripts/setup.sh); install,
+# uninstall and deb never install packages.
 JOBS ?= $(shell nproc)
 BUILD := build
 PREFIX ?= /usr/local
 
-.PHONY: setup build test run install uninstall asan fuzz clean web web-test python
+.PHONY: setup deps build test run install uninstall deb asan fuzz clean web web-test python
 
 # Building and running need the build packages; the tests (and the web
 # build) add their tools. Their builds also take in the tests and stop at any
@@ -21,15 +25,25 @@ CHECKS = -DKAVREL_TESTS=$(CHECKED) -DKAVREL_WERROR=$(CHECKED)
 setup:
 	@bash scripts/setup.sh $(SETUP_FOR)
 
+deps: SETUP_FOR = $(if $(filter test,$(FOR)),--test)
+deps: setup
+
+# The build alone, with the packages as they are.
+define compile
+cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CHECKS)
+cmake --build $(BUILD) -j$(JOBS)
+endef
+
 build: setup
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CHECKS)
-	cmake --build $(BUILD) -j$(JOBS)
+	$(compile)
 
 run: build
 	$(BUILD)/kavrel $(BUILD)/demo.flc
 
-# Stripped: the program's start-up check covers only what strip keeps.
-install: build
+# Stripped, as packaging does. It builds and copies: a missing package stops
+# the configure with its name, never installs it.
+install:
+	$(compile)
 	cmake --install $(BUILD) --strip --prefix $(PREFIX)
 
 # Removes the files listed in the manifest that make install wrote.
@@ -45,6 +59,11 @@ python: setup
 	$(PYTHON) -m venv --system-site-packages $(VENV)
 	$(VENV)/bin/pip install --no-build-isolation --no-index $(CURDIR)/python
 	@echo "kavrel is installed in $(VENV): $(VENV)/bin/python -c 'import kavrel'"
+
+# dpkg-buildpackage on a copy of the tree, so that its files and the build
+# stay out of the sources: build/deb/kavrel_VERSION_ARCH.deb and the rest.
+deb:
+	bash scripts/deb.sh $(BUILD)/deb
 
 # Address and undefined-behaviour sanitizers over every suite without a display.
 asan: setup
