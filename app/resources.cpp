@@ -53,7 +53,7 @@ static const DLGITEMRES aboutItems[] = {
     {"button", IDOK, WS_CHILD | WS_VISIBLE | WS_GROUP | BS_PUSHBUTTON, 125, 143, 32, 14, "OK"},
     {"static", -1, WS_CHILD | WS_VISIBLE | SS_ICON, 10, 6, 16, 16, "ICON_1"},
     {"static", -1, WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT, 80, 9, 38, 9, "Kavrel (TM)"},
-    {"static", -1, WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT, 79, 24, 39, 9, "Version 2.8"},
+    {"static", -1, WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT, 79, 24, 39, 9, "Version " KAVREL_VERSION},
 };
 static const DLGRES aboutBox = {DS_MODALFRAME | WS_CAPTION | WS_SYSMENU, 47, 15, 198, 185,
                                 "About Kavrel", aboutItems, 4};

@@ -100,7 +100,7 @@ TEST(Resources, TheMenusAndTheAboutBoxShowTheirTexts) {
       if (about.icons[i] != nullptr) icons.push_back(about.icons[i]);
       else texts.push_back(about.tmpl->items[i].text);
     }
-    EXPECT_EQ(texts, std::vector<std::string>({"OK", "Kavrel (TM)", "Version 2.8"}));
+    EXPECT_EQ(texts, std::vector<std::string>({"OK", "Kavrel (TM)", "Version " KAVREL_VERSION}));
     EXPECT_EQ(icons, std::vector<const ICONRES *>{&icon1});
   }));
 }

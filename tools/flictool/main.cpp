@@ -48,9 +48,14 @@ const char kUsage[] =
     "                           DIR (flic.json's type and depth) at its depth\n"
     "  sound FILE OUT.wav       the samples of the file's sound chunks, in file\n"
     "                           order, as an unsigned 8-bit mono WAV at its rate\n"
-    "  --help                   this text\n";
+    "  --help                   this text\n"
+    "  --version                the version\n";
 
 }  // namespace
+
+#ifndef KAVREL_VERSION
+#error "the build passes KAVREL_VERSION"
+#endif
 
 int UsageError(const char *why) {
   if (why != nullptr) std::fprintf(stderr, "flictool: %s\n", why);
@@ -66,6 +71,12 @@ int Help(int argc, char **) {
   return 0;
 }
 
+int Version(int argc, char **) {
+  if (argc != 0) return UsageError("--version takes no arguments");
+  std::fputs("flictool " KAVREL_VERSION "\n", stdout);
+  return 0;
+}
+
 // The command word and what runs it, with the arguments after the word.
 const struct {
   const char *name;
@@ -75,7 +86,7 @@ const struct {
     {"bench", CmdBench}, {"check", CmdCheck}, {"gif", CmdGif},
     {"webp", CmdWebp},   {"unpack", CmdUnpack}, {"pack", CmdPack},
     {"sound", CmdSound},
-    {"--help", Help},    {"-h", Help},
+    {"--help", Help},    {"-h", Help},         {"--version", Version},
 };
 
 int Dispatch(int argc, char **argv) {

@@ -20,9 +20,35 @@ namespace {
 
 constexpr int kMaxSize = 4096;
 
+#ifndef KAVREL_VERSION
+#error "the build passes KAVREL_VERSION"
+#endif
+
+void PrintUsage(FILE *to) {
+  std::fprintf(to,
+               "usage: kavrel-thumbnailer -s SIZE INPUT OUTPUT   (SIZE 1 to %d pixels)\n"
+               "  writes OUTPUT, a PNG of the first frame of the FLI or FLC file INPUT,\n"
+               "  at most SIZE x SIZE\n"
+               "  kavrel-thumbnailer --help      this text\n"
+               "  kavrel-thumbnailer --version   the version\n",
+               kMaxSize);
+}
+
 int Usage() {
-  std::fprintf(stderr, "usage: kavrel-thumbnailer -s SIZE INPUT OUTPUT   (SIZE 1 to %d pixels)\n", kMaxSize);
+  PrintUsage(stderr);
   return 2;
+}
+
+// --help and --version, on standard output: -1 when argv asks for neither.
+int AnswerInfoRequest(int argc, char **argv) {
+  if (argc != 2) return -1;
+  if (std::strcmp(argv[1], "--help") == 0)
+    PrintUsage(stdout);
+  else if (std::strcmp(argv[1], "--version") == 0)
+    std::fputs("kavrel-thumbnailer " KAVREL_VERSION "\n", stdout);
+  else
+    return -1;
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }
 
 bool EncodePng(const thumbnail::Image &image, std::vector<uint8_t> *png) {
@@ -41,6 +67,8 @@ bool EncodePng(const thumbnail::Image &image, std::vector<uint8_t> *png) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  int answered = AnswerInfoRequest(argc, argv);
+  if (answered >= 0) return answered;
   if (argc != 5 || std::strcmp(argv[1], "-s") != 0) return Usage();
   char *end = nullptr;
   errno = 0;
