@@ -1,7 +1,7 @@
 # make uninstall: removes what an installation put in place.
 #   cmake -DMANIFEST=build/install_manifest.txt -P tools/desktop/uninstall.cmake
 # The manifest lists every file and link the installation wrote; the folder
-# of the program file (lib/kavrel) goes too once it is empty. Folders shared
+# of the program file (LIBDIR/kavrel) goes too once it is empty. Folders shared
 # with other programs (bin, share/icons/...) stay.
 if(NOT MANIFEST OR NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "No ${MANIFEST}: nothing was installed from this build")
@@ -16,11 +16,11 @@ foreach(f ${files})
     file(REMOVE "${f}")
   endif()
   get_filename_component(dir "${f}" DIRECTORY)
-  if(f MATCHES "/lib/kavrel/[^/]+$")
+  if(f MATCHES "/kavrel/kavrel(\\.hlp)?$")
     list(APPEND own_dirs "${dir}")
-  elseif(f MATCHES "^(.*/share/mime)/packages/kavrel\\.xml$")
+  elseif(f MATCHES "^(.*/mime)/packages/kavrel\\.xml$")
     set(mime_dir "${CMAKE_MATCH_1}")
-  elseif(f MATCHES "^(.*/share/applications)/kavrel\\.desktop$")
+  elseif(f MATCHES "^(.*/applications)/kavrel\\.desktop$")
     set(apps_dir "${CMAKE_MATCH_1}")
   endif()
 endforeach()
