@@ -25,6 +25,14 @@ test_packages=(
   pulseaudio pulseaudio-utils  # a private sound server with a null sink, and parec to record it
   ffmpeg  # the black-box oracle of the hi-colour decoder and pack tests' raw pixels and of flictool sound's samples
   weston qt6-wayland  # the window under a headless Wayland compositor
+  # The Debian package's build and its check.
+  dpkg-dev debhelper lintian
+  # AppStream metainfo validation.
+  appstream
+  # Packaging steps the start-up check must survive.
+  patchelf debugedit
+  # flictool's zsh completion.
+  zsh
 )
 # The Python module (make python) and its tests: Debian's Python with pybind11,
 # and what the tests compare with (Pillow, numpy, imageio) and run in (pytest).
