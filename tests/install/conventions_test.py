@@ -50,7 +50,7 @@ class Help:
                 m = re.match(r"  ([a-z][a-z0-9-]*)\b", line)
                 if m:
                     command = m.group(1)
-                    self.commands[command] = set()
+                    self.commands.setdefault(command, set())
                 elif line.startswith("  -"):
                     command = None  # the program's own options
                 if command and line.startswith("  "):

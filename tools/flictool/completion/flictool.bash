@@ -8,6 +8,7 @@ _flictool() {
   fi
   local options=
   case ${COMP_WORDS[1]} in
+    info) options="--json" ;;
     check)
       options="--json -j"
       [ "$prev" = -j ] && return  # a number of workers

@@ -4,7 +4,7 @@
 _flictool() {
   local -a commands
   commands=(
-    'info:the header, then each frame'
+    'info:the kind of file, the header, then each frame'
     'sums:sums of picture and palette per frame'
     'frames:each frame as a PNG in a folder'
     'bench:decoding speed'
@@ -23,7 +23,7 @@ _flictool() {
   shift words
   (( CURRENT-- ))
   case $words[1] in
-    info) _arguments ":animation:$animations" ;;
+    info) _arguments '--json[one JSON object]' ":animation:$animations" ;;
     sums | bench) _arguments ":animation:$animations" '::count:' ;;
     frames) _arguments ":animation:$animations" ':folder:_files -/' '::count:' ;;
     check) _arguments '--json[JSON lines]' '-j[worker processes]:workers:' '*:file or folder:_files' ;;
