@@ -3,7 +3,7 @@
 _flictool() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
   if [ "$COMP_CWORD" -eq 1 ]; then
-    mapfile -t COMPREPLY < <(compgen -W "info sums frames bench check gif webp unpack pack --help --version" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "info sums frames bench check gif webp sound unpack pack --help --version" -- "$cur")
     return
   fi
   local options=

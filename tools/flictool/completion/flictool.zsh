@@ -11,10 +11,11 @@ _flictool() {
     'check:a damage report, one line per file'
     'gif:an animated GIF, every frame exact'
     'webp:a lossless animated WebP'
+    'sound:the sound chunks as a WAV file'
     'unpack:PNG frames and flic.json in a folder'
     'pack:an FLC or FLI from a folder, PNG frames or a GIF'
   )
-  local animations='_files -g "*.(#i)(fli|flc)(-.)"'
+  local animations='_files -g "*.(#i)(fli|flc|flx|flh)(-.)"'
   if (( CURRENT == 2 )); then
     _describe -t commands 'flictool command' commands
     _arguments '(- *)--help[the usage]' '(- *)--version[the version]'
@@ -29,6 +30,7 @@ _flictool() {
     check) _arguments '--json[JSON lines]' '-j[worker processes]:workers:' '*:file or folder:_files' ;;
     gif) _arguments ":animation:$animations" ':output GIF:_files -g "*.gif(-.)"' ;;
     webp) _arguments '--best[the most thorough search]' ":animation:$animations" ':output WebP:_files -g "*.webp(-.)"' ;;
+    sound) _arguments ":animation:$animations" ':output WAV:_files -g "*.wav(-.)"' ;;
     unpack) _arguments ":animation:$animations" ':folder:_files -/' ;;
     pack) _arguments '--fli[write an FLI]' '--speed[the speed of PNG frames]:ms:' \
         '--quantize[reduce frames of more than 256 colours]' ':source:_files' ':output:_files' ;;
