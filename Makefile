@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # make run      set up, build, and play the demo animation in a window
 # make test     set up, build, and run every test
 # make python   set up, and install the Python module into VENV (build/venv)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The menu commands: one table of the command ids and what carries each
 // out; here the classic commands (About, Open, Index, Actual, Stretchable),
 // the size modes' switch, closing by key, and the About box's dialog

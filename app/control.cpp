@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Playback control beyond the classic program: its record (the pause, the
 // pace, the file playing), stepping back and going to the first or last
 // frame, and the title while paused or not at 1x.

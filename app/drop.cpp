@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files dropped on the window: one opens as File > Open would, its folder
 // the list; several, or a folder, are the list.
 #include "app/kavrel.h"

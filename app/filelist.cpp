@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list of files that PgDn and PgUp walk: the command line's words, the
 // files dropped together (a folder among them standing for its animations),
 // or else the animations in the folder of the file opened, in name order. A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening files as people do: a name that fails while a file plays leaves
 // that file playing, and the message says why.
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names given together (the command line's words, a drop): a folder stands
 // for its animations, and a name that cannot play is left out. What is left
 // out, there or by a walk of the list, is said once without stopping: beside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kavrel: the player, the painter, start-up, the main window procedure and
 // the menu commands share these globals and ids.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keys of the menus: each key's command, which comes to the window as
 // the menu's WM_COMMAND would. Ctrl+O opens, Ctrl+W and Ctrl+Q close; F11
 // goes fullscreen and back, and Esc leaves it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The limits of a picture that plays: the window fitted to it stays inside
 // the window layer's signed 16-bit coordinates, and its surface within what
 // GlobalAlloc hands out.

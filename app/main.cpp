@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kavrel program: --help and --version, or else the integrity check and
 // then the platform layer runs WinMain with the arguments as the command line.
 #include "app/kavrel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pace of the playback timer: the classic tick or the speed in the
 // file's header, times PlayControl.nSpeed's factor.
 #include "app/kavrel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Painting: the frame surface through a logical palette built from its
 // colour table (true-colour pixels as they are), at actual size within the
 // update rectangle or stretched over the client area.

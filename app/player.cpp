@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player: loads the file named in achFileName, reads one frame a tick
 // into the frame surface, loops from the second frame, and releases it all.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Play menu: pause, frame steps, the pace and its speed, and its check
 // marks and greyed items. The pace and the speed are remembered;
 // KAVREL_SPEED chooses the pace for one run.

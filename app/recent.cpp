@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The five files opened last, on the File menu and remembered for the next
 // run.
 #include <cstring>

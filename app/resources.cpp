@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's resources as data: the menu "KavrelMenu", the dialog
 // "AboutBox", the icon "ICON_1" and the name table that finds them by name.
 #include "app/kavrel.h"

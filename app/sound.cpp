@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sound: a file that carries sound plays it at the file's own speed at 1x
 // unless the user muted it, and the pictures follow it. A second handle on
 // the file reads the frames ahead of the pictures for their sound, so that

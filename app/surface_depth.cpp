@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame surface at the file's depth (flic/decode/frame_surface.h):
 // 8-bit pixels through the colour table, or true-colour pixels that carry
 // their own colours.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kavrel --help and kavrel --version. The usage text lives here alone: keys
 // and variables the program learns are added to it here.
 #include <cstring>

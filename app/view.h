@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The view's own state and the geometry its files share: where the picture
 // goes in the window at each size mode, aspect switch and fullscreen.
 #pragma once

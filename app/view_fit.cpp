@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window fitted to the picture beyond the classic fit: Double and Triple
 // size, Correct aspect, a picture larger than the screen scaled down to fit
 // it (the title then shows the scale), the window kept on the screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the picture goes in the client area: its size at each size mode and
 // aspect switch, its place, and the client pixels that show a part of it.
 #include "flic/decode/aspect.h"

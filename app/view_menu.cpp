@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Size menu's view items: Keep aspect, Correct aspect and Fullscreen
 // (also a double-click on the picture), their check marks, and Double and
 // Triple greyed where the screen shows the picture no larger.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Painting the view: the picture scaled into its place, the background
 // around it (black while fullscreen or keeping the shape, as video players
 // show it), and the empty window's line of help.

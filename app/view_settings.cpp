@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The view's state, and the size mode, Keep aspect and Correct aspect as the
 // profile remembers them between runs.
 #include <cstring>

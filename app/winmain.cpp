@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up: the command line into achFileName, the window class and the main
 // window, the help path and the message loop; at the window's creation, the
 // command line's file or list of files. The integrity check runs before, in

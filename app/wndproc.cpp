@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window procedure: loading at creation, the frame advance on each
 // tick, painting, the size and activation handling, palette changes.
 #include "app/kavrel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One full paint through the platform layer: InvalidateRect, BeginPaint, the
 // palette selected and realised, StretchDIBits of a 640 x 480 8-bit surface
 // with DIB_PAL_COLORS, EndPaint. At actual size, and stretched to 1280 x 960;

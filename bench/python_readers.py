@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Kavrel's Python module beside Pillow's FLI reader on the same files, each
 reader in a process of its own, one run for all:
 

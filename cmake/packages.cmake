@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Finding what the build needs from the system. A missing package stops the
 # configure with one line that names the Debian package to install
 # (scripts/setup.sh installs them all).

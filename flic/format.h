@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The FLI/FLC format, defined once: the file, frame and chunk headers with
 // their field offsets, the file, frame and chunk types by name, the limits,
 // and the header's speed in milliseconds. All numbers in a file are

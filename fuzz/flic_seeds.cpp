@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz_flic_seeds OUT: writes into OUT small animations for the decoder's
 // harness. Ones that carry sound chunks: an FLC and an FLI with a chunk
 // before every frame, odd chunk sizes, a chunk after the last frame and one

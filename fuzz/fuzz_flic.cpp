@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decoder fed arbitrary bytes: they are written to a file, opened and
 // played twice, with the frames taken from a mapping of the file as flictool
 // takes them and through the DOS reads of the program; the two must leave

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // flictool pack's readers fed arbitrary bytes. The first byte says what the
 // rest is and how pack runs:
 //   bits 0-1  0: an animated GIF; 1: a PNG, the one frame of a folder;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small PNG files for the pack harness and its seeds, written with libpng.
 #pragma once
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz_pack_seeds OUT [UNPACKED [GIF...]]: writes the pack harness's seeds
 // into OUT, each its first byte (see fuzz_pack.cpp) and a file: small GIFs,
 // PNGs and flic.json files made here, and, when given, the frames and

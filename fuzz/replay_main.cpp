@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz_flic_replay, fuzz_pack_replay [--skip-missing] FILE|DIR...: runs the
 // fuzz harness once on each file (the files of a directory, recursively),
 // without libFuzzer. A crash ends it. With --skip-missing a path that is not there is passed over

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs each libFuzzer harness of BUILD (a -DKAVREL_FUZZ=ON tree) for SECONDS,
 # keeping its corpus in BUILD/fuzz-work/NAME. Fails if one finds a crash, a
 # leak, a timeout or a sanitizer report; the others still run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RunProgram: start a WinMain on the layer with a backend.
 #include "program.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running a program on the platform layer: the entry point that main() calls.
 #pragma once
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The layer's seams for tests and measurements: read-only views of its state,
 // counts of what it did, and faults it can be made to meet. The program never
 // includes this header; the host files that implement these do, and the

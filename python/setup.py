@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Builds kavrel._kavrel from the project's decoder sources (flic/, host/base/)
 and this folder's bindings. Offline: pip install --no-build-isolation ./python
 with Debian's python3-pybind11, python3-dev and python3-setuptools."""

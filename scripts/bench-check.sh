@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # flictool check with one worker and with JOBS workers (default: the number of
 # processors) on 1000 copies of ../shared/samples/2422.flc and 1000 copies of
 # ../shared/bench/flc640.flc (hard links in a temporary directory, read into

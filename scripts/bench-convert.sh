@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # flictool webp and gif against the peers, timed in one run: `img2webp
 # -lossless` (its defaults) on PNG frames of the same exact pictures, made
 # beforehand and not counted, and ffmpeg's GIF in one pass (its defaults, lossy).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Decode speed of flictool against two widely used decoders on the four timing
 # files, as one table: microseconds per frame, the ratio of flictool's time to
 # the faster peer's (below 1: flictool is faster), and flictool's peak RSS.

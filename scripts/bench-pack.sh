@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The writer's sizes and speed: for each file, unpack it, pack the folder
 # again (on one core, best of 5 runs) and print the bytes side by side.
 #   bash scripts/bench-pack.sh [FILE...]   (default: the samples and timing files)

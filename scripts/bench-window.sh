@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # CPU time per frame of the real window playing FILE as fast as it can
 # (KAVREL_TICK_MS=0), at actual size and stretched to 1280 x 960, for each
 # PROGRAM given, on a virtual display (Xvfb) with openbox.

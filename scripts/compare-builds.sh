@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Compares what two builds of flictool and the thumbnailer write, byte for
 # byte, over the same inputs: a restructuring must leave every output as it was.
 #   usage: scripts/compare-builds.sh BEFORE_BUILD_DIR AFTER_BUILD_DIR [FILE...]

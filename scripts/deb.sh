@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package: dpkg-buildpackage -us -uc -b on a copy of the
 # source tree in OUT/src (it writes its files into debian/, its build tree
 # beside it and the package into the folder above), then moves the package

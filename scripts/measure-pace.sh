@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Frames a second of the real window: kavrel plays FILE on a private Xvfb
 # display, and a perf probe on ReadDIB counts the frames read in SECONDS.
 # Environment such as KAVREL_SPEED=file passes through to kavrel.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that Kavrel needs, and only those missing.
 #   scripts/setup.sh          what building and running need (make run, make install)
 #   scripts/setup.sh --test   that and what the tests need (make test)

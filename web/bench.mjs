@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web build's figures, in one run: the gzip size of what a page loads;
 // decoding time per frame in node and in headless Chromium against the native
 // `flictool bench` on the same files; and the time spent in the player's frame

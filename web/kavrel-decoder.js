@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loads kavrel.wasm, the decoder compiled from its own C++ sources, and
 // opens animations from bytes in memory. Each animation gets an instance of
 // its own: its memory holds the file, the frame buffer and the surface, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // <kavrel-player src="x.flc">: plays an FLI or FLC animation in a canvas,
 // decoded by kavrel.wasm. Attributes: speed (file | classic), autoplay, loop,
 // scale (fit | 1 | 2 | 3), aspect (square | correct). Events: load, frame,

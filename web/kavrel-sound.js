@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The element's sound through Web Audio: each frame's chunk is scheduled on
 // the audio clock right where the one before ends, so that the chunks join
 // without a gap, and the pictures are timed by that clock. Browsers let a

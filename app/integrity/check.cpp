@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up integrity check: the program file's code must carry the checksum
 // that the stamp tool wrote into it after linking. A file
 // that cannot be read (execute-only, run by someone who may not read it) is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program file's checksum record: a 16-byte marker followed by an 8-byte
 // field that holds the CRC-32 of the file's executable segments (computed
 // with the field zeroed; see segments.h), stored little-endian and followed

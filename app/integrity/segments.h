@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parts of the program file that run: the file bytes of its executable
 // segments (ELF program headers of type PT_LOAD with PF_X), the program's
 // code. The checksum covers those alone, so that what packaging rewrites

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Build tool: writes the checksum record into a linked program file.
 //   kavrel_stamp FILE
 // Fails when the file holds the marker not exactly once.

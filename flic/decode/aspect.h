@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shape of a picture's pixels on the display its file was made for, for
 // showing the picture as it was meant to look (the player's Correct aspect,
 // the thumbnailer).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Seek and position query on a DOS file handle (function 42h).
 #include <cerrno>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The open-file record and the decoder's interface; the file's own records
 // and numbers are flic/format.h's.
 #pragma once

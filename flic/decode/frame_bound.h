@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frames longer than the classic frame buffer. A body past FLI_FRAME_BUFFER_SIZE
 // bytes is read and decoded whole as long as it stays within a bound no
 // well-formed frame of the picture passes (a COPY of every pixel, a delta of

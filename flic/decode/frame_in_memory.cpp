@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "flic/decode/frame_in_memory.h"
 
 #include "flic/decode/frame_bound.h"

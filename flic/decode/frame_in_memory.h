@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frames of a file that lies whole in memory (a mapping, a page's bytes):
 // the same results as Fli_read_next_frame's DOS reads, but a body that lies
 // wholly inside the bytes is decoded where it lies instead of being copied

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "flic/decode/frame_surface.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame surface block the decoder writes into, as every player builds
 // it: a 40-byte BITMAPINFOHEADER, 1024 bytes after it, then the pixel rows,
 // bottom-up, at FLI_SURFACE_PIXELS_AT.

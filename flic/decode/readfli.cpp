@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The animation file reader: open, close, the return to the second frame,
 // long reads, and frame reading with the chunk dispatch.
 #include <cerrno>

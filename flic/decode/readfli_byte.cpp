@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Byte-oriented image chunks: DELTA_FLI, BYTE_RUN and FLI_COPY. Each packet
 // is one run written straight into its row, with the dirty rectangle widened
 // as the pixel writers would widen it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Palette chunks COLOR_256 and COLOR_64 into the surface's colour table.
 #include <cstring>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hi-colour image chunks, on a surface of 15, 16 or 24 bits a pixel:
 // DTA_BRUN, DTA_COPY and FLI_COPY, DTA_LC and DELTA_FLC, and BYTE_RUN over
 // the line's bytes. Columns count pixels in 32 bits; every write is clipped

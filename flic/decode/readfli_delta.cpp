@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DELTA_FLC: word-oriented line delta. Packets copy or repeat pixel pairs;
 // opcode words carry line skips and the last pixel of odd-width lines.
 #include <cstring>

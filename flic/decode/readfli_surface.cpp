@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame surface: eight, hmemset, the dirty rectangle, the pixel writers
 // and BLACK, which clears the whole surface.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files with a 12-byte header: size, type, frames, width and height, then
 // the first frame at FLI_SHORT_HEAD_SIZE, so the word at offset 16 (a full
 // header's speed) is the first frame's type. Their type field holds FLI_TYPE

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "flic/decode/sound.h"
 
 #include <cstdlib>

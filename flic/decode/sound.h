@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sound chunks: a file that carries sound keeps a FLI_SOUND_TYPE chunk
 // before its frames, the first right after the file header. The frame
 // readers step over them and keep the last one's samples for the player.

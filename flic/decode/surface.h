@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Surface geometry, dirty-rectangle bounds and clipped row writes: what the
 // pixel writers and the chunk decoders' per-row fast paths share.
 #pragma once

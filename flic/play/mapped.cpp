@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening by name with frames from a mapping of the file (POSIX), the line
 // for a frame that cannot be read, and the check that says why a name
 // cannot be played.

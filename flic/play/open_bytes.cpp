@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "flic/play/open_bytes.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An animation whose bytes lie whole in memory (a page's file, a window of
 // a mapping), opened as Fli_open opens one by name.
 #pragma once

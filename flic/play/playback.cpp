@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's order over a surface of its own: open from bytes held, the
 // surface, each step, the return to the second frame after the ring frame
 // and to the first on request.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plays an animation the way the player's ReadDIB does: one zero-filled frame
 // surface laid out as a packed DIB of the file's depth
 // (flic/decode/frame_surface.h), a frame counter, and a return to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The FLC/FLI writer's frames and file: palette chunks, the chunks the
 // decoder skips put back in their places, the ring frame, the header.
 #include "flic/write/encode.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The FLC/FLI writer: each frame as the smallest chunks that make the
 // decoder in flic/ show exactly the picture and palette asked for.
 #pragma once

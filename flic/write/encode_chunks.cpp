@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture chunks: BYTE_RUN, DELTA_FLI, DELTA_FLC, FLI_COPY and BLACK,
 // and the choice of the smallest. Each line gets its cheapest cut into
 // packets (flic/write/line_planner.h); unchanged lines are skipped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hi-colour picture chunks. DTA_BRUN and DTA_LC cut each line into its
 // cheapest packets of whole pixels (flic/write/line_planner.h); DTA_LC skips
 // unchanged lines and pixels.

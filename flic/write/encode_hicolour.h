@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hi-colour picture chunks: DTA_BRUN, DTA_COPY, DTA_LC and BLACK over
 // pixels of 2 bytes (depth 15: bits 14-10 red, 9-5 green, 4-0 blue; depth 16:
 // 5-6-5) or 3 bytes (depth 24: blue, green, red), little-endian, top row

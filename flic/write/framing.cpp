@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file, frame and chunk headers of a FLIC file.
 #include "flic/write/framing.h"
 

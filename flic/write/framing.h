@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The records a FLIC file is made of, written little-endian in the layout of
 // flic/format.h: the file header, frame headers and chunk headers. The
 // encoder frames its chunks through these; so may anything that builds a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cheapest cut of a line into packets, shared by the chunk encoders:
 // literals and runs of units (a pixel, a pair of pixels), with skips over
 // unchanged units where the chunk has them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the picture chunk encoders of every depth share: the frame of a
 // line-compressed delta (DELTA_FLC, DTA_LC) and the choice of the smallest
 // picture chunk.

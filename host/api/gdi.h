@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GDI services: device contexts, logical palettes and StretchDIBits into a
 // window's client pixels (32-bit RGB, held by the layer).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Resources as data. A program declares its menus, dialogs and icons as
 // plain records, each with a type and an ordinal id, and a name table that
 // maps names (compared without regard to case) to type and id.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The common file-open dialog and the help viewer.
 #pragma once
 #include "host/base/types.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // USER services: window classes, windows, the message queue, timers, update
 // regions and painting, menus, dialogs, message boxes, wsprintf, geometry.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows-style API of the platform layer, in one include.
 #pragma once
 #include "host/base/types.h"

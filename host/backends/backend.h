@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The backend below USER and GDI: what shows windows to a person (Qt) or to a
 // test (headless), and where user input comes from.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The default backend without Qt: headless. The Qt build provides its own
 // MakeDefaultBackend in host/qt instead of this file.
 #include <string>

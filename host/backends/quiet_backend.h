@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A backend that shows nothing: the window state the layer pushes, modal UI
 // and help are let go. The clock and the input are the deriving backend's.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS file services mapped onto host file descriptors, with a read-ahead
 // buffer per open handle so that a run of small reads costs few system calls.
 #include "dos.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS file services on host files. A DOS file handle is a host file
 // descriptor and a DOS error code is a host errno value. Reads on a handle
 // from DosOpen go through a read-ahead buffer: each DosRead call is still one

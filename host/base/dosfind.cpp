@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding the regular files of a folder, one name a call, and the absolute
 // name of a file.
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Handing out 16-bit handles of one kind. A freed handle is given out again,
 // the lowest free one first, so a session that creates and frees objects
 // without end never runs out of handles.

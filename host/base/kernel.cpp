@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Global and local memory, hmemcpy, module file name and debug output.
 #include "kernel.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // KERNEL services: global and local memory, hmemcpy, the module file name and
 // the debug channel.
 #pragma once

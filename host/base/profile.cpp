@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Settings by section and key, handed to the backend as "Section/Key".
 #include "profile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Settings that last between runs: what the user chose, by section and key,
 // kept by the backend (Qt: the user's settings in the XDG config folder;
 // headless: in memory, seeded and read back by the test).

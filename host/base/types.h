@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Basic types of the Windows-style API that Kavrel is written against.
 // Integer widths are those of the 16-bit platform: int and UINT are 16 bits,
 // LONG and DWORD 32 bits. Handles are 16-bit identifiers; 0 means none.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Device contexts: BeginPaint makes one for a window, clipped to the paint
 // area; drawing calls find the window and the palette through it.
 #include <map>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What StretchDIBits last drew into a window's client pixels, row by row:
 // the source pixels and the colour table each drawn row came from, so that a
 // later call with the same geometry redoes only the rows whose source or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GDI objects inside the layer: device contexts and logical palettes, and
 // what USER calls of GDI.
 #pragma once

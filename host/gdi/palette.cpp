@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Logical palettes. There is no system palette: a realised palette is mapped
 // to RGB as it stands; USER tells the top-level windows of it
 // (WM_PALETTECHANGED) when its colours differ from the last ones.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The row loops of StretchDIBits: a portable one, and AVX2 and AVX-512 VBMI
 // ones chosen at run time where the processor has them.
 #include "rows.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Row loops of StretchDIBits: 8-bit pixel values through a 256-entry colour
 // table, or true-colour pixels, into 32-bit client pixels.
 #pragma once

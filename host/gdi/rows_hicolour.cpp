@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The row loops of StretchDIBits for true-colour DIBs: portable ones, and
 // AVX2 and AVX-512 VBMI ones chosen at run time where the processor has them. No table: each
 // colour is a few shifts and masks of its pixel, eight pixels a step.

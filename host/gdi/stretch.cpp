@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // StretchDIBits into a window's client pixels: 8-bit DIBs through a
 // 256-entry colour lookup, true-colour DIBs (16 bits of 5-5-5 or 5-6-5, 24
 // bits) by their pixels' own colours; nearest-neighbour when the sizes

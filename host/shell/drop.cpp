@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files dropped on a window: the layer keeps the dropped paths under an
 // HDROP from the drop until the program's DragFinish.
 #include <cstring>

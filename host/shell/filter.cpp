@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Case-insensitive wildcard matching for the file-open dialog's filters.
 #include "filter.h"
 

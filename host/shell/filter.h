@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File-dialog filters: patterns such as "*.FLI" or "*.fli;*.flc", matched
 // against a file name without regard to case, as on the platform.
 #pragma once

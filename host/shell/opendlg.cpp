@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file-open dialog: a request to the backend, answered while the layer's
 // message loop runs, so the owner's timers and paints go on behind it.
 #include <cstring>

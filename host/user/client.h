@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What USER lends GDI: the pixels of a window's client area to draw into,
 // and the way to hand a change on to the backend. GDI reaches windows through
 // this header alone; their state stays USER's own.

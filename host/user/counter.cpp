@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frame counting for measurements of the real window. With KAVREL_DEBUG set,
 // a run ends with one line on standard error: the timer messages delivered,
 // the process's CPU time and the wall time since a window's client size last

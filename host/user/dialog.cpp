@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Modal UI: dialog boxes from templates and message boxes. Each runs the
 // layer's own message loop until it ends, so the owner keeps receiving its
 // messages (timers, paints) meanwhile.

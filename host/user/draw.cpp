@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Beyond the classic API: filling rectangles and one line of text in the
 // system's font, drawn through a device context into a window's client pixels.
 #include <algorithm>

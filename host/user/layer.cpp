@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The layer's state, its reset between runs, the timer tick, and the idle
 // backend used when none is installed.
 #include <cctype>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Menus: the class menu of a window and its check marks, by command id.
 #include "state.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message queue: posted and sent messages, WM_PAINT and WM_TIMER made
 // by GetMessage when nothing else waits, the backend's input events, and the
 // default window procedure.

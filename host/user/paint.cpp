@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Update areas and painting: InvalidateRect, BeginPaint and EndPaint, the
 // changed client pixels pushed to the backend, and the top-level windows told
 // of a realised palette.

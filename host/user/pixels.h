@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window's client pixels, zeroed when made: on the heap, or in shared
 // memory whose file descriptor the backend may hand to a display server so
 // that it reads the pixels where they lie (see ClientPixels::fd).

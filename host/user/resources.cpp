@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Resources as data: found by ordinal or by name through the name table
 // (case-insensitive); icons and cursors.
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Beyond the classic API: the screen's work area, window rectangles and full
 // screen.
 #include <algorithm>

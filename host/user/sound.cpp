@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Beyond the classic API: the sound stream, carried out by the backend. The
 // layer keeps whether one is open, so that calls without a stream (no sound
 // device, or none opened) do nothing.

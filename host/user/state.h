@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The layer's internal state: classes, windows, the queue, timers, menus and
 // the modal requests. Shared by the files of host/user and host/shell; GDI
 // sees windows through host/user/client.h only.

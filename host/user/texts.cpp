@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lines of text in a window's client pixels, kept for the backend (see
 // ClientText): a line goes as soon as anything writes over its pixels.
 #include <algorithm>

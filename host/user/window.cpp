@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window classes and windows: creation, showing, destruction, titles,
 // geometry (frame, caption and menu-bar metrics), minimize and restore.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // wsprintf: the platform's small formatter. %d, %u and %x take 16-bit
 // values, with 'l' 32-bit ones; %s and %ls both take a char string.
 #include <cstdarg>

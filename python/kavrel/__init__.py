@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Kavrel's FLI/FLC decoder for Python: every frame exactly as the player shows it.
 
     import kavrel

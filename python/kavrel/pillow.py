@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A Pillow plugin: after ``import kavrel.pillow``, ``Image.open`` reads FLI and
 FLC files through Kavrel's decoder instead of Pillow's own.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module's decoder over flic/play: opening, the player's order, and each
 // frame copied out of the surface (bottom-up rows of eight(width) pixels, the
 // colour table as BGR quads for 8 bits) as rows top first and RGB triples.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Python module's decoder, free of Python: an animation opened by name
 // (frames from a mapping of the file) or from bytes the caller keeps, read in
 // the player's order, each frame copied out as the picture the window shows:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kavrel._kavrel: Animation and Frame over the decoder in decoder.h. Each
 // read runs with the GIL released; a frame holds its pixels, which the
 // buffer protocol hands out without a copy.

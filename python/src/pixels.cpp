@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frame buffers kept for reuse, and the rows each step changed.
 #include "pixels.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frames' pixel buffers: the surface's visible picture, rows top first.
 // A buffer whose frame is let go comes back here with the step it shows;
 // the next frame is copied into it as only the area the steps since then

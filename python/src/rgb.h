@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A frame's picture as 8-bit red, green, blue triples, as the window shows
 // it: an index through the frame's palette, or a hi-colour pixel whose 5-
 // and 6-bit channels widen by repeating their high bits (as flictool's

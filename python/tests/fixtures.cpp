@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // python-fixtures DIR: the Python tests' own files. palette-at-2.flc changes
 // its whole palette at frame 2 (a reader that keeps the first frame's
 // palette shows frame 2 in the wrong colours); delays.flc gives frame 2 a

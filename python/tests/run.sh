@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the module from python/ into BUILD/python-venv with pip, offline
 # (the environment sees the system's numpy, Pillow and pybind11), then runs
 # its tests with that Python against BUILD's flictool and fixture programs.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What the Python tests share: the build's programs and files, the sample
 files beside the project (skipped with one line when missing), and
 flictool's sums of a file to compare frames with."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The pixels reach numpy without a copy, frames stay as they were read, and
 decoding lets other threads run."""
 import sys

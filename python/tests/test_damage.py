@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Damaged files: what the decoder plays, then DecodeError naming the frame;
 never a crash, and always within a time bound."""
 import os

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Every frame the module gives against flictool's sums, and the header's
 fields it reports."""
 import numpy as np

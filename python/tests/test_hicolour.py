@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Hi-colour files: the header's depth, pixels through the buffer protocol as
 the surface holds them (no copy), and to_rgb widening them as flictool does
 (every frame against its sums, in test_frames)."""

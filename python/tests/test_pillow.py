@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The Pillow plugin against flictool's frames, Pillow's own FLI reader on a
 palette that changes at frame 2, GIF out of it, and imageio through it."""
 import subprocess

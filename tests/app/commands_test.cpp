@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The menu commands through the real WinMain: Open (its request, playback
 // behind it, cancel, names that fail), the help index and the size commands.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening files as people do, through the real WinMain: drops, the files
 // opened last on the File menu, and the list of files that PgDn and PgUp
 // walk (the command line's words, or the animations of the file's folder).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Going back to the first frame (Home, and Left past the first) shows the
 // picture the decoder reads first, also in an FLC file whose oframe1 cannot
 // be sought: opening then reads on from the header's end, and so must the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small FLI files built in code for the application tests, and the child
 // process in which each run of WinMain happens (the program's globals and
 // the window procedure's static flag live for the whole process).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hi-colour files through the real WinMain: the surface of the file's depth
 // and the window showing each picture exactly, at actual size, doubled,
 // stretched, after a return to the first frame and at the ring frame.

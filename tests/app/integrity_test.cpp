@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start-up integrity check of the program file: copies of the built
 // kavrel, as packaging steps leave it and changed, checked in-process and
 // started as the real program, also from a file that may only be executed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Painting through the real window: what each mode repaints after a frame,
 // palette changes, the clamps of the actual-size paint, and paint failures.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Playback by key and by the Play menu through the real WinMain: the frame
 // commands, with the picture, the title, the timer and the menu's check mark
 // and greyed items after each; the pause together with minimize and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player through the real WinMain: playback order and looping, the
 // surface header, the first fit, pictures that get no surface or sit at the
 // edges of the window's coordinates, and read errors while playing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running the real WinMain headless and looking at what it shows.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program built without Qt runs on the headless backend, where nobody
 // sees its message boxes: each goes to standard error as
 // "kavrel: CAPTION: TEXT".

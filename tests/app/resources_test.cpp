@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a user sees of the resources: the menus the window shows and the
 // About box as it opens, against the texts the program is described with;
 // the icon; the first window as created.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every sample played through the real WinMain: after each tick the surface
 // matches the sample's .sums line and the client area shows exactly the
 // surface through its colour table, through the loop and back. Without the

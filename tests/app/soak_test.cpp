@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A long session: an animation that changes its palette on every frame plays
 // for 200,000 ticks (over three hours at the classic tick). Every paint
 // succeeds, and neither memory nor the layer's live objects grow.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sound of a file that carries it, on the headless sound device: what is
 // heard, in order, and the picture on show beside it while playing, through
 // pause, steps, seeks and mute; the pace it sets with and without a device.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up: the command line into achFileName, the help path, and --help
 // and --version. The integrity check has integrity_test.cpp.
 #include <gtest/gtest.h>

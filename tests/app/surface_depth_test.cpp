@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame surface of each depth: its size, which pictures still get one
 // (a picture that fits at 8 bits may pass the memory limit at 24), how it
 // is painted, and the masks of 5-6-5 kept when it is cleared.

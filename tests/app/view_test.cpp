@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The view through the real WinMain: Double and Triple, Keep aspect, Correct
 // aspect, fullscreen, a picture larger than the screen's work area, and the
 // empty window's line. After each step of a sequence of keys and menu

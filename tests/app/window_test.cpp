@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window through the real WinMain: loading at creation (and names
 // that cannot be opened), size handling in both modes, stopping and
 // restarting the playback timer.

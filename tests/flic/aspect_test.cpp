@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pixel shape of a file's display, and the picture size it gives.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DELTA_FLI, BYTE_RUN, FLI_COPY and BLACK, called directly on a surface.
 #include <gtest/gtest.h>
 

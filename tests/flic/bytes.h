@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Payload spelling for decoder tests: bytes, little-endian words, fills.
 #pragma once
 #include <initializer_list>

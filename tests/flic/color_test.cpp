@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // COLOR_256 and COLOR_64 into the colour table.
 #include <gtest/gtest.h>
 

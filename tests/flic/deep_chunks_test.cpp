@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hi-colour chunks through the reader: every image chunk kind at 15, 16 and
 // 24 bits a pixel, on odd and even widths, from a frame 1 that copies a
 // known picture, with runs at the edges, skipped lines and cut payloads.

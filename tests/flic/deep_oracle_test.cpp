@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hi-colour files against a black-box oracle: ffmpeg's raw frames of files
 // written here (every frame, then the ring frame as one more picture) equal
 // the playback's surface rows, byte for byte. Skips when ffmpeg is missing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hi-colour files through playback: the surface header each depth gets, the
 // ring frame and the loop, the return to the first frame, and headers that
 // must be refused or bounded.

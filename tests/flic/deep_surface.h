@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A hi-colour frame surface for the decoder tests: the block laid out by
 // Fli_surface_header, guard bytes behind it, and the pixels as bytes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DELTA_FLC, called directly on a surface.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chunk walk of a frame: order, skipping, cut-offs and bounded work.
 #include <gtest/gtest.h>
 

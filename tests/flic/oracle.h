@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The black-box oracle the decoder tests compare with: ffmpeg's raw frames
 // of a file (every frame, then the ring frame as one more picture).
 #pragma once

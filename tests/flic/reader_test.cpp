@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening, closing, long reads, seeks and the frame reader's file handling.
 #include <gtest/gtest.h>
 

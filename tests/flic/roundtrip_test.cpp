@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writer to decoder: encoded picture sequences decode back exactly.
 #include <gtest/gtest.h>
 

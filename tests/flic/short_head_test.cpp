@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files with a 12-byte header: frames from offset 12, 5/70 s a frame, and
 // COLOR_256 components of 0 to 63, through the DOS reads and from memory.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files that carry sound chunks at frame positions: every reader (DOS reads,
 // a mapping, bytes held) steps over them, showing the pictures of the same
 // file without them, looping and returning to the first frame included, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // eight(), pixel addressing, the dirty rectangle and clipping of the writers.
 #include <gtest/gtest.h>
 

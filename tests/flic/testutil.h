@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers shared by the decoder tests: a frame surface laid out as the
 // player lays it out, with guard bytes behind it, and files opened through
 // the reader.

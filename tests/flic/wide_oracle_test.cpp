@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Wide 8-bit pictures against the black-box oracle (tests/flic/oracle.h):
 // a BYTE_RUN line of more than 255 packets, whose count byte is 0, and a
 // first frame of one FLI_COPY chunk larger than the classic frame buffer.

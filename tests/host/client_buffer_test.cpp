@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A backend may keep the client buffer it was last handed and read it at any
 // time until it is handed another or the window is destroyed. This backend
 // reads it at every call into it, so that under AddressSanitizer a buffer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lines of text in a window's client pixels as the backend hears of
 // them: a line DrawText drew stays until something writes over its pixels
 // or a resize cuts it, and the backend has the lines before those pixels.

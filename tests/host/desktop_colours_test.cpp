@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system colours come from the desktop where the backend gives them: the
 // class background, FillRect with a system colour brush and DrawText's text
 // on its background follow a dark theme; colours it does not give, and a

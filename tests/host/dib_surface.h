@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A DIB for StretchDIBits tests, and the colours its pixels are shown in:
 // 8-bit through a palette, or true-colour.
 #pragma once

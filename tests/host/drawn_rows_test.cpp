@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // StretchDIBits leaves rows alone whose source bytes and colours are those
 // it last drew them from. Each change between two paints must still show:
 // the pixels equal those of the same paints with the skipping turned off.

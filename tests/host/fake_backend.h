@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A backend for tests of the layer: a clock the test sets, events the test
 // queues (or that answer modal requests), and a record of the pixels, the
 // modal requests and the messages; other notifications are let go.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // StretchDIBits into the client pixels, and palettes.
 #include <gtest/gtest.h>
 

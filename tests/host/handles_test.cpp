@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Handles in a long session: every kind of object is created and freed more
 // often than 16-bit handles can number, and each creation still succeeds.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message queue, update areas, geometry and the window's input events.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Modal UI: dialog boxes, message boxes and the file-open dialog run the
 // layer's loop, so the owner's timers go on; activation moves and returns.
 #include <gtest/gtest.h>

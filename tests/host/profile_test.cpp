@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Settings by section and key through a WinMain run headless: numbers,
 // strings, removal, and what one run leaves for the next.
 #include <gtest/gtest.h>

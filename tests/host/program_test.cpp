@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small program written only against the layer's API, run headless: a
 // window that counts timer ticks in its title and paints a palette picture.
 #include <gtest/gtest.h>

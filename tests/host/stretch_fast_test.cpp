@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fast row loops of StretchDIBits and the clipping they rely on: every
 // kernel against the plain lookup or the widening of true-colour channels,
 // and StretchDIBits against a per-pixel model over odd widths, clipped

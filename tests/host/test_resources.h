@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A menu, a dialog and an icon declared as data, with their name table.
 #pragma once
 #include "host/api/windows.h"

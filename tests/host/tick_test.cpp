@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The timer tick from KAVREL_TICK_MS: 0 plays as fast as messages can be
 // processed; a value that is not a number of milliseconds is reported once
 // and the classic 55 ms tick is used.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // wsprintf: conversions, 16-bit arguments, and the output bound.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """What a distribution expects beside the programs, against the programs
 themselves, read at test time:
   conventions_test.py man PROGRAM PAGE        the page names every command,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Debian package: built from the tree by scripts/deb.sh, lintian-clean
 # (no error, no warning), holding what a desktop needs, its dependencies from
 # the libraries the programs link, and its programs working as packaged

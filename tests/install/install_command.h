@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the install tests share: the build's kavrel component installed,
 // stripped, into a prefix of their own, once for a suite (KAVREL_CMAKE and
 // KAVREL_BUILD_DIR come from the test target).

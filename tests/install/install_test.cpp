@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // cmake --install into a fresh prefix: the program started through PATH and
 // through symlinks passes its integrity check and finds the help file beside
 // its program file; the desktop entry, the MIME types of FLI and FLC and the

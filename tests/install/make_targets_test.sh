@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Which make targets set up packages (scripts/setup.sh) and which only build
 # and copy, read from what make would run (make -n).
 #   make_targets_test.sh SOURCE_DIR

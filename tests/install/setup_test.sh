@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # scripts/setup.sh with dpkg-query, apt-get, id and sudo stubbed on PATH:
 # which packages it counts as present, what it asks apt-get for, and how.
 #   setup_test.sh SETUP_SCRIPT

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # scripts/spdx.sh: on a small tree of one file of each kind, where the
 # licence line goes in each comment syntax, that a second run changes
 # nothing and that data files stay as they were; then that every source

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The installed thumbnailer, run as a file manager runs it: by the command
 // line of its installed entry. Its thumbnails are the decoder's first frame
 // scaled; damaged, huge and foreign files end fast and small, and where no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demo animations: the files in the build dir are what the generator
 // makes, they hold the chunk kinds they are meant to show, and played back
 // they show exactly the pictures and colours the generator meant.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The project's demo played in the real window under Xvfb, paused by the
 // tests that follow: the pictures it plays, the session and the window.
 #pragma once

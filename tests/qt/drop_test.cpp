@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A file dropped on the real window under Xvfb, sent by an XDND source of
 // the test's own (xdnd.cpp) as a file manager sends it: the window plays the
 // dropped file; one that cannot be opened leaves what plays. A folder

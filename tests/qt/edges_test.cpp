@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real window's edges under Xvfb: the empty window's size after
 // fullscreen, the menu bar of a narrow window, the help viewer's keys, the
 // frame kept on the screen, a display that is not there, and closing while

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The help file format and the installed kavrel.hlp.
 #include "host/backends/qt/help_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hi-colour files in the real window under Xvfb: a 15-bit and a 24-bit file,
 // paused, shown exactly at actual size and doubled, on both paint paths
 // (straight to the X window, and through Qt with KAVREL_NO_X_DIRECT=1).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keys of the real window under Xvfb: Space holds the picture, Right
 // shows the next frame, Left the one before, Home the first, and Space plays
 // on; the Play menu through its mnemonics, and Ctrl+Q. Runs on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pictures of an animation as the player shows them, for comparing with
 // screenshots of the real window.
 #pragma once

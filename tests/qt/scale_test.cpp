@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real window at a fractional scale under Xvfb: at QT_SCALE_FACTOR 1.5 a
 // 200-row picture takes 300 device rows below the menu bar, none lost to the
 // rounding of where the bar ends; at 1 and 2 as many as the scale gives.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A private PulseAudio server for the window's sound: a null sink at one
 // rate, unsigned 8-bit mono, without rewinds so that its monitor gives every
 // sample played exactly once, and parec recording that monitor.

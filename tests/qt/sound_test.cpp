@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real window's sound under Xvfb, played into a private PulseAudio
 // server's null sink and recorded there: the samples heard are the file's in
 // playing order; a pause stops them, a step is silent, and after First play

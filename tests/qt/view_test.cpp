@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Zoom and fullscreen in the real window under Xvfb: Double and Triple show
 // the paused picture at two and three times its size, F11 and a double-click
 // show it scaled to fit the screen on black, the menus work there through

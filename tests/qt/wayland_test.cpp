@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program on native Wayland, under a headless weston with its
 // screenshots: the window's pixels reach the compositor opaque, so that the
 // frame in the screenshot is the decoder's picture exactly over a patterned

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt backend's widgets on Qt's offscreen platform: windows, menus,
 // client pixels, the template dialog, the file-open dialog, the help viewer,
 // and the wait for events.

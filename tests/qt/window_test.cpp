@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program in a real window under Xvfb: title, client size, the
 // picture, the menus through the keyboard, the About box, the window
 // manager's close, and no CPU use while idle or minimized. They play a.fli

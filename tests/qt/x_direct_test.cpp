@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The client view on a real X display (Xvfb): the layer's pixels go to the
 // window straight from its buffer, shared with the X server or not, only
 // what is pushed is shown, and a buffer replaced or left behind by a

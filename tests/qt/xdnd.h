@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A drag-and-drop source for tests of the real window: drops files on an X
 // window by the XDND protocol, as a file manager does, with their names as a
 // text/uri-list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A private X display for tests of the real window: Xvfb on a free display
 // with the openbox window manager (for focus, close and minimize), xdotool
 // for input and xwd for screenshots.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The measuring scripts on the demo animations: each runs to its end and
 # prints a figure for every set and mode, and the window's figures count the
 # X server's CPU beside the program's.

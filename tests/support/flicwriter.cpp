@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The recipes of the test layer over flic/write: framing with any fields,
 // palettes by packets, pictures through the writer's chunk encoders, files
 // and temporary files.

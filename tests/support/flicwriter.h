@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Readable recipes for test fixtures: FLI and FLC files built in memory from
 // pictures, through the project's writer (flic/write), or from raw bytes with
 // any size fields and counts, and written to temporary files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GIFs made image by image with giflib, for the tests and the fuzz seeds of
 // pack's GIF reader: rectangles, transparency, the disposals, local colour
 // tables and interlace.

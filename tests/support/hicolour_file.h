@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small hi-colour animation written in the test, and the colours its
 // pictures hold by the pixel layouts alone (not through the decoder): for
 // comparing what a window, a thumbnail or a page shows with the file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fresh folder for one test's output, named after the test and removed
 // afterwards.
 #pragma once

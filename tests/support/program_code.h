@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where in a program file the code of a function lies, for tests that change
 // one instruction of a program: the function's address from the symbol
 // table (nm), mapped to a file offset through the loaded segments. Stripped

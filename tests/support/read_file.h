@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole of a file, read for a test: as text (a std::string), or as
 // bytes in another container, ReadFile<std::vector<uint8_t>>(path). A file
 // that cannot be read reads as empty.

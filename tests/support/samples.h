@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sample and benchmark files that live beside the project (../shared, or
 // KAVREL_SHARED_DIR given at configure time). A fresh clone has none: a test
 // that needs them skips with one line saying so, and a suite over a list of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures for fixtures, the same on every run: pseudo-random palettes, and
 // pictures of few colours that each change a small block of the one before,
 // so that rectangles, transparency and repeats come into play.

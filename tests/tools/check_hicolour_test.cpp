@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // flictool check on hi-colour files: their chunks walked by pixel at each
 // depth, damaged payloads and writes past the picture found, palettes noted
 // as skipped, the ring frame compared pixel by pixel, a depth that does not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // flictool check: sound and damaged fixtures from the FLIC writer, each
 // expecting its problem kinds and frames; the samples; output order with any
 // number of jobs; directories; status and usage; the progress bar; and a

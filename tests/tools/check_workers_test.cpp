@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // flictool check over trees and workers: directories it cannot read, paths
 // with no animation, descriptor limits that leave fewer workers or none,
 // workers that crash or hang (flictool_hooked), and workers ending with the

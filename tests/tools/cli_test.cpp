@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // flictool's commands seen from outside: usage and exit codes, files that are
 // no regular files, output that cannot be written, info, bench, and sums on
 // small fixtures that probe the surface layout, the loop and the work done.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // flictool sums against the recorded sums of the sample and benchmark files,
 // the return to the second frame, and flictool frames read back through
 // libpng against the sums. The demo animations of the build run everywhere;

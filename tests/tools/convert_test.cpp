@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // flictool gif and webp: each file read back with giflib and libwebp's
 // animation decoder must show, frame by frame, what the decoder shows, for as
 // long as the header's speed says.

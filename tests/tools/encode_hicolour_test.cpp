@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The writer's hi-colour chunks at depth 15, 16 and 24, decoded by flic/ in
 // process: each kind it chooses shows exactly the pixels asked for, over
 // runs to the edges, lines of more than 255 packets, long skips of columns

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The writer's encoder: each chunk kind it chooses must make the decoder in
 // flic/ show exactly the picture and palette asked for, and the limits older
 // players need (255 packets a line, skips that fit their bytes) must hold.

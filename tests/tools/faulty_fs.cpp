@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A file system of one read-only file, /a.fli, with the bytes of SOURCE:
 // every read that touches the 4 KB at BAD (a multiple of 4096) fails with
 // EIO, as a disk with an unreadable region does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A hi-colour file through flictool: frames writes 8-bit RGB PNGs with the
 // 5- and 6-bit channels widened by repeating their high bits, sums gives
 // the CRC-32 of those RGB rows and 0 for the palette, webp is exact, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // flictool info as a person sorting files sees it: the kind of each file,
 // plain and --json, the header's ids, dates and aspect, the frames' own
 // delays and the census of chunk types; and a 12-byte-header file through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // flictool takes frames from a mapping of the file; the program reads them
 // through DOS reads. Both must leave exactly the same surface, palette, dirty
 // rectangle and palette flag after every step, looping included, on files

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The output API in-process, with unnamed files and with the named
 // temporary files used where the filesystem has no unnamed ones.
 #include <gtest/gtest.h>

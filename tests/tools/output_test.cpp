@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // flictool's output files: never the input, descriptors written where they
 // are, a replaced file keeps what a user set, and nothing is left behind when
 // a run is stopped; the frames folder holds this run's frames only.

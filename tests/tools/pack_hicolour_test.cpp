@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pack of RGB frames into hi-colour files at each depth: the pixels a
 // widely used decoder (ffmpeg, run as a black box) reads back are the
 // frames', byte for byte, through every chunk kind pack chooses; and what

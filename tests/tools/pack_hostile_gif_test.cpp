@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pack of GIFs that are cut, damaged or out of bounds: each is refused at
 // once with one line naming the problem (and the frame, where there is one),
 // status 2 and no OUT; none packs fewer frames than the file has.

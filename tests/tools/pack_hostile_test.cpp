@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pack over hostile folders: what it reads is checked, never waited on, and
 // never written. Each case is refused with one line and status 2, leaves no
 // output and no change in the folder, which packs again once put right.

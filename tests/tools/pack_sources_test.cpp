@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pack from what people make: plain PNG frames (indexed or true colour, with
 // --speed and --quantize) and animated GIFs composed as a viewer shows them.
 #include <gif_lib.h>

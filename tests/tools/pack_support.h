@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the unpack and pack tests share: a folder per test, fixtures of
 // wandering pictures, files read and written whole, flictool run, its sums, RGB PNGs.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // flictool unpack and pack from outside: pack(unpack(F)) plays what F plays,
 // frame for frame with the ring frame, and no larger; a second round trip
 // gives the same bytes; bad folders are refused with one line and no output.

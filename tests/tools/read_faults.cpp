@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Preloaded into flictool by the conversion tests to make reads fail or lag
 // where no disk would oblige: files are never mapped (so frames come through
 // the DOS reads); every read(), readv() or pread() fails with EIO once the process has

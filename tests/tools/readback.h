@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Animations read back as a viewer shows them: each frame the whole canvas
 // as 0xRRGGBB pixels, with how long it shows.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frames that show what the frame before shows: unpack writes no PNG for
 // them but a "same_as" entry, pack reads the PNG named there, and bad
 // references are refused. A tiny file that declares 65535 frames of a huge

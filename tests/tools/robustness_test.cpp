@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Damaged and cut-short files played as the player plays them, frame_count + 5
 // calls each, in a worker process so that a decoder that ends the process
 // does not end the suite. Each file must play in bounded time without a

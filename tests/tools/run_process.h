@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a program and collects its exit status and both output streams.
 #pragma once
 #include <string>

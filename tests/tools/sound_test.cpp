@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // flictool on files that carry sound chunks: sound writes their samples as a
 // WAV, exactly, and agrees with ffmpeg as a black box; info says the rate,
 // the samples a chunk and the length; gif and webp say once that the sound

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A file with a region that cannot be read: every command that reads it
 // stops with one line saying so and status 1, in seconds. The region is
 // unreadable where the disk would fail, below the page cache: in a small

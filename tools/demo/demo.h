@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demo animations that `make run` plays, written through the project's
 // FLIC writer (flic/write): what each frame is meant to show, and the file
 // that shows it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kavrel-demo DIR: writes DIR/demo.flc and DIR/demo.fli.
 #include <cstdio>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Build tool: writes the program's icon (its ICON_1 resource, 32 x 32) into
 // a hicolor icon theme folder, transparent where the icon's mask is set:
 //   DIR/hicolor/NxN/apps/kavrel.png    N = 16, 24, 32, 48, 64, 128, 256

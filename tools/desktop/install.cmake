@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installation, included by the top-level CMakeLists.txt once every target is
 # known: cmake --install build --prefix P (make install: PREFIX=/usr/local).
 # Every folder is GNUInstallDirs' (a packager sets them with

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # make uninstall: removes what an installation put in place.
 #   cmake -DMANIFEST=build/install_manifest.txt -P tools/desktop/uninstall.cmake
 # The manifest lists every file and link the installation wrote; the folder

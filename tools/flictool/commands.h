@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The flictool commands. Each takes its arguments after the command word and
 // returns the exit code: 0 done, 1 the file could not be used, 2 usage error.
 #pragma once

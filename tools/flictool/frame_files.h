@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The folder that `frames` fills with frame-0001.png and on.
 #pragma once
 #include <cstdio>

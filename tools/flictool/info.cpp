@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // flictool info [--json]: what a file is (its kind, depth, ids, dates and
 // aspect), then every frame found by walking the frame headers from the
 // first frame to the end of the file, and a census of its chunk types.

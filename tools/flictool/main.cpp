@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // flictool: looks into FLI and FLC animations and plays them without a window.
 #include <cerrno>
 #include <cstdio>

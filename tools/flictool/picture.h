@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a frame surface shows: its visible indices, its colour table, and both
 // as CRC-32 sums or an indexed-colour PNG; for a hi-colour file its pixels
 // as 8-bit RGB, their sum and an RGB PNG.

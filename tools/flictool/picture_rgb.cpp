@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A hi-colour surface's pixels as 8-bit RGB.
 #include <cstring>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // flictool sums, frames and bench: play the file in the player's order.
 #include <cerrno>
 #include <chrono>

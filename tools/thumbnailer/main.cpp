@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kavrel-thumbnailer -s SIZE INPUT OUTPUT: the thumbnail of an FLI or FLC
 // animation for file managers (the freedesktop thumbnailer convention): a
 // PNG of its first frame, scaled to fit SIZE x SIZE. It opens INPUT (a

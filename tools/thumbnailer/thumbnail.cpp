@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The first frame through the decoder, and its scaling.
 #include "thumbnail.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A thumbnail of an animation: its first frame as the decoder reads it,
 // scaled to fit a square of `size` pixels with the pixels shaped as the
 // file's display showed them.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The npm package kavrel-player, under emscripten: the element, its sound,
 # the decoder, kavrel.wasm, their declarations and README staged in NPM_DIR/package with
 # package.json at the project's version, packed by `npm pack` into

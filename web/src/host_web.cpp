@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file and memory services the decoder calls, for the browser build.
 // The page hands the decoder a file's bytes, which flic/play opens where they
 // lie (Fli_open_bytes): no file is ever opened by name here, so the DOS

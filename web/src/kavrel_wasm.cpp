@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decoder's C interface for the page. An animation is opened from bytes
 // the page holds, then read frame by frame in the player's order: frames 1 to
 // N + 1 (the ring frame), then back to the second frame. Each frame leaves

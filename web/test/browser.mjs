@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Debian's chromium, headless, driven by puppeteer-core (installed by
 // `npm ci` into BUILD/web-node): a fresh profile, no network of its own, and
 // the sandbox kept unless running as root, where chromium refuses it.

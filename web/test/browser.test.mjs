@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // <kavrel-player> in headless Chromium, on the page served from build/web:
 // playing, pausing and stepping with the canvas read back and compared pixel
 // for pixel with the decoder's pictures, a dropped file, scale and aspect

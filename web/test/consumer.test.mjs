@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The npm package as a project that depends on it meets it: the tarball
 // `npm pack` made, installed into a scratch project beside esbuild and tsc
 // (pinned in consumer/package-lock.json), its declarations checked by tsc, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The WebAssembly decoder against the native one: the same per-frame sums as
 // `flictool sums`, the refusals with their reasons, and bad files played through.
 import assert from 'node:assert/strict';

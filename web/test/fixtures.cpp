@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the node test's fixtures into DIR: small files that reach each chunk
 // decoder, odd widths, an FLC prefix, a cut file, empty and zero-count frames,
 // an FLC whose header gives wide pixels, an FLI with a sound chunk before each

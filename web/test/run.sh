@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the web tests on BUILD (default build): node's packages installed by
 # `npm ci` into BUILD/web-node from web/package-lock.json, then the decoder
 # test in node and the element test in headless Chromium.

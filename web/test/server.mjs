@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A static file server on 127.0.0.1 for the browser test: each mount maps a
 // URL prefix to a folder; nothing outside the folders is served.
 import { createReadStream, statSync } from 'node:fs';

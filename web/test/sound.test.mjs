@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The element's sound in headless Chromium, through a tap on the sources it
 // starts: silent until the user's first gesture on the page, then each
 // frame's chunk as the decoder gives it, scheduled back to back from the

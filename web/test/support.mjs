@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the node and browser tests share: where the builds and files are, the
 // per-frame sums in flictool's format, and the fixtures.
 import { execFileSync } from 'node:child_process';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless backend: the virtual clock, the script, and the record of
 // what the program showed.
 #include "backend.h"

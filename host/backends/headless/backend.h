@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless backend: a virtual clock, an in-memory "screen" per window,
 // and a script of user actions delivered whenever the program waits.
 #pragma once

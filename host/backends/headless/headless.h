@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running a program headless, for tests: no display, a virtual clock that
 // jumps to the next due timer when nothing else waits, and a script of user
 // actions. Fully deterministic.

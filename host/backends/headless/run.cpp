@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running a WinMain headless, and reading the run back.
 #include <cstdio>
 #include <cstdlib>

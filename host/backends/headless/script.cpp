@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building scripts of user actions.
 #include "headless.h"
 

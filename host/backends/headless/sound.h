@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless backend's sound device: it plays the queued samples at the
 // stream's rate on the virtual clock, and records each sample heard.
 #pragma once

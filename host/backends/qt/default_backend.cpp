@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // host::MakeDefaultBackend for a build with Qt: the program shows a real window.
 #include <cstdio>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The modal UIs of the layer as Qt widgets: dialogs built from DLGRES
 // templates, message boxes and the file-open dialog. Each is shown without
 // blocking (window-modal over its owner); its answer goes to the sink as an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame a window manager on X draws around a top-level window, as it
 // tells it in the window's _NET_FRAME_EXTENTS, so that the window can be
 // placed by its frame's corner rather than by its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The help file format of kavrel.hlp: a small text format with topics.
 //
 //   KAVREL HELP 1              first line: the format and its version

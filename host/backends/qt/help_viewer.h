@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The help viewer: shows kavrel.hlp topic by topic, starting at its index.
 // Not modal; one viewer serves every request.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Icon resources as Qt images.
 #pragma once
 #include <QIcon>

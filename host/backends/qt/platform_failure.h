@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting Qt on a display that is set but not there (no X server behind
 // DISPLAY, no compositor behind WAYLAND_DISPLAY): one line on standard error
 // and exit status 1, instead of Qt's several lines and an abort.

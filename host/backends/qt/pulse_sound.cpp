@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pulse_sound.h"
 
 #include <pulse/error.h>

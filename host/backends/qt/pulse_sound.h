@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt backend's sound: one PulseAudio stream through the simple API.
 // Writes never wait: what would fill the server's buffer past its target is
 // kept here and written as the buffer drains, each time the layer asks what

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt 6 backend: each top-level layer window is a real window, modal UIs
 // are Qt dialogs shown without blocking, and WaitEvent sleeps in Qt's event
 // loop until input arrives or the deadline passes.

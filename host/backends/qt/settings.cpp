@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The layer's settings as Qt's settings of the user (their INI form),
 // $XDG_CONFIG_HOME/kavrel/kavrel.conf (~/.config when unset). Each call
 // opens them afresh and writes at once, so the backend keeps nothing and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "top_window.h"
 
 #include <cmath>

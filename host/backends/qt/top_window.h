@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A layer window shown as a top-level Qt window: the class menu as a menu
 // bar above a client view of the layer's client pixels.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "x_direct.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A client view's pixels put straight into its X window, with no copy of
 // our own: the X server reads a shared buffer where it lies (MIT-SHM with
 // the buffer's file descriptor), and a buffer that is not shared goes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // flictool check [--json] [-j N] PATH...: a damage report, one result per
 // file, checked by N worker processes and printed in the order of the
 // arguments.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // flictool check: a damage report for one animation file. The walk reads the
 // file the way the player does (frame after frame from the first, bytes past
 // the end reading as 0) and looks at every chunk payload the decoder would

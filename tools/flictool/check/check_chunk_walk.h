@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One chunk payload's walk for flictool check's payload checks: where its
 // packets write, and whether its payload ran out.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chunk payload checks of flictool check. Each one reads its payload
 // exactly as the matching decoder in flic/ does (the same counters and
 // 16-bit wraps, the same stops when the payload runs out) and notes where

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The payload checks of a hi-colour file's image chunks, read as the
 // decoder's hi-colour rows read them (flic/decode/readfli_deep.cpp):
 // columns count pixels of w.g.pixelBytes bytes.

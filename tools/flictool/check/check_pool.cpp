@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The worker pool of flictool check. The parent and its workers share a
 // small block of memory: a counter from which each worker takes the next
 // file, and per worker the file it is checking and since when, so that the

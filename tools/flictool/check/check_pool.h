@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The worker processes of flictool check. The decoder keeps its state in
 // globals and a playback step ends the process when a read fails, so files
 // are checked in processes of their own: a pool of workers started once,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A check report as one JSON object or one plain line.
 #include <nettle/base64.h>
 

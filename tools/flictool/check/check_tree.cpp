@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The directory search of flictool check. Every directory that cannot be
 // listed is a result of its own, so a tree is never called sound while part
 // of it went unseen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What flictool check reports on: the arguments in their order, each
 // directory among them searched for animation files.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // flictool check on one file: the header, the frame walk in the player's
 // order, the chunk walk of each frame, and the ring frame played and
 // compared with frame 1.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the file walk and the chunk payload checks share.
 #pragma once
 #include <cstdint>

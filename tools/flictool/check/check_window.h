@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bytes of a file being checked, seen through a window that only moves
 // forward, as the frames are read: a file of any size is checked in a buffer
 // of at most kBytes, and a frame's bytes are still in the cache when the

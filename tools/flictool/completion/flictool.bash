@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # bash completion for flictool: the commands, each command's options, and
 # file and folder names for the rest.
 _flictool() {

@@ -1,4 +1,5 @@
 #compdef flictool
+# SPDX-License-Identifier: MIT
 # zsh completion for flictool: the commands, each command's options, and
 # file and folder names for the rest.
 _flictool() {

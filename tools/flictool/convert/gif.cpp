@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // flictool gif: frames 1 to N as an animated GIF that loops forever. Frame 1
 // is whole; each later frame is the rectangle that changed against the
 // picture before it. Frames that look the same as the one before are folded

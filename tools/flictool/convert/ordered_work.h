@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Jobs done on other threads, their results taken back in the order the jobs
 // were given: the frames of an animation encoded side by side, written one
 // after another. With no thread to be had, a job runs when it is given.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frames 1 to N of an animation as pictures to convert: each one as the
 // decoder leaves it (the header's width x height, top row first, with the
 // colour table), and how long it shows: its frame header's delay word (ms)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frames of a hi-colour file for conversion: as RGB, or reduced to 256
 // colours a frame for a format of indexed colours.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // flictool webp: frames 1 to N as a lossless animated WebP that loops
 // forever, through libwebp's animation encoder, which stores each frame as
 // what changed against the canvas. Frames that look the same as the one

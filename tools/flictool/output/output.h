@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An output file that appears whole or not at all. The data goes to a new
 // file in the destination's folder (unnamed where the filesystem allows,
 // else under a fresh unique name) that takes the destination's name only once

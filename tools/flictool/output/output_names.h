@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The temporary names of outputs being written, beside the file each will
 // replace. Every name that exists is on record until it is renamed or
 // removed, and is removed when the process ends by exit() or by SIGINT,

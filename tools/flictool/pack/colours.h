@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures in true colour to indexed frames, without losing a colour: each
 // frame keeps the indices the frame before gave its colours, so that the
 // palette and the picture change only where the colours do.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading an unpacked folder for pack: the frames, then flic.json's fields
 // over sound defaults. Bad input is one line naming the file and the field.
 #include "folder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The folder that `unpack` writes and `pack` reads: frame-0001.png on, one
 // indexed PNG per frame, flic.json with the rest, ring.png when the ring
 // frame shows something other than frame 1.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A GIF is read record by record, twice: once for the frame count and the
 // delays, then frame by frame as the encoder asks, so that an image's size
 // is checked before its pixels are allocated and only one canvas is held.

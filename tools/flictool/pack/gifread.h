@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Animated GIFs for pack (giflib): every frame composed as a viewer shows it,
 // its colours kept exactly, the delays as the speed.
 #pragma once

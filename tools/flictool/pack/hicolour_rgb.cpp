@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hicolour_rgb.h"
 
 namespace {

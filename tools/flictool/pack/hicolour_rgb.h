@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RGB pictures as the pixels of a hi-colour file: each 8-bit channel keeps
 // its high bits (5, or 6 for 16-bit green), so that a channel widened by
 // repeating its high bits, as unpack writes them, comes back exactly.

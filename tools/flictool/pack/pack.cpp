@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // flictool pack [--fli] [--speed MS] [--quantize] SOURCE OUT: an FLC or FLI
 // from an unpacked folder (or plain PNG frames), or from an animated GIF.
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pngread.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG frames for pack (libpng): indexed pictures as indices and their colour
 // table, any other kind as RGB triples (alpha dropped, 16-bit cut to 8).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reducing a true-colour picture to 256 colours with libimagequant, for
 // `pack --quantize`: the only place where the writer loses colours.
 #pragma once

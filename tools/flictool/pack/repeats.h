@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frames an unpacked folder holds no PNG for: frame_list entries with
 // "same_as": K show frame K's picture and colours again. unpack writes such an
 // entry for a frame that changes nothing, so that a file of many such frames

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bytes as text in flic.json: hex for the header's reserved bytes, base64
 // for chunk payloads and the FLC prefix area.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // flictool unpack FILE DIR: every frame as an indexed PNG (an RGB one in a
 // hi-colour file), and flic.json with what else a game may rely on: the
 // header's fields, the FLC prefix area, each frame's delay, palette change

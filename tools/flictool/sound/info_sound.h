@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // info's lines for a file that carries sound (flictool sound, sound.cpp).
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // flictool sound FILE OUT.wav: the samples of a file's sound chunks, in file
 // order, as an unsigned 8-bit mono WAV at the file's rate; and info's lines
 // for such a file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sound of a file in the folder that unpack writes and pack reads:
 // sound.wav with the samples of every sound chunk in file order, and
 // flic.json's "sound" entry with the rate and, for each chunk, the frame it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sound chunks of a file whose bytes are held, found as the frame readers
 // find them: a file carries sound when a sound chunk stands right after its
 // header, and each frame position from there on holds either a sound chunk

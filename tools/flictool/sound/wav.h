@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WAV files of unsigned 8-bit mono samples: the RIFF container with its
 // 'fmt ' (PCM) and 'data' chunks.
 #pragma once

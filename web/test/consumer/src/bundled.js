@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's bundle: the element and the decoder from the package, and
 // kavrel.wasm inside the bundle (esbuild's binary loader).
 import 'kavrel-player';

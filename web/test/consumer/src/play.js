@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plays `src` in a new <kavrel-player> until it shows picture `until`, then
 // pauses; resolves with what the element said and the canvas's RGBA, base64.
 export function play(src, until) {
