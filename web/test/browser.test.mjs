@@ -38,16 +38,20 @@ before(async () => {
       document.body.append(el);
       el.setAttribute('src', url);
     });
-    // The canvas's pixels, base64.
-    window.canvasPixels = (el) => {
-      const c = el.shadowRoot.querySelector('canvas');
-      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-      let s = '';
-      for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode(...d.subarray(i, i + 0x8000));
-      return btoa(s);
-    };
   });
+  await page.evaluate(definePixels);
 });
+
+// Defines window.canvasPixels(el) in a page: the element's canvas, base64.
+function definePixels() {
+  window.canvasPixels = (el) => {
+    const c = el.shadowRoot.querySelector('canvas');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let s = '';
+    for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode(...d.subarray(i, i + 0x8000));
+    return btoa(s);
+  };
+}
 
 after(async () => {
   await chrome?.close();
@@ -301,14 +305,8 @@ test('the canvas holds device pixels at every scale and ratio, stretched by the 
         el.setAttribute('src', url);
         await loaded;
         await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
-        window.canvasPixels = (e) => {
-          const c = e.shadowRoot.querySelector('canvas');
-          const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-          let s = '';
-          for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode(...d.subarray(i, i + 0x8000));
-          return btoa(s);
-        };
       }, url, attrs);
+      await p.evaluate(definePixels);
       const box = await p.evaluate(() => {
         const c = document.getElementById('shown').shadowRoot.querySelector('canvas'), r = c.getBoundingClientRect();
         return { x: r.x * devicePixelRatio, y: r.y * devicePixelRatio, w: r.width * devicePixelRatio,
