@@ -18,8 +18,7 @@ typedef struct tagSOUNDSTATE {
   int16_t bOpen;      // the stream is open at the file's rate
   int16_t bNoDevice;  // the stream could not be opened: the pictures play alone
   int16_t bPlaying;   // the sound plays and the pictures follow it
-  Fli_fptr reader;    // the second handle, and the surface it decodes into
-  BYTE *scratch;
+  Fli_fptr reader;    // the second handle, which steps over the pictures
   int32_t readerFrame;  // frames the reader read, counted as `frame`
   int32_t markPos;      // where the player's last frame read started, and
   int32_t markFrame;    // `frame` then
@@ -27,7 +26,7 @@ typedef struct tagSOUNDSTATE {
   std::deque<DWORD> starts;  // the first sample of each picture read ahead, the one on show first
 } SOUNDSTATE;
 
-static SOUNDSTATE Sound = {0, 0, 0, 0, NULL, NULL, 0, 0, 0, 0, {}};
+static SOUNDSTATE Sound = {0, 0, 0, 0, NULL, 0, 0, 0, 0, {}};
 static const char szPlay[] = "Play";
 
 // The file's sound, when it carries sound at a rate with samples a chunk.
@@ -66,10 +65,6 @@ static BOOL SoundReady(const Fli_sound *first) {
   if (Sound.reader == NULL) {
     Sound.reader = Fli_open(PlayControl.achPlaying);
     if (Sound.reader == NULL) return FALSE;
-    const BITMAPINFOHEADER *bi = (const BITMAPINFOHEADER *)GlobalLock(hDIBInfo);
-    Sound.scratch = new BYTE[SurfaceSize(&fh->file_header)]();
-    if (bi != NULL) *(BITMAPINFOHEADER *)Sound.scratch = *bi;
-    GlobalUnlock(hDIBInfo);
   }
   return TRUE;
 }
@@ -92,7 +87,7 @@ static BOOL ReadAhead(const Fli_sound *first) {
     Fli_GotoSecondFrame(Sound.reader);
     Sound.readerFrame = 1;
   }
-  if (Fli_read_next_frame(Sound.reader, Sound.scratch) < 0) return FALSE;
+  if (Fli_skip_next_frame(Sound.reader) < 0) return FALSE;  // its sound alone: no picture decoded
   Sound.readerFrame++;
   Sound.starts.push_back(Sound.queued);
   Fli_sound s;
@@ -150,8 +145,6 @@ void SoundClose() {
   Sound.bOpen = Sound.bNoDevice = 0;
   if (Sound.reader != NULL) Fli_close(Sound.reader);
   Sound.reader = NULL;
-  delete[] Sound.scratch;
-  Sound.scratch = NULL;
 }
 
 // Play > Sound: muted or not, remembered; playback goes on at the frame shown.

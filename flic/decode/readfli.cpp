@@ -121,13 +121,8 @@ void Fli_start_frame(BYTE *biptr) {
 
 int16_t Fli_read_next_frame(Fli_fptr fptr, BYTE *biptr) {
   Fli_start_frame(biptr);
+  if (!Fli_read_frame_header(fptr)) return -1;  // sound chunks before it stepped over
   uint32_t nread;
-  if (_Dos_read(fptr->fh, &fptr->frame_header, sizeof(Fli_frame), &nread) != 0) return -1;
-  fptr->sound_samples = nullptr;
-  while (Fli_is_sound_chunk(fptr)) {  // the last one's samples are kept
-    if (!Fli_sound_step_dos(fptr)) return -1;
-    if (_Dos_read(fptr->fh, &fptr->frame_header, sizeof(Fli_frame), &nread) != 0) return -1;
-  }
   // A size below the frame header's makes an empty frame: no body.
   int32_t body = fptr->frame_header.size < FLI_FRAME_HEAD_SIZE ? 0 : fptr->frame_header.size - FLI_FRAME_HEAD_SIZE;
   fptr->frame_header.size = body;

@@ -68,3 +68,26 @@ bool Fli_sound_step_dos(Fli_fptr fptr) {
   const int64_t next = int64_t{at} + (avail < count ? avail : int64_t{count});
   return _dos_lseek(fptr->fh, static_cast<int32_t>(next), 0) >= 0;
 }
+
+bool Fli_read_frame_header(Fli_fptr fptr) {
+  uint32_t nread;
+  if (_Dos_read(fptr->fh, &fptr->frame_header, sizeof(Fli_frame), &nread) != 0) return false;
+  fptr->sound_samples = nullptr;
+  while (Fli_is_sound_chunk(fptr)) {
+    if (!Fli_sound_step_dos(fptr)) return false;
+    if (_Dos_read(fptr->fh, &fptr->frame_header, sizeof(Fli_frame), &nread) != 0) return false;
+  }
+  return true;
+}
+
+// Past the end of the file the reads give zeros either way, so the body is
+// passed over by its size alone.
+int16_t Fli_skip_next_frame(Fli_fptr fptr) {
+  if (!Fli_read_frame_header(fptr)) return -1;
+  const int32_t body = fptr->frame_header.size < FLI_FRAME_HEAD_SIZE ? 0 : fptr->frame_header.size - FLI_FRAME_HEAD_SIZE;
+  fptr->frame_header.size = body;
+  fptr->frame_len = 0;
+  if (body > 0) _dos_lseek(fptr->fh, body, 1);
+  if (fptr->secondframe == 0) fptr->secondframe = _dos_tell(fptr->fh);
+  return 0;
+}

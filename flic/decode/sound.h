@@ -53,3 +53,10 @@ uint32_t Fli_sound_kept(Fli_fptr fptr, int64_t avail);
 // buffer and leaves the file after the chunk (at most at its end). False on
 // a read error.
 bool Fli_sound_step_dos(Fli_fptr fptr);
+// Reads the next frame header through DOS, stepping over the sound chunks
+// before it (the last one's samples kept). False on a read error.
+bool Fli_read_frame_header(Fli_fptr fptr);
+// Steps over the next frame as Fli_read_next_frame would read it, sound
+// chunks and all, but passes over its body unread: for a reader that wants
+// only the frames' sound. Returns -1 on a read error, else 0.
+int16_t Fli_skip_next_frame(Fli_fptr fptr);

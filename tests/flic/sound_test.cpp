@@ -5,6 +5,7 @@
 // keeps the samples of the chunk before each frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -173,6 +174,37 @@ TEST_P(SoundFiles, PicturesAsWithoutSoundAndEachFramesSamples) {
     PlaybackClose(plain);
     PlaybackClose(sound);
   }
+}
+
+// A reader that passes over the pictures (the window's read-ahead for the
+// sound) lands where the DOS reader lands and keeps the same samples, through
+// the ring frame and the return to the second frame.
+TEST_P(SoundFiles, SkippingFramesGivesTheSoundReadingThemGives) {
+  const Case &c = GetParam();
+  const Built b = Build(c);
+  TempFile soundFile(b.sound);
+  Playback read;
+  ASSERT_EQ(Open(read, Mode::dos, soundFile, b.sound), OpenResult::ok);
+  Fli_fptr skip = Fli_open(soundFile.c_str());
+  ASSERT_NE(skip, nullptr);
+  const int frames = read.file->file_header.frame_count;
+  const int64_t size = int64_t(b.sound.size());
+  for (int step = 1, skipped = 0; step <= 2 * (frames + 1) + 1; ++step) {
+    const std::string at = c.name + " step " + std::to_string(step);
+    if (skipped > frames) {
+      Fli_GotoSecondFrame(skip);
+      skipped = 1;
+    }
+    ASSERT_GE(PlaybackStep(read), 0) << at;
+    ASSERT_EQ(Fli_skip_next_frame(skip), 0) << at;
+    ++skipped;
+    EXPECT_EQ(std::min<int64_t>(_dos_tell(read.file->fh), size), std::min<int64_t>(_dos_tell(skip->fh), size)) << at;
+    Fli_sound a{}, k{};
+    ASSERT_EQ(Fli_frame_sound(read.file, &a), Fli_frame_sound(skip, &k)) << at;
+    EXPECT_EQ(Bytes(a.samples, a.samples + a.count), Bytes(k.samples, k.samples + k.count)) << at;
+  }
+  Fli_close(skip);
+  PlaybackClose(read);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, SoundFiles, testing::ValuesIn(Cases()),
