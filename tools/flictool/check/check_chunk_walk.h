@@ -2,7 +2,6 @@
 // One chunk payload's walk for flictool check's payload checks: where its
 // packets write, and whether its payload ran out.
 #pragma once
-#include <cstring>
 #include <string>
 
 #include "check_walk.h"
@@ -10,11 +9,8 @@
 
 namespace check_detail {
 
-inline uint16_t Word(const uint8_t *p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
+// A payload word, as the decoder reads it.
+inline uint16_t Word(const uint8_t *p) { return Fli_le16(p); }
 
 // One chunk's walk: where its packets write, and whether its payload ran
 // out. Reports at most one problem of each kind for the chunk.
