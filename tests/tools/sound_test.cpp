@@ -276,6 +276,43 @@ TEST(SoundFolder, UnpackThenPackKeepsEveryChunkInPlace) {
   }
 }
 
+// A 12-byte header puts the first frame where a full header ends, so its
+// pixels may hold what looks like a sound chunk there: none is read, and
+// unpack and pack keep those bytes as pixels.
+TEST(SoundFolder, AShortHeadFileHasNoSoundWhateverItsBytesAtTheHeadersEnd) {
+  File f;
+  f.shortHead = true;
+  f.header.width = 24;
+  f.header.height = 10;
+  f.header.frames = 1;
+  Picture pic(24, 10, 3);
+  // The frame's pixels start at 12 + 16 + 6: offset 128 is pixel 94, where
+  // a sound chunk's count (20), type and rate (22050) would fall.
+  const size_t at = FLI_HEAD_SIZE - (FLI_SHORT_HEAD_SIZE + FLI_FRAME_HEAD_SIZE + 6);
+  for (size_t i = 0; i < 4; ++i) pic.pixels[at + i] = i == 0 ? 20 : 0;
+  pic.pixels[at + FLI_FRAME_AT_TYPE] = pic.pixels[at + FLI_FRAME_AT_TYPE + 1] = 0xAA;
+  pic.pixels[at + FLI_FRAME_AT_PAD] = 0x22, pic.pixels[at + FLI_FRAME_AT_PAD + 1] = 0x56;
+  f.frames = {Frame({Copy(pic)})};
+  const Bytes bytes = f.Build();
+  ASSERT_EQ(Fli_le16(bytes.data() + FLI_HEAD_SIZE + FLI_FRAME_AT_TYPE), FLI_SOUND_TYPE);
+  TempFile in(bytes);
+  const fs::path wav = Dir() / "short.wav", dir = Dir() / "unpacked-short", packed = Dir() / "short.fli";
+  ProcessResult r = RunProcess({FLICTOOL, "sound", in.path(), wav.string()});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("carries no sound"), std::string::npos) << r.err;
+  fs::remove_all(dir);
+  r = RunProcess({FLICTOOL, "unpack", in.path(), dir.string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_FALSE(fs::exists(dir / "sound.wav"));
+  r = RunProcess({FLICTOOL, "pack", dir.string(), packed.string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const Decoded a = DecodeFrames(in.path()), b = DecodeFrames(packed.string());
+  ASSERT_TRUE(a.error.empty() && b.error.empty()) << a.error << b.error;
+  EXPECT_EQ(a.frames, b.frames);
+  fs::remove_all(dir);
+  fs::remove(packed);
+}
+
 TEST(SoundFolder, PackRefusesASoundThatDoesNotMatchItsList) {
   TempFile in(WithSound(Pictures(kFlc), 22050, {300}));
   const fs::path dir = Dir() / "unpacked-bad";

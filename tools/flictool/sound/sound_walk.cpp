@@ -4,13 +4,18 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "flic/decode/short_head.h"
 #include "flic/decode/sound.h"
 
 SoundWalk WalkSound(const uint8_t *data, size_t size) {
   SoundWalk w;
   const int64_t end = int64_t(size);
   int64_t at = FLI_HEAD_SIZE;
-  if (end < at + FLI_FRAME_HEAD_SIZE || Fli_le16(data + at + FLI_FRAME_AT_TYPE) != FLI_SOUND_TYPE) return w;
+  // A 12-byte header's file has its first frame where a full header ends;
+  // whatever its bytes there look like, it carries no sound, as the players read it.
+  if (end < at + FLI_FRAME_HEAD_SIZE || Fli_is_short_head(data) ||
+      Fli_le16(data + at + FLI_FRAME_AT_TYPE) != FLI_SOUND_TYPE)
+    return w;
   while (at + FLI_FRAME_HEAD_SIZE <= end) {
     const uint8_t *h = data + at;
     const uint32_t size_field = Fli_le32(h);
