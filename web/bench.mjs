@@ -154,8 +154,9 @@ for (let r = 0; r < CPU_ROUNDS; ++r) {
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const gifCpu = median(cpu.gif);
 for (const [kind, v] of Object.entries(cpu)) {
+  const ratio = median(v) / gifCpu, verdict = kind === 'element' ? (ratio <= 1 ? ': met' : ': MISSED') : '';
   console.log(`fli320.fli, ${kind}: renderer and GPU ${(median(v) * 100).toFixed(2)}% of one core ` +
-    `(median of ${CPU_ROUNDS} x ${SECONDS} s), ${(median(v) / gifCpu).toFixed(2)}x the GIF's (goal: the element at most 1x)`);
+    `(median of ${CPU_ROUNDS} x ${SECONDS} s), ${ratio.toFixed(2)}x the GIF's (goal: the element at most 1x${verdict})`);
 }
 await cpuServer.close();
 rmSync(gifDir, { recursive: true, force: true });

@@ -10,6 +10,7 @@ import { SoundOut } from './kavrel-sound.js';
 
 const CLASSIC_MS = 55;  // the classic system tick: about 18 frames a second
 const LONGEST_MS = 65535;
+const POSITION_MS = 1000;  // the position text's pace while playing
 
 const STYLE = `
 :host { display: inline-block; position: relative; background: #000; color: #ddd;
@@ -45,7 +46,12 @@ export class KavrelPlayer extends HTMLElement {
     root.innerHTML = `<style>${STYLE}</style><canvas part="canvas" width="0" height="0"></canvas>` +
       `<div class="msg" part="message"></div><div class="bar" part="bar">${BAR}</div>`;
     this.canvas = root.querySelector('canvas');
-    this.ctx = this.canvas.getContext('2d', { alpha: false });  // opaque: composited without blending
+    // Opaque: composited without blending. Desynchronized: a frame reaches
+    // the compositor without a pass through the page's rendering.
+    // willReadFrequently asks for a canvas kept in memory, not on the GPU:
+    // every pixel comes from the CPU, and each frame saves an upload through
+    // the GPU process.
+    this.ctx = this.canvas.getContext('2d', { alpha: false, desynchronized: true, willReadFrequently: true });
     this.message = root.querySelector('.msg');
     this.bar = root.querySelector('.bar');
     this.position = root.querySelector('.pos');
@@ -308,12 +314,12 @@ export class KavrelPlayer extends HTMLElement {
   }
 
   // The bar's text, touched only where it changes: each change costs the
-  // page a layout and a paint. While playing it follows at most four times
-  // a second (nobody reads a number that changes faster); paused, stepped
-  // or sought, it is exact at once.
+  // page a pass through style, layout, paint and the compositor, more than
+  // a frame of the canvas does. While playing it follows once a second, as
+  // a video player's clock; paused, stepped or sought, it is exact at once.
   showPosition() {
     const text = `frame ${this.frame} of ${this.frames}`, now = performance.now();
-    if (this.position.textContent !== text && (!this.running || !(now - this.shownAt < 250))) {
+    if (this.position.textContent !== text && (!this.running || !(now - this.shownAt < POSITION_MS))) {
       this.position.textContent = text;
       this.shownAt = now;
     }

@@ -157,6 +157,18 @@ test('the control bar steps, plays and pauses, and says frame K of N; F goes ful
   assert.equal((await bar('play')).playing, false);
   const shown = await bar();
   assert.equal(shown.text, `frame ${shown.frame} of ${shown.frames}`);
+  // Playing, the text follows once a second: it moves on, but not with each frame.
+  const followed = await page.evaluate(() => new Promise((done) => {
+    const el = document.getElementById('player'), pos = el.shadowRoot.querySelector('.pos');
+    let texts = 0, frames = 0;
+    const seen = new MutationObserver(() => ++texts);
+    seen.observe(pos, { childList: true, characterData: true, subtree: true });
+    el.addEventListener('frame', function count() { ++frames; });
+    el.play();
+    setTimeout(() => { el.pause(); seen.disconnect(); done({ texts, frames }); }, 2500);
+  }));
+  assert.ok(followed.frames >= 10, `${followed.frames} frames played`);
+  assert.ok(followed.texts >= 2 && followed.texts <= 4, `the text changed ${followed.texts} times in 2.5 s`);
   await page.focus('#player');
   await page.keyboard.press('f');
   // Fullscreen, the picture fills the screen's width or height (less the bar).
@@ -276,6 +288,33 @@ test('scale and aspect set the canvas size', async () => {
   }
 });
 
+// How many pixels of the element #shown's canvas differ on screen from the
+// canvas itself, at the canvas's place give or take a device pixel.
+async function screenDiffers(p) {
+  return p.evaluate(async (shot) => {
+    const img = new Image();
+    img.src = `data:image/png;base64,${shot}`;
+    await img.decode();
+    const o = new OffscreenCanvas(img.width, img.height), g = o.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const c = document.getElementById('shown').shadowRoot.querySelector('canvas');
+    const mine = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    // The browser snaps a fractional layout place (a centred canvas) to a
+    // neighbouring device pixel: the fewest differences over those places.
+    const r = c.getBoundingClientRect();
+    const x0 = Math.round(r.x * devicePixelRatio), y0 = Math.round(r.y * devicePixelRatio);
+    let fewest = Infinity;
+    for (const [dx, dy] of [[0, 0], [-1, 0], [1, 0], [0, -1], [0, 1], [-1, -1], [1, 1], [-1, 1], [1, -1]]) {
+      const screen = g.getImageData(x0 + dx, y0 + dy, c.width, c.height).data;
+      let wrong = 0;
+      for (let i = 0; i < mine.length; i += 4)
+        if (mine[i] !== screen[i] || mine[i + 1] !== screen[i + 1] || mine[i + 2] !== screen[i + 2]) ++wrong;
+      fewest = Math.min(fewest, wrong);
+    }
+    return fewest;
+  }, await p.screenshot({ encoding: 'base64' }));
+}
+
 test('the canvas holds device pixels at every scale and ratio, stretched by the window\'s rule, and shows unscaled', async () => {
   // Sizes and places that are whole device pixels in the layout's units
   // (1/64 px); elsewhere the browser's own rounding decides.
@@ -291,7 +330,7 @@ test('the canvas holds device pixels at every scale and ratio, stretched by the 
   const p = await chrome.browser.newPage();
   try {
     for (const [ratio, url, attrs] of cases) {
-      const what = `${url} ${JSON.stringify(attrs)} at ${ratio}`;
+      const what = `${url} ${JSON.stringify(attrs)} at ${ratio}`, path = join(build, url);
       await p.setViewport({ width: 1100, height: 900, deviceScaleFactor: ratio });
       await p.goto(`${server.url}/index.html`);
       await p.evaluate(async (url, attrs) => {
@@ -314,32 +353,15 @@ test('the canvas holds device pixels at every scale and ratio, stretched by the 
       });
       assert.ok(Math.abs(box.cw - box.w) <= 1 && Math.abs(box.ch - box.h) <= 1,
                 `${what}: canvas ${box.cw} x ${box.ch} for ${box.w} x ${box.h} device pixels`);
-      await shows(url === 'demo.fli' ? join(build, 'demo.fli') : join(build, 'demo.flc'), '#shown', p);
-      // The screen shows the canvas's pixels one to one, on whole device pixels.
-      const shot = (await p.screenshot({ encoding: 'base64' }));
-      const same = await p.evaluate(async (shot) => {
-        const img = new Image();
-        img.src = `data:image/png;base64,${shot}`;
-        await img.decode();
-        const o = new OffscreenCanvas(img.width, img.height), g = o.getContext('2d');
-        g.drawImage(img, 0, 0);
-        const c = document.getElementById('shown').shadowRoot.querySelector('canvas');
-        const mine = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-        // The browser snaps a fractional layout place (a centred canvas) to a
-        // neighbouring device pixel: the fewest differences over those places.
-        const r = c.getBoundingClientRect();
-        const x0 = Math.round(r.x * devicePixelRatio), y0 = Math.round(r.y * devicePixelRatio);
-        let fewest = Infinity;
-        for (const [dx, dy] of [[0, 0], [-1, 0], [1, 0], [0, -1], [0, 1], [-1, -1], [1, 1], [-1, 1], [1, -1]]) {
-          const screen = g.getImageData(x0 + dx, y0 + dy, c.width, c.height).data;
-          let wrong = 0;
-          for (let i = 0; i < mine.length; i += 4)
-            if (mine[i] !== screen[i] || mine[i + 1] !== screen[i + 1] || mine[i + 2] !== screen[i + 2]) ++wrong;
-          fewest = Math.min(fewest, wrong);
-        }
-        return fewest;
-      }, shot);
-      assert.equal(same, 0, `${what}: ${same} screen pixels differ from the canvas`);
+      await shows(path, '#shown', p);
+      // The screen shows the canvas's pixels one to one, on whole device
+      // pixels; and, a frame later, that frame: the canvas reaches the
+      // screen without the page's rendering, and must not lag behind it.
+      assert.equal(await screenDiffers(p), 0, `${what}: screen pixels differ from the canvas`);
+      await p.evaluate(() => document.getElementById('shown').step(1));
+      await p.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+      await shows(path, '#shown', p);
+      assert.equal(await screenDiffers(p), 0, `${what}: after a step, screen pixels differ from the canvas`);
     }
   } finally {
     await p.close();
