@@ -246,6 +246,27 @@ TEST_F(RealWindow, ClosedThroughTheWindowManagerItExitsWithZero) {
   pid_ = 0;
 }
 
+// Playing as fast as it can, the window is closed by the first request,
+// whenever it comes: the window manager's Alt+F4 and its title bar's close
+// button (the frame's top right corner) in turns, after waits of 0 to 1.9 s.
+TEST_F(RealWindow, PlayingAsFastAsItCanEveryFirstCloseRequestCloses) {
+  for (int run = 0; run < 20; ++run) {
+    unsigned long w = x_->Open({"env", "KAVREL_TICK_MS=0", KAVREL_PROGRAM, kSample}, kTitle, &pid_);
+    ASSERT_NE(w, 0u) << "run " << run;
+    std::this_thread::sleep_for(std::chrono::milliseconds(run * 97 % 1900));
+    x_->Activate(w);
+    if (run % 2 == 0) {
+      x_->Keys("alt+F4");
+    } else {
+      int fx, fy, fw, fh;
+      ASSERT_TRUE(x_->Frame(w, &fx, &fy, &fw, &fh)) << "run " << run;
+      x_->Run("xdotool mousemove " + std::to_string(fx + fw - 10) + " " + std::to_string(fy + 10) + " click 1");
+    }
+    EXPECT_EQ(XSession::Wait(pid_, 5000), 0) << "run " << run << (run % 2 ? ": the close button" : ": Alt+F4");
+    pid_ = 0;  // ended, or killed by the wait
+  }
+}
+
 // Without a file: the window colour, and one line of dark text whose
 // bounds are centred in the client area.
 TEST_F(RealWindow, WithoutAFileShowsTheLineOfHelpAndUsesNoCpu) {
