@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "check/check.h"
 #include "check/check_window.h"
 #include "flic/decode/sound.h"
@@ -161,6 +163,19 @@ TEST(SoundCommand, InfoSaysRateSamplesAChunkAndLength) {
                            "sound length 8820 samples 0.400 s\n", "frame rate 10.000 a second",
                            "sound offset 128 samples 2205\nframe 1 offset 2349 ", "4 frames in the file"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << " in\n" << r.out;
+  // --json gives the same figures.
+  r = RunProcess({FLICTOOL, "info", "--json", in.path()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const nlohmann::json j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["sound"], true);
+  EXPECT_EQ(j["sound_rate"], 22050);
+  EXPECT_EQ(j["sound_samples_a_chunk"], 2205);
+  EXPECT_EQ(j["sound_chunks"], 4);
+  EXPECT_EQ(j["sound_samples"], 8820);
+  TempFile silent(Pictures(kFlc).Build());
+  r = RunProcess({FLICTOOL, "info", "--json", silent.path()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(nlohmann::json::parse(r.out).count("sound_rate"), 0u) << r.out;
 }
 
 // The pictures are those of the file without its sound, each shown for the

@@ -187,10 +187,16 @@ void PrintCensus(const Walked &w) {
                 static_cast<long long>(n.bytes));
 }
 
-nlohmann::ordered_json InfoJson(const Fli_head &h, const Kind &k, const Walked &w) {
+nlohmann::ordered_json InfoJson(const Fli_head &h, const Kind &k, const Walked &w, const InfoSound *sound) {
   nlohmann::ordered_json j;
   j["kind"] = k.Name(h.type);
   j["sound"] = k.sound;
+  if (sound != nullptr) {  // the text's sound lines
+    j["sound_rate"] = sound->rate;
+    j["sound_samples_a_chunk"] = sound->samplesAChunk;
+    j["sound_chunks"] = sound->chunks;
+    j["sound_samples"] = sound->samples;
+  }
   j["type"] = h.type;
   j["depth"] = k.depth;
   j["frames"] = h.frame_count;
@@ -259,12 +265,14 @@ int CmdInfo(int argc, char **argv) {
   const Kind k = KindOf(h, fd, file_size);
   if (!json) PrintHead(h, k);
   if (!json && k.sound) InfoSoundHead(fd, file_size);
+  InfoSound sound;
+  const bool hasSound = json && k.sound && ReadInfoSound(fd, file_size, &sound);
   Walked w;
   const bool read = WalkFrames(name, fd, k.first, file_size, k.sound, !json, w);
   ::close(fd);
   if (!read) return 1;
   if (json) {
-    std::printf("%s\n", InfoJson(h, k, w).dump(2).c_str());
+    std::printf("%s\n", InfoJson(h, k, w, hasSound ? &sound : nullptr).dump(2).c_str());
     return 0;
   }
   std::printf("%ld frames in the file, %lld bytes after the last\n", w.frames, static_cast<long long>(w.rest));

@@ -42,7 +42,7 @@ int CmdSound(int argc, char **argv) {
   return OutputCommit(out, wav.data(), wav.size()) ? 0 : 1;
 }
 
-bool InfoSoundHead(int fd, int64_t file_size) {
+bool ReadInfoSound(int fd, int64_t file_size, InfoSound *out) {
   uint8_t after[FLI_FRAME_HEAD_SIZE];  // a file without sound is not read whole
   if (::pread(fd, after, sizeof after, FLI_HEAD_SIZE) != ssize_t(sizeof after) ||
       Fli_le16(after + FLI_FRAME_AT_TYPE) != FLI_SOUND_TYPE)
@@ -56,17 +56,21 @@ bool InfoSoundHead(int fd, int64_t file_size) {
   }
   const SoundWalk w = WalkSound(file.data(), got);
   if (w.chunks.empty()) return false;
-  const SoundChunkAt &first = w.chunks[0];
-  const size_t samples = SoundSamples(w).size();
-  std::printf("sound rate %u\nsound samples a chunk %u\nsound chunks %zu\n", first.rate, first.count,
-              w.chunks.size());
-  if (first.rate != 0 && first.count != 0) {
-    const Fli_ms period = Fli_sound_period(Fli_sound{first.rate, first.count, nullptr});
+  *out = InfoSound{w.chunks[0].rate, w.chunks[0].count, w.chunks.size(), SoundSamples(w).size()};
+  return true;
+}
+
+bool InfoSoundHead(int fd, int64_t file_size) {
+  InfoSound s;
+  if (!ReadInfoSound(fd, file_size, &s)) return false;
+  std::printf("sound rate %u\nsound samples a chunk %u\nsound chunks %zu\n", s.rate, s.samplesAChunk, s.chunks);
+  if (s.rate != 0 && s.samplesAChunk != 0) {
+    const Fli_ms period = Fli_sound_period(Fli_sound{s.rate, s.samplesAChunk, nullptr});
     std::printf("sound length %zu samples %.3f s\nframe rate %.3f a second (the sound's; the speed does not hold)\n",
-                samples, double(samples) / first.rate, 1000.0 * double(period.den) / double(period.num));
+                s.samples, double(s.samples) / s.rate, 1000.0 * double(period.den) / double(period.num));
   }
   else
-    std::printf("sound length %zu samples (no sound to play)\n", samples);
+    std::printf("sound length %zu samples (no sound to play)\n", s.samples);
   return true;
 }
 
