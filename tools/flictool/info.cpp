@@ -264,9 +264,9 @@ int CmdInfo(int argc, char **argv) {
   if (fd < 0) return 1;
   const Kind k = KindOf(h, fd, file_size);
   if (!json) PrintHead(h, k);
-  if (!json && k.sound) InfoSoundHead(fd, file_size);
   InfoSound sound;
-  const bool hasSound = json && k.sound && ReadInfoSound(fd, file_size, &sound);
+  const bool hasSound = k.sound && ReadInfoSound(fd, file_size, &sound);
+  if (!json && hasSound) PrintInfoSound(sound);
   Walked w;
   const bool read = WalkFrames(name, fd, k.first, file_size, k.sound, !json, w);
   ::close(fd);

@@ -60,9 +60,7 @@ bool ReadInfoSound(int fd, int64_t file_size, InfoSound *out) {
   return true;
 }
 
-bool InfoSoundHead(int fd, int64_t file_size) {
-  InfoSound s;
-  if (!ReadInfoSound(fd, file_size, &s)) return false;
+void PrintInfoSound(const InfoSound &s) {
   std::printf("sound rate %u\nsound samples a chunk %u\nsound chunks %zu\n", s.rate, s.samplesAChunk, s.chunks);
   if (s.rate != 0 && s.samplesAChunk != 0) {
     const Fli_ms period = Fli_sound_period(Fli_sound{s.rate, s.samplesAChunk, nullptr});
@@ -71,7 +69,6 @@ bool InfoSoundHead(int fd, int64_t file_size) {
   }
   else
     std::printf("sound length %zu samples (no sound to play)\n", s.samples);
-  return true;
 }
 
 bool InfoSoundChunk(const Fli_frame &f, int64_t &at, bool print) {
