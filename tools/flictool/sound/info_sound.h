@@ -15,8 +15,8 @@ struct InfoSound {
   size_t samples = 0;
 };
 
-// For a file with a sound chunk right after its header, its sound; false
-// for any other file.
+// The sound of a file with a sound chunk right after its header, which info
+// has seen there (the file is read whole); false for any other file.
 bool ReadInfoSound(int fd, int64_t file_size, InfoSound *out);
 
 // After the header's lines: the rate, the samples a chunk, the chunks and

@@ -43,10 +43,6 @@ int CmdSound(int argc, char **argv) {
 }
 
 bool ReadInfoSound(int fd, int64_t file_size, InfoSound *out) {
-  uint8_t after[FLI_FRAME_HEAD_SIZE];  // a file without sound is not read whole
-  if (::pread(fd, after, sizeof after, FLI_HEAD_SIZE) != ssize_t(sizeof after) ||
-      Fli_le16(after + FLI_FRAME_AT_TYPE) != FLI_SOUND_TYPE)
-    return false;
   std::vector<uint8_t> file(size_t(file_size > 0 ? file_size : 0));
   size_t got = 0;
   while (got < file.size()) {
